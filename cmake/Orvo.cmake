@@ -1,7 +1,8 @@
 # Shared build rules: warnings, sanitizers, and libraries whose objects are all linked.
 #
 # Classes register themselves with the object runtime from static initialisers and are
-# reached only by name, so every layer library is linked whole into each executable.
+# reached only by name: layer libraries are shared, and executables load every one they
+# name even when no symbol of it is referenced.
 
 find_package(PkgConfig REQUIRED)
 
@@ -21,22 +22,26 @@ function(orvo_library name)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
-  add_library(${name} STATIC ${sources})
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} SHARED ${sources})
   target_compile_options(${name} PRIVATE ${ORVO_WARNINGS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   foreach(dep IN LISTS ARG_DEPS)
-    if(TARGET ${dep} AND dep MATCHES "^(platform|host|plugins_.*|app)$")
-      target_link_libraries(${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
-    else()
+    if(TARGET ${dep} OR NOT dep MATCHES "^(platform|host|plugins_.*|app)$")
       target_link_libraries(${name} PUBLIC ${dep})
     endif()
   endforeach()
 endfunction()
 
-# orvo_link_whole(TARGET lib...): links our layer libraries with all their objects.
+# orvo_link_whole(TARGET lib...): links our layer libraries so that all of them load.
 function(orvo_link_whole target)
+  target_link_options(${target} PRIVATE -Wl,--no-as-needed)
   foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    if(TARGET ${lib})
+      target_link_libraries(${target} PRIVATE ${lib})
+    endif()
   endforeach()
 endfunction()
 

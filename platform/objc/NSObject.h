@@ -9,24 +9,26 @@ template <class T>
 class ClassBuilder;
 
 // Declares a runtime class inside a C++ class body; pair with OBJC_IMPLEMENT in the .cpp.
-#define OBJC_CLASS(Name, Super)                        \
- public:                                               \
-  using super = Super;                                 \
-  static Class class_();                               \
-  Class isa() const override { return class_(); }      \
+#define OBJC_CLASS(Name, Super) \
+ public:                        \
+  using super = Super;          \
+  static Class class_();        \
+  Class isa() const override {  \
+    return class_();            \
+  }                             \
   static void describeClass(ClassBuilder<Name>& builder)
 
 // Registers the class once (superclass first) and opens the body that lists its methods:
 //   OBJC_IMPLEMENT(NXFoo) { builder.method<&NXFoo::start>("start:"); }
-#define OBJC_IMPLEMENT(Name)                                                            \
-  Class Name::class_() {                                                                \
-    static const Class cls = ClassBuilder<Name>::build(#Name, super::class_());         \
-    return cls;                                                                         \
-  }                                                                                     \
-  namespace {                                                                           \
-  [[maybe_unused]] const Class Name##RegisteredAtLoad = Name::class_();                 \
-  }                                                                                     \
-  void Name::describeClass(ClassBuilder<Name>& builder)
+#define OBJC_IMPLEMENT(Name)                                                    \
+  Class Name::class_() {                                                        \
+    static const Class cls = ClassBuilder<Name>::build(#Name, super::class_()); \
+    return cls;                                                                 \
+  }                                                                             \
+  namespace {                                                                   \
+  [[maybe_unused]] const Class Name##RegisteredAtLoad = Name::class_();         \
+  }                                                                             \
+  void Name::describeClass([[maybe_unused]] ClassBuilder<Name>& builder)
 
 // The root class. Instances are always owned by shared pointers (the runtime's allocator
 // makes them so), which is what lets a plain `id` be turned back into a strong reference.

@@ -4,14 +4,16 @@
 
 #include <memory>
 
-struct objc_class;
-struct objc_selector;
+class ObjcClass;
+struct ObjcSelector;
+struct ObjcMethod;
 class NSObject;
 
 // The C-level view of an object: what method entry points receive and return.
 using id = NSObject*;
-using Class = objc_class*;
-using SEL = const objc_selector*;
+using Class = ObjcClass*;
+using SEL = const ObjcSelector*;
+using Method = const ObjcMethod*;
 using IMP = void (*)();
 
 // Ownership: strong references are shared pointers, delegates and back-pointers weak.

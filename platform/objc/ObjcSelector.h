@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/objc/objc.h"
+
+// Selectors are interned: one object per name for the life of the process, so two
+// selectors are equal exactly when their pointers are.
+struct ObjcSelector {
+  std::string name;
+};
+
+SEL sel_registerName(std::string_view name);
+// The selector if some code already made it, else null; never creates one.
+SEL sel_lookup(std::string_view name);
+const char* sel_getName(SEL sel);

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "platform/objc/MessageSend.h"
+#include "platform/objc/NSBlock.h"
+#include "platform/objc/NSInvocation.h"
+#include "tests/platform/objc/TestClasses.h"
+
+namespace {
+
+SEL sel(const char* name) {
+  return sel_registerName(name);
+}
+
+TEST(ObjcRuntime, DerivesEncodingsFromSignatures) {
+  struct Case {
+    const char* selector;
+    const char* types;
+  } cases[] = {
+      {"charValue", "c@:"},
+      {"boolValue", "B@:"},
+      {"ucharValue", "C@:"},
+      {"shortValue", "s@:"},
+      {"ushortValue", "S@:"},
+      {"intValue", "i@:"},
+      {"uintValue", "I@:"},
+      {"longValue", "q@:"},
+      {"ulongValue", "Q@:"},
+      {"floatValue", "f@:"},
+      {"doubleValue", "d@:"},
+      {"cString", "*@:"},
+      {"selectorValue", ":@:"},
+      {"classValue", "#@:"},
+      {"friend", "@@:"},
+      {"add:to:", "d@:id"},
+      {"setName:", "v@:@"},
+      {"name", "@@:"},
+      {"frame", "{TestRect={TestPoint=dd}{TestPoint=dd}}@:"},
+      {"setFrame:", "v@:{TestRect={TestPoint=dd}{TestPoint=dd}}"},
+  };
+  for (const auto& c : cases) {
+    Method method = class_getInstanceMethod(TestDog::class_(), sel(c.selector));
+    ASSERT_NE(method, nullptr) << c.selector;
+    EXPECT_STREQ(method_getTypeEncoding(method), c.types) << c.selector;
+  }
+}
+
+TEST(ObjcRuntime, MethodListsHoldOwnMethodsInRegistrationOrder) {
+  auto methods = class_copyMethodList(TestAnimal::class_());
+  std::vector<std::string> names;
+  for (Method m : methods) names.push_back(sel_getName(method_getName(m)));
+  EXPECT_EQ(names, (std::vector<std::string>{"name", "setName:", "sound"}));
+
+  std::vector<std::string> classNames;
+  for (Method m : class_copyMethodList(object_getClass(static_cast<id>(TestAnimal::class_())))) {
+    classNames.push_back(sel_getName(method_getName(m)));
+  }
+  EXPECT_EQ(classNames, (std::vector<std::string>{"population", "kind"}));
+}
+
+TEST(ObjcRuntime, ClassesByNameInheritanceAndMetaclasses) {
+  Class dog = NSClassFromString("TestDog");
+  ASSERT_EQ(dog, TestDog::class_());
+  EXPECT_EQ(NSStringFromClass(dog), "TestDog");
+  EXPECT_EQ(class_getSuperclass(dog), TestAnimal::class_());
+  EXPECT_EQ(class_getSuperclass(TestAnimal::class_()), NSObject::class_());
+  EXPECT_EQ(NSClassFromString("NoSuchClass"), nullptr);
+
+  Class meta = object_getClass(static_cast<id>(dog));
+  EXPECT_TRUE(class_isMetaClass(meta));
+  EXPECT_EQ(class_getSuperclass(meta), object_getClass(static_cast<id>(TestAnimal::class_())));
+  // The root metaclass inherits from the root class: class objects answer NSObject's methods.
+  Class rootMeta = object_getClass(static_cast<id>(NSObject::class_()));
+  EXPECT_EQ(class_getSuperclass(rootMeta), NSObject::class_());
+  EXPECT_TRUE(static_cast<id>(dog)->respondsToSelector(sel("description")));
+
+  auto animal = objc_msgSend<Ref<NSObject>>(dog, sel("new"));
+  ASSERT_NE(animal, nullptr);
+  EXPECT_TRUE(animal->isKindOfClass(TestAnimal::class_()));
+  EXPECT_TRUE(animal->isMemberOfClass(dog));
+  EXPECT_FALSE(animal->isMemberOfClass(TestAnimal::class_()));
+  EXPECT_TRUE(animal->respondsToSelector(sel("name")));
+  EXPECT_FALSE(animal->respondsToSelector(sel("population")));
+  EXPECT_TRUE(objc_msgSend<bool>(dog, sel("instancesRespondToSelector:"), sel("frame")));
+  EXPECT_FALSE(
+      objc_msgSend<bool>(TestAnimal::class_(), sel("instancesRespondToSelector:"), sel("frame")));
+}
+
+TEST(ObjcRuntime, ClassMethodsAreInheritedAndReceiveTheirClass) {
+  EXPECT_EQ(objc_msgSend<long>(TestDog::class_(), sel("population")), 42);
+  EXPECT_EQ(objc_msgSend<std::string>(TestDog::class_(), sel("kind")), "TestDog");
+  EXPECT_EQ(objc_msgSend<std::string>(TestAnimal::class_(), sel("kind")), "TestAnimal");
+}
+
+TEST(ObjcRuntime, TypedSendsCallOnlyMatchingSignatures) {
+  auto dog = objc_new<TestDog>();
+  EXPECT_EQ(objc_msgSend<double>(dog, sel("add:to:"), 2, 0.5), 2.5);
+  // A long where the method takes an int: not called, zero result.
+  EXPECT_EQ(objc_msgSend<double>(dog, sel("add:to:"), 2L, 0.5), 0.0);
+  EXPECT_EQ(objc_msgSend<int>(dog, sel("doubleValue")), 0);
+  EXPECT_EQ(objc_msgSend<double>(static_cast<id>(nullptr), sel("doubleValue")), 0.0);
+  EXPECT_EQ(objc_msgSend<double>(dog, sel("noSuchSelector")), 0.0);
+
+  objc_msgSend(dog, sel("setName:"), std::string("Rex"));
+  EXPECT_EQ(objc_msgSend<std::string>(dog, sel("name")), "Rex");
+  EXPECT_EQ(objc_msgSend<std::string>(dog, sel("sound")), "woof");  // virtual override
+}
+
+TEST(ObjcRuntime, FailingMethodsAnswerZeroInsteadOfUnwinding) {
+  auto dog = objc_new<TestDog>();
+  objc_msgSend(dog, sel("fail"));
+  EXPECT_EQ(objc_msgSend<int>(dog, sel("failWithResult")), 0);
+}
+
+TEST(ObjcRuntime, ExportedMarksOnlyActions) {
+  EXPECT_TRUE(class_getInstanceMethod(TestDog::class_(), sel("add:to:"))->exported);
+  EXPECT_FALSE(class_getInstanceMethod(TestDog::class_(), sel("setFrame:"))->exported);
+}
+
+TEST(ObjcRuntime, PerformSelectorWithObjects) {
+  auto dog = objc_new<TestDog>();
+  auto buddy = objc_new<TestAnimal>();
+  dog->friend_ = buddy;
+  EXPECT_EQ(objc_performSelector(dog.get(), sel("friend")), buddy);
+  auto name = NSString::make("Max");
+  EXPECT_EQ(objc_performSelector(buddy.get(), sel("setName:"), name), nullptr);
+  EXPECT_EQ(buddy->name(), "Max");
+  EXPECT_EQ(objc_performSelector(dog.get(), sel("noSuch:"), name), nullptr);
+}
+
+TEST(ObjcRuntime, ProtocolsDescribeMethodsAndConformance) {
+  Protocol* pet = objc_getProtocol("TestPet");
+  Protocol* guard = objc_getProtocol("TestGuard");
+  ASSERT_NE(pet, nullptr);
+  ASSERT_NE(guard, nullptr);
+  EXPECT_EQ(objc_getProtocol("NoSuchProtocol"), nullptr);
+
+  auto required = protocol_getMethodDescription(pet, sel("name"), true, true);
+  EXPECT_EQ(required.name, sel("name"));
+  EXPECT_STREQ(required.types, "@@:");
+  EXPECT_EQ(protocol_getMethodDescription(pet, sel("name"), false, true).name, nullptr);
+  EXPECT_STREQ(protocol_getMethodDescription(pet, sel("sound"), false, true).types, "@@:");
+  EXPECT_STREQ(protocol_getMethodDescription(pet, sel("population"), false, false).types, "q@:");
+  // Inherited from an adopted protocol.
+  EXPECT_STREQ(protocol_getMethodDescription(guard, sel("name"), true, true).types, "@@:");
+  EXPECT_TRUE(protocol_conformsToProtocol(guard, pet));
+  EXPECT_FALSE(protocol_conformsToProtocol(pet, guard));
+
+  EXPECT_TRUE(class_conformsToProtocol(TestDog::class_(), pet));  // through the superclass
+  EXPECT_FALSE(class_conformsToProtocol(TestDog::class_(), guard));
+  EXPECT_TRUE(class_addProtocol(TestDog::class_(), guard));
+  EXPECT_FALSE(class_addProtocol(TestDog::class_(), guard));
+  EXPECT_TRUE(objc_new<TestDog>()->conformsToProtocol(guard));
+  EXPECT_FALSE(objc_new<TestAnimal>()->conformsToProtocol(guard));
+}
+
+TEST(ObjcRuntime, StructureLayouts) {
+  struct Case {
+    const char* type;
+    std::size_t size;
+    std::size_t alignment;
+  } cases[] = {
+      {"{CGRect={CGPoint=dd}{CGSize=dd}}", 32, 8},
+      {"{Pair=ci}", 8, 4},
+      {"{Mixed=c{Inner=sd}^v}", 32, 8},
+      {"[4i]", 16, 4},
+      {"(Either=cd)", 8, 8},
+      {"r*", 8, 8},
+      {"B", 1, 1},
+  };
+  for (const auto& c : cases) {
+    auto layout = TypeEncoding::layout(c.type);
+    ASSERT_TRUE(layout.has_value()) << c.type;
+    EXPECT_EQ(layout->size, c.size) << c.type;
+    EXPECT_EQ(layout->alignment, c.alignment) << c.type;
+  }
+  EXPECT_FALSE(TypeEncoding::layout("{Broken=dd").has_value());
+  EXPECT_FALSE(TypeEncoding::layout("v").has_value());
+  EXPECT_EQ(TypeEncoding::splitMethodTypes("v24@0:8@16"),
+            (std::vector<std::string>{"v", "@", ":", "@"}));
+  EXPECT_EQ(TypeEncoding::splitMethodTypes("{P=dd}@:^{Q=i}"),
+            (std::vector<std::string>{"{P=dd}", "@", ":", "^{Q=i}"}));
+}
+
+}  // namespace
