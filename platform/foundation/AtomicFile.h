@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// State that must survive a crash is replaced whole: written to a temporary file beside the
+// target, flushed to disk, then renamed over it. Readers see the old file or the new one.
+class AtomicFile {
+ public:
+  // Creates missing parent folders. Answers false (leaving the old file) on any failure.
+  static bool write(const std::string& path, std::string_view bytes);
+  // The whole file, or nullopt when it cannot be read.
+  static std::optional<std::string> read(const std::string& path);
+};

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/foundation/PropertyList.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Format = PropertyList::Format;
+
+class PropertyListTest : public testing::TestWithParam<Format> {};
+
+TEST_P(PropertyListTest, RoundTripsEveryJsonKindInOrder) {
+  const Json value = {{"zeta", "last key first"},
+                      {"name", "Ünïcode ✓"},
+                      {"count", -42},
+                      {"big", 9'007'199'254'740'993},
+                      {"ratio", 0.1},
+                      {"tiny", 1e-300},
+                      {"on", true},
+                      {"off", false},
+                      {"list", {1, "two", {{"three", 3}}, Json::array()}},
+                      {"empty", Json::object()}};
+  const auto bytes = PropertyList::serialize(value, GetParam());
+  ASSERT_TRUE(bytes);
+  const auto back = PropertyList::parse(*bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, value);
+  EXPECT_EQ(back->dump(), value.dump());  // same key order
+}
+
+TEST_P(PropertyListTest, LeavesOutNullsAndRefusesANullDocument) {
+  const Json value = {{"kept", 1}, {"gone", nullptr}, {"list", {1, nullptr, 2}}};
+  const auto back = PropertyList::parse(*PropertyList::serialize(value, GetParam()));
+  EXPECT_EQ(*back, (Json{{"kept", 1}, {"list", {1, 2}}}));
+  EXPECT_FALSE(PropertyList::serialize(nullptr, GetParam()));
+}
+
+TEST_P(PropertyListTest, WritesFilesAtomicallyAndReadsThemBack) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("orvo-plist-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  const std::string path = (folder / "nested" / "Info.plist").string();
+  ASSERT_TRUE(PropertyList::writeFile(path, {{"CFBundleName", "Demo"}}, GetParam()));
+  ASSERT_TRUE(PropertyList::writeFile(path, {{"CFBundleName", "Demo 2"}}, GetParam()));
+  EXPECT_EQ(*PropertyList::readFile(path), (Json{{"CFBundleName", "Demo 2"}}));
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "nested"), {}), 1);
+  std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PropertyListTest, testing::Values(Format::xml, Format::binary));
+
+TEST(PropertyListReadTest, MapsDatesToSecondsSince1970AndDataToBase64) {
+  const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+  <key>when</key><date>2001-01-01T00:01:40Z</date>
+  <key>blob</key><data>AAEC/w==</data>
+  <key>n</key><integer>7</integer>
+</dict>
+</plist>)";
+  const auto value = PropertyList::parse(xml);
+  ASSERT_TRUE(value);
+  EXPECT_EQ(*value, (Json{{"when", 978'307'300.0}, {"blob", "AAEC/w=="}, {"n", 7}}));
+}
+
+TEST(PropertyListReadTest, RefusesWhatIsNotAPropertyList) {
+  for (const std::string bytes : {"", "not a plist", "<plist><dict><key>a</key>", "bplist00"}) {
+    EXPECT_FALSE(PropertyList::parse(bytes)) << bytes;
+  }
+  EXPECT_FALSE(PropertyList::readFile("/nonexistent/Info.plist"));
+}
+
+}  // namespace
