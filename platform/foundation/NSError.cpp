@@ -1,0 +1,21 @@
+#include "platform/foundation/NSError.h"
+
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(NSError) {
+  builder.method<&NSError::code>("code")
+      .method<&NSError::domain>("domain")
+      .method<&NSError::localizedDescription>("localizedDescription");
+}
+
+Ref<NSError> NSError::errorWithDomain(std::string domain, long code, std::string description) {
+  auto error = objc_new<NSError>();
+  error->domain_ = std::move(domain);
+  error->code_ = code;
+  error->description_ = std::move(description);
+  return error;
+}
+
+std::string NSError::description() const {
+  return domain_ + " " + std::to_string(code_) + ": " + description_;
+}
