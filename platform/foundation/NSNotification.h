@@ -8,7 +8,8 @@
 
 // What a notification centre hands to its observers.
 class NSNotification : public NSObject {
- public:
+  OBJC_CLASS(NSNotification, NSObject);
+
   NSNotification(std::string name, Ref<NSObject> object, nlohmann::ordered_json userInfo)
       : name_(std::move(name)), object_(std::move(object)), userInfo_(std::move(userInfo)) {}
 

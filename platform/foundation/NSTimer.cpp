@@ -4,11 +4,19 @@
 
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/RunLoopClock.h"
+#include "platform/objc/ClassBuilder.h"
 
 namespace {
 // The device's floor for an interval, which also keeps a zero-interval repeat from spinning.
 constexpr double kMinimumInterval = 0.0001;
 }  // namespace
+
+OBJC_IMPLEMENT(NSTimer) {
+  builder.method<&NSTimer::invalidate>("invalidate");
+  builder.method<&NSTimer::isValid>("isValid");
+  builder.method<&NSTimer::fire>("fire");
+  builder.method<&NSTimer::timeInterval>("timeInterval");
+}
 
 NSTimer::NSTimer(double seconds, bool repeats, Block block)
     : interval_(std::max(seconds, kMinimumInterval)), repeats_(repeats), block_(std::move(block)) {}

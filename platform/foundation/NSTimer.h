@@ -10,7 +10,8 @@
 // alive until it is invalidated; a repeating timer keeps its original schedule (a late turn
 // skips missed fires rather than shifting the rest).
 class NSTimer : public NSObject {
- public:
+  OBJC_CLASS(NSTimer, NSObject);
+
   using Block = std::function<void(Ref<NSTimer>)>;
 
   NSTimer(double seconds, bool repeats, Block block);

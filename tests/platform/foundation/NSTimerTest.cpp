@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/foundation/NSTimer.h"
+#include "platform/objc/MessageSend.h"
 #include "tests/platform/foundation/RunLoopFixture.h"
 
 namespace {
@@ -110,6 +111,17 @@ TEST_F(NSTimerTest, ResetDropsTimersAndRestoresTheRealClock) {
   loop().resetForTesting();
   EXPECT_FALSE(timer->isValid());
   EXPECT_FALSE(RunLoopClock::isVirtual());
+}
+
+TEST_F(NSTimerTest, IsReachableThroughTheRuntime) {
+  int fired = 0;
+  auto timer = NSTimer::scheduledTimerWithTimeInterval(5, true, [&](auto) { ++fired; });
+  EXPECT_EQ(NSStringFromClass(timer->getClass()), "NSTimer");
+  EXPECT_EQ(objc_msgSend<double>(timer, NSSelectorFromString("timeInterval")), 5);
+  objc_msgSend(timer, NSSelectorFromString("fire"));
+  objc_msgSend(timer, NSSelectorFromString("invalidate"));
+  EXPECT_EQ(fired, 1);
+  EXPECT_FALSE(timer->isValid());
 }
 
 TEST(RunLoopClockTest, VirtualClockMovesOnlyWhenAdvanced) {
