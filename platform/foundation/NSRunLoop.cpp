@@ -22,7 +22,7 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 SteadyTime realDeadlineAfter(double seconds) {
   return std::chrono::steady_clock::now() +
          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-             std::chrono::duration<double>(std::clamp(seconds, 0.0, 86'400.0)));
+             std::chrono::duration<double>(seconds > 0 ? std::min(seconds, 86'400.0) : 0.0));
 }
 
 }  // namespace
@@ -142,7 +142,7 @@ bool NSRunLoop::runUntilIdle(double realDeadlineSeconds) {
 
 bool NSRunLoop::runUntil(const std::function<bool()>& predicate, double seconds) {
   bindIfUnbound();
-  const double end = RunLoopClock::now() + seconds;
+  const double end = RunLoopClock::now() + (seconds > 0 ? seconds : 0);
   return RunLoopClock::isVirtual() ? runVirtual(predicate, end) : runReal(predicate, end);
 }
 

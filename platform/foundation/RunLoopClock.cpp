@@ -82,6 +82,7 @@ void RunLoopClock::advanceTo(double monotonic) {
 
 bool RunLoopClock::waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                              double deadline, const std::function<bool()>& ready) {
+  if (std::isnan(deadline)) deadline = -kForever;
   while (!ready()) {
     if (now() >= deadline) return false;
     if (isVirtual()) {
@@ -96,7 +97,8 @@ bool RunLoopClock::waitUntil(std::condition_variable& cv, std::unique_lock<std::
 }
 
 std::chrono::steady_clock::time_point RunLoopClock::realTimePoint(double monotonic) {
-  auto wait = std::clamp(monotonic - now(), 0.0, 86'400.0);
+  const double until = monotonic - now();
+  const double wait = std::isnan(until) ? 0.0 : std::clamp(until, 0.0, 86'400.0);
   return std::chrono::steady_clock::now() +
          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
              std::chrono::duration<double>(wait));
