@@ -57,6 +57,9 @@ function(orvo_test name dir)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   orvo_link_whole(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE orvo_test_support GTest::gtest GTest::gmock)
+  if(TARGET orvo_harness AND NOT dir MATCHES "^platform/")
+    target_link_libraries(${name} PRIVATE orvo_harness)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "ORVO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1"

@@ -1,0 +1,199 @@
+#include "host/KJPathUtil.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+
+#include "platform/foundation/PercentEncoding.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Root {
+  const char* prefix;  // null: no page prefix
+  std::string path;
+};
+
+std::vector<Root> rootsOf(const Ref<MVRAppContext>& context) {
+  const auto& info = context->appInfo();
+  return {
+      {KJPathUtil::kWWWPrefix, info->wwwPath()},
+      {KJPathUtil::kDocPrefix, info->documentPath()},
+      {KJPathUtil::kDocumentsPrefix, info->publicDocumentsPath()},
+      {KJPathUtil::kDownloadsPrefix, info->downloadsPath()},
+      {nullptr, info->dataPath()},
+      {nullptr, info->logPath()},
+      {nullptr, info->tmpPath()},
+  };
+}
+
+bool startsWith(const std::string& text, std::string_view prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string canonical(const fs::path& path) {
+  std::error_code error;
+  fs::path result = fs::weakly_canonical(path, error);
+  return error ? std::string() : result.lexically_normal().string();
+}
+
+// The folder of the calling page, from its base URL; the package when there is none.
+fs::path pageFolder(const std::string& basePath, const Ref<MVRAppContext>& context) {
+  std::string base = basePath;
+  if (startsWith(base, "file://")) base = PercentEncoding::decode(base.substr(7)).value_or("");
+  if (base.empty() || base.front() != '/') return context->appInfo()->wwwPath();
+  fs::path folder(base);
+  return base.back() == '/' ? folder : folder.parent_path();
+}
+
+fs::path unconfined(const std::string& path, const std::string& basePath,
+                    const Ref<MVRAppContext>& context) {
+  for (const Root& root : rootsOf(context)) {
+    std::string_view prefix = root.prefix ? root.prefix : "";
+    if (prefix.empty()) continue;
+    if (startsWith(path, prefix)) return fs::path(root.path) / path.substr(prefix.size());
+    if (path == prefix.substr(0, prefix.size() - 1)) return root.path;
+  }
+  if (startsWith(path, "file://")) {
+    std::string rest = path.substr(7);
+    if (startsWith(rest, "localhost/")) rest = rest.substr(9);
+    return PercentEncoding::decode(rest).value_or("");
+  }
+  if (path.front() == '/') return path;
+  if (path.find("://") != std::string::npos) return {};
+  return pageFolder(basePath, context) / path;
+}
+}  // namespace
+
+bool KJPathUtil::isInside(const std::string& path, const std::string& root) {
+  if (path.empty() || root.empty()) return false;
+  fs::path child(path);
+  fs::path parent(root);
+  auto mismatch = std::mismatch(parent.begin(), parent.end(), child.begin(), child.end());
+  // A trailing separator on the root shows up as one empty last component.
+  return mismatch.first == parent.end() ||
+         (std::next(mismatch.first) == parent.end() && mismatch.first->empty());
+}
+
+std::string KJPathUtil::confinedPath(const std::string& path, const Ref<MVRAppContext>& context) {
+  if (context == nullptr || path.empty()) return "";
+  std::string resolved = canonical(path);
+  for (const Root& root : rootsOf(context)) {
+    if (isInside(resolved, canonical(root.path))) return resolved;
+  }
+  return "";
+}
+
+std::string KJPathUtil::h5Path2SysPath_basePath_context(const std::string& path,
+                                                        const std::string& basePath,
+                                                        const Ref<MVRAppContext>& context) {
+  if (context == nullptr || path.empty() || path.find('\0') != std::string::npos) return "";
+  fs::path system = unconfined(path, basePath, context);
+  return system.empty() ? "" : confinedPath(system.string(), context);
+}
+
+std::string KJPathUtil::relativePath_withContext(const std::string& path,
+                                                 const Ref<MVRAppContext>& context) {
+  std::string resolved = confinedPath(path, context);
+  if (resolved.empty()) return "";
+  for (const Root& root : rootsOf(context)) {
+    std::string rootPath = canonical(root.path);
+    if (root.prefix == nullptr || !isInside(resolved, rootPath)) continue;
+    std::string rest = fs::path(resolved).lexically_relative(rootPath).string();
+    return std::string(root.prefix) + (rest == "." ? "" : rest);
+  }
+  return resolved;
+}
+
+bool KJPathUtil::allowsWritePath_withContext(const std::string& path,
+                                             const Ref<MVRAppContext>& context) {
+  std::string resolved = confinedPath(path, context);
+  return !resolved.empty() && !isInside(resolved, canonical(context->appInfo()->wwwPath()));
+}
+
+std::string KJPathUtil::uniqueFileNameWithPrefix_ext_inPath_create(const std::string& prefix,
+                                                                   const std::string& ext,
+                                                                   const std::string& folder,
+                                                                   bool create) {
+  static std::atomic<unsigned> counter{0};
+  auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count();
+  std::string suffix = ext.empty() ? "" : "." + ext;
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string name = prefix + std::to_string(millis) +
+                       (attempt == 0 ? "" : "_" + std::to_string(counter.fetch_add(1) + attempt));
+    fs::path candidate = fs::path(folder) / (name + suffix);
+    // O_EXCL makes the claim atomic: two callers never get the same name.
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      if (!create) fs::remove(candidate, ignored);
+      return candidate.string();
+    }
+    if (errno != EEXIST || attempt > 1000) return "";
+  }
+}
+
+std::string KJPathUtil::standardizingPath(const std::string& path) {
+  if (path.empty()) return "";
+  std::string clean = fs::path(path).lexically_normal().string();
+  if (clean.size() > 1 && clean.back() == '/') clean.pop_back();
+  return clean;
+}
+
+bool KJPathUtil::isFile(const std::string& path) {
+  std::error_code ignored;
+  return fs::is_regular_file(path, ignored);
+}
+
+std::string KJPathUtil::getMimeTypeFromPath(const std::string& path) {
+  static const std::array<std::pair<const char*, const char*>, 24> types{{
+      {"txt", "text/plain"},
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"css", "text/css"},
+      {"js", "application/javascript"},
+      {"json", "application/json"},
+      {"xml", "text/xml"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},
+      {"webp", "image/webp"},
+      {"heic", "image/heic"},
+      {"bmp", "image/bmp"},
+      {"svg", "image/svg+xml"},
+      {"mp3", "audio/mpeg"},
+      {"wav", "audio/wav"},
+      {"amr", "audio/amr"},
+      {"aac", "audio/aac"},
+      {"mp4", "video/mp4"},
+      {"mov", "video/quicktime"},
+      {"pdf", "application/pdf"},
+      {"zip", "application/zip"},
+      {"m4a", "audio/mp4"},
+  }};
+  std::string ext = fs::path(path).extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  for (const auto& [extension, type] : types) {
+    if (ext == extension) return type;
+  }
+  return "application/octet-stream";
+}
+
+std::string KJPathUtil::runtimeDocumentPath(const Ref<MVRAppContext>& context) {
+  return context == nullptr ? "" : context->appInfo()->publicDocumentsPath();
+}
+
+std::string KJPathUtil::runtimeDownloadPath(const Ref<MVRAppContext>& context) {
+  return context == nullptr ? "" : context->appInfo()->downloadsPath();
+}

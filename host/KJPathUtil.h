@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "host/MVRAppContext.h"
+
+// The system's one path boundary between pages and files. Pages name files by prefixed
+// paths: "_www/" the application package (read-only), "_doc/" the application's private
+// documents, "_documents/" shared documents and "_downloads/" shared downloads; also
+// "file://" URLs, absolute paths, and paths relative to the calling page. Every conversion
+// is canonicalised (".", "..", and the links of the deepest existing ancestor) and must land
+// inside one of the application's roots, compared by whole path components; anything else
+// converts to the empty text (nil).
+class KJPathUtil {
+ public:
+  static constexpr const char* kWWWPrefix = "_www/";
+  static constexpr const char* kDocPrefix = "_doc/";
+  static constexpr const char* kDocumentsPrefix = "_documents/";
+  static constexpr const char* kDownloadsPrefix = "_downloads/";
+
+  // Page path -> system path; `basePath` is the calling frame's base URL (may be empty).
+  static std::string h5Path2SysPath_basePath_context(const std::string& path,
+                                                     const std::string& basePath,
+                                                     const Ref<MVRAppContext>& context);
+  // System path -> page path ("_doc/a.txt"); a path inside a root without a prefix answers
+  // its absolute path, and a path outside every root the empty text.
+  static std::string relativePath_withContext(const std::string& path,
+                                              const Ref<MVRAppContext>& context);
+  // A path inside the roots but not inside the package.
+  static bool allowsWritePath_withContext(const std::string& path,
+                                          const Ref<MVRAppContext>& context);
+  // The canonical form of a system path if it lies inside the roots, else empty.
+  static std::string confinedPath(const std::string& path, const Ref<MVRAppContext>& context);
+  // Whether `path` is `root` or lies below it, by whole components (both canonical).
+  static bool isInside(const std::string& path, const std::string& root);
+
+  // A name "<prefix><milliseconds>[_n].<ext>" not yet used in `folder`; the file is created
+  // empty when `create` is set. Answers the full path.
+  static std::string uniqueFileNameWithPrefix_ext_inPath_create(const std::string& prefix,
+                                                                const std::string& ext,
+                                                                const std::string& folder,
+                                                                bool create);
+  // Lexical clean-up: ".", ".." and repeated separators.
+  static std::string standardizingPath(const std::string& path);
+  static bool isFile(const std::string& path);
+  static std::string getMimeTypeFromPath(const std::string& path);
+  static std::string runtimeDocumentPath(const Ref<MVRAppContext>& context);
+  static std::string runtimeDownloadPath(const Ref<MVRAppContext>& context);
+};

@@ -1,0 +1,58 @@
+#include "host/MVRAppWindow.h"
+
+#include <algorithm>
+
+#include "host/NXPlugin.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/objc/ClassBuilder.h"
+
+const char* const MVRCoreAppFrameDidCloseNotificationKey = "MVRCoreAppFrameDidCloseNotificationKey";
+
+OBJC_IMPLEMENT(MVRAppWindow) {
+  builder.method<&MVRAppWindow::getFrameByID>("getFrameByID:")
+      .method<&MVRAppWindow::getFrameByName>("getFrameByName:");
+}
+
+Ref<MVRAppWindow> MVRAppWindow::make(const Ref<MVRAppContext>& context) {
+  auto window = objc_new<MVRAppWindow>();
+  window->context_ = context;
+  return window;
+}
+
+Ref<MVRCoreAppFrame> MVRAppWindow::openFrame(const std::string& frameID, const std::string& name,
+                                             const std::string& baseURL) {
+  if (auto existing = getFrameByID(frameID)) return existing;
+  auto frame = MVRCoreAppFrame::make(frameID, name, baseURL, context_.lock());
+  frames_.push_back(frame);
+  return frame;
+}
+
+Ref<MVRCoreAppFrame> MVRAppWindow::getFrameByID(const std::string& frameID) const {
+  for (const auto& frame : frames_) {
+    if (frame->frameID() == frameID) return frame;
+  }
+  return nullptr;
+}
+
+Ref<MVRCoreAppFrame> MVRAppWindow::getFrameByName(const std::string& name) const {
+  for (const auto& frame : frames_) {
+    if (frame->name() == name) return frame;
+  }
+  return nullptr;
+}
+
+void MVRAppWindow::closeFrame(const std::string& frameID) {
+  auto frame = getFrameByID(frameID);
+  if (frame == nullptr) return;
+  for (const auto& each : std::vector<Ref<MVRCoreAppFrame>>(frames_)) {
+    for (const auto& plugin : each->plugins()) plugin->onAppFrameWillClose(frame);
+  }
+  std::erase(frames_, frame);
+  frame->close();
+  NSNotificationCenter::defaultCenter().postNotificationName(MVRCoreAppFrameDidCloseNotificationKey,
+                                                             frame);
+}
+
+void MVRAppWindow::closeAll() {
+  while (!frames_.empty()) closeFrame(frames_.back()->frameID());
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/MVRCoreAppFrame.h"
+
+// The application's window: its web view frames, in the order they were opened.
+class MVRAppWindow final : public NSObject {
+  OBJC_CLASS(MVRAppWindow, NSObject);
+
+  static Ref<MVRAppWindow> make(const Ref<MVRAppContext>& context);
+
+  // Opens a frame; an id already open answers that frame.
+  Ref<MVRCoreAppFrame> openFrame(const std::string& frameID, const std::string& name,
+                                 const std::string& baseURL);
+  Ref<MVRCoreAppFrame> getFrameByID(const std::string& frameID) const;
+  Ref<MVRCoreAppFrame> getFrameByName(const std::string& name) const;
+  const std::vector<Ref<MVRCoreAppFrame>>& frames() const { return frames_; }
+
+  // Every live plugin hears `onAppFrameWillClose:` first (whichever frame closes), then the
+  // frame's own plugins are released and the close is announced.
+  void closeFrame(const std::string& frameID);
+  void closeAll();
+
+ private:
+  WeakRef<MVRAppContext> context_;
+  std::vector<Ref<MVRCoreAppFrame>> frames_;
+};
+
+// Posted after a frame closed; the notification's object is the frame.
+extern const char* const MVRCoreAppFrameDidCloseNotificationKey;

@@ -1,0 +1,173 @@
+#include "host/MVRCore.h"
+
+#include "host/NXPlugin.h"
+#include "platform/foundation/NSThread.h"
+#include "platform/objc/ClassBuilder.h"
+#include "platform/objc/MessageSend.h"
+
+OBJC_IMPLEMENT(MVRCore) {
+  builder.classMethod<&MVRCore::Instance>("Instance")
+      .classMethod<&MVRCore::initEngineWihtOptions_withRunMode_withDelegate>(
+          "initEngineWihtOptions:withRunMode:withDelegate:")
+      .classMethod<&MVRCore::destoryEngine>("destoryEngine")
+      .classMethod<&MVRCore::handleSysEvent_withObject_class>("handleSysEvent:withObject:")
+      .method<&MVRCore::start>("start")
+      .method<&MVRCore::handleSysEvent_withObject>("handleSysEvent:withObject:")
+      .method<&MVRCore::settings>("settings")
+      .method<&MVRCore::setFullScreen>("setFullScreen:")
+      .method<&MVRCore::isFullScreen>("isFullScreen")
+      .method<&MVRCore::setStatusBarStyle>("setStatusBarStyle:")
+      .method<&MVRCore::getStatusBarStyle>("getStatusBarStyle")
+      .method<&MVRCore::lockScreen>("lockScreen")
+      .method<&MVRCore::setContainerView>("setContainerView:")
+      .method<&MVRCore::setPersentViewController>("setPersentViewController:")
+      .method<&MVRCore::showLoadingPage>("showLoadingPage");
+}
+
+namespace {
+[[maybe_unused]] Protocol* const kMVRCoreDelegate =
+    ProtocolBuilder("MVRCoreDelegate")
+        .optional("getStatusBarHidden", "B@:")
+        .optional("setStatusBarHidden:", "v@:B")
+        .optional("getStatusBarStyle", "q@:")
+        .optional("setStatusBarStyle:", "v@:q")
+        .optional("setHomeIndicatorAutoHidden:", "v@:B")
+        .optional("wantsFullScreen:", "v@:B")
+        .optional("getStatusBarBackground", "@@:")
+        .optional("setStatusBarBackground:", "v@:@")
+        .optional("closeCore", "v@:")
+        .optional("canCloseSplash", "B@:")
+        .optional("settingLoadEnd", "v@:")
+        .build();
+
+SEL sel(const char* name) {
+  return sel_registerName(name);
+}
+
+dispatch_queue_t backgroundRunner() {
+  static dispatch_queue_t queue = dispatch_queue_create("host.background", DISPATCH_QUEUE_SERIAL);
+  return queue;
+}
+}  // namespace
+
+Ref<MVRCore>& MVRCore::slot() {
+  static auto* instance = new Ref<MVRCore>;
+  return *instance;
+}
+
+MVRCore::Starter& MVRCore::starter() {
+  static auto* starter = new Starter;
+  return *starter;
+}
+
+Ref<MVRCore> MVRCore::Instance() {
+  Ref<MVRCore>& instance = slot();
+  if (instance == nullptr) instance = objc_new<MVRCore>();
+  return instance;
+}
+
+bool MVRCore::initEngineWihtOptions_withRunMode_withDelegate(const Ref<NSObject>& options,
+                                                             long runMode,
+                                                             const Ref<NSObject>& delegate) {
+  Ref<MVRCore> core = Instance();
+  core->delegate_ = delegate;
+  core->runMode_ = runMode;
+  (void)options;
+  return true;
+}
+
+void MVRCore::setStarter(Starter starter) {
+  MVRCore::starter() = std::move(starter);
+}
+
+void MVRCore::start() {
+  if (started_) return;
+  started_ = true;
+  if (starter()) starter()(*this);
+}
+
+void MVRCore::destoryEngine() {
+  Ref<MVRCore> core = slot();
+  if (core == nullptr) return;
+  if (core->app_ != nullptr) {
+    for (const auto& frame : core->app_->appWindow()->frames()) {
+      for (const auto& plugin : frame->plugins()) plugin->onAppTerminate();
+    }
+    core->app_->appWindow()->closeAll();
+  }
+  slot() = nullptr;
+}
+
+bool MVRCore::handleSysEvent_withObject_class(long event, const Ref<NSObject>& object) {
+  return Instance()->handleSysEvent_withObject(event, object);
+}
+
+bool MVRCore::handleSysEvent_withObject(long event, const Ref<NSObject>& object) {
+  std::function<void(long, const Ref<NSObject>&)> listener;
+  {
+    std::lock_guard guard(eventsLock_);
+    events_.emplace_back(event, object);
+    listener = eventListener_;
+  }
+  if (event == 2 && app_ != nullptr) {
+    for (const auto& frame : app_->appWindow()->frames()) {
+      for (const auto& plugin : frame->plugins()) plugin->onAppEnterBackground();
+    }
+  }
+  if (listener) listener(event, object);
+  return true;
+}
+
+std::vector<std::pair<long, Ref<NSObject>>> MVRCore::sysEvents() const {
+  std::lock_guard guard(eventsLock_);
+  return events_;
+}
+
+void MVRCore::setSysEventListener(std::function<void(long, const Ref<NSObject>&)> listener) {
+  std::lock_guard guard(eventsLock_);
+  eventListener_ = std::move(listener);
+}
+
+void MVRCore::runInBackgroud(Block block) {
+  dispatch_async(backgroundRunner(), std::move(block));
+}
+
+void MVRCore::runInBackgroudConcurrent(Block block) {
+  dispatch_async(dispatch_get_global_queue(0, 0), std::move(block));
+}
+
+void MVRCore::runInMainThread(Block block) {
+  dispatch_async(dispatch_get_main_queue(), std::move(block));
+}
+
+void MVRCore::syncRunInMainThread(const Block& block) {
+  dispatch_sync(dispatch_get_main_queue(), block);
+}
+
+void MVRCore::setFullScreen(bool fullScreen) {
+  objc_msgSend<void>(delegate().get(), sel("wantsFullScreen:"), fullScreen);
+}
+
+bool MVRCore::isFullScreen() const {
+  return objc_msgSend<bool>(delegate().get(), sel("getStatusBarHidden"));
+}
+
+void MVRCore::setStatusBarStyle(long style) {
+  objc_msgSend<void>(delegate().get(), sel("setStatusBarStyle:"), style);
+}
+
+long MVRCore::getStatusBarStyle() const {
+  return objc_msgSend<long>(delegate().get(), sel("getStatusBarStyle"));
+}
+
+void MVRCore::setStatusBarHidden(bool hidden) {
+  objc_msgSend<void>(delegate().get(), sel("setStatusBarHidden:"), hidden);
+}
+
+void MVRCore::setHomeIndicatorAutoHidden(bool hidden) {
+  objc_msgSend<void>(delegate().get(), sel("setHomeIndicatorAutoHidden:"), hidden);
+}
+
+bool MVRCore::lockScreen() const {
+  return settings_->lockScreen();
+}

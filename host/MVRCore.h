@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+#include "host/MVRAppContext.h"
+#include "host/MVRCoreSettings.h"
+#include "platform/foundation/Dispatch.h"
+
+// The host engine: one per process. It starts the application, takes the system's events,
+// runs blocks on its runners and forwards full-screen and status-bar requests to its
+// delegate (the application delegate, protocol "MVRCoreDelegate").
+class MVRCore final : public NSObject {
+  OBJC_CLASS(MVRCore, NSObject);
+  using Json = nlohmann::ordered_json;
+  using Block = std::function<void()>;
+  using Starter = std::function<void(MVRCore&)>;
+
+  static Ref<MVRCore> Instance();
+
+  // Creates the engine with its delegate (held weakly); answers whether it can run.
+  static bool initEngineWihtOptions_withRunMode_withDelegate(const Ref<NSObject>& options,
+                                                             long runMode,
+                                                             const Ref<NSObject>& delegate);
+  // Loads and runs the application: what `start` does is set by whoever embeds the engine
+  // (the runnable application, a test).
+  static void setStarter(Starter starter);
+  void start();
+  bool isStarted() const { return started_; }
+  static void destoryEngine();
+
+  // System events, recorded in order; the class-level entry goes to the instance.
+  static bool handleSysEvent_withObject_class(long event, const Ref<NSObject>& object);
+  bool handleSysEvent_withObject(long event, const Ref<NSObject>& object);
+  std::vector<std::pair<long, Ref<NSObject>>> sysEvents() const;
+  void setSysEventListener(std::function<void(long, const Ref<NSObject>&)> listener);
+
+  // Runners. Background blocks run one at a time in order; concurrent ones at once.
+  static void runInBackgroud(Block block);
+  static void runInBackgroudConcurrent(Block block);
+  static void runInMainThread(Block block);
+  // Runs the block on the main thread and waits; runs it at once on the main thread.
+  static void syncRunInMainThread(const Block& block);
+
+  const Ref<MVRCoreSettings>& settings() const { return settings_; }
+  void setSettings(Ref<MVRCoreSettings> settings) { settings_ = std::move(settings); }
+  const Ref<MVRAppContext>& currentApp() const { return app_; }
+  void setCurrentApp(Ref<MVRAppContext> app) { app_ = std::move(app); }
+  Ref<NSObject> delegate() const { return delegate_.lock(); }
+  const Json& launchOptions() const { return launchOptions_; }
+
+  // Requests forwarded to the delegate when it answers them.
+  void setFullScreen(bool fullScreen);
+  bool isFullScreen() const;
+  void setStatusBarStyle(long style);
+  long getStatusBarStyle() const;
+  void setStatusBarHidden(bool hidden);
+  void setHomeIndicatorAutoHidden(bool hidden);
+  bool lockScreen() const;
+
+  void setContainerView(const Ref<NSObject>& view) { containerView_ = view; }
+  Ref<NSObject> containerView() const { return containerView_.lock(); }
+  void setPersentViewController(const Ref<NSObject>& controller) { presenter_ = controller; }
+  Ref<NSObject> persentViewController() const { return presenter_.lock(); }
+  void showLoadingPage() { loadingPageShown_ = true; }
+  bool loadingPageShown() const { return loadingPageShown_; }
+
+ private:
+  static Ref<MVRCore>& slot();
+  static Starter& starter();
+
+  WeakRef<NSObject> delegate_;
+  Json launchOptions_;
+  long runMode_ = 0;
+  bool started_ = false;
+  Ref<MVRCoreSettings> settings_ = MVRCoreSettings::make(Json::object());
+  Ref<MVRAppContext> app_;
+  mutable std::mutex eventsLock_;
+  std::vector<std::pair<long, Ref<NSObject>>> events_;
+  std::function<void(long, const Ref<NSObject>&)> eventListener_;
+  WeakRef<NSObject> containerView_;
+  WeakRef<NSObject> presenter_;
+  bool loadingPageShown_ = false;
+};

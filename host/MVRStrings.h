@@ -1,0 +1,13 @@
+// The host's string constants: option keys, event names and status words. An event-name
+// constant that forms a handler name equals that handler's suffix.
+#pragma once
+
+inline constexpr const char* g_mvr_string_authorized = "authorized";
+inline constexpr const char* g_mvr_string_denied = "denied";
+inline constexpr const char* g_mvr_string_notDetermined = "notDetermined";
+inline constexpr const char* g_mvr_string_title = "title";
+inline constexpr const char* g_mvr_string_message = "message";
+inline constexpr const char* g_mvr_string_code = "code";
+inline constexpr const char* g_mvr_string_type = "type";
+inline constexpr const char* g_mvr_string_success = "success";
+inline constexpr const char* g_mvr_string_fail = "fail";

@@ -1,0 +1,124 @@
+#include "host/NXPlugin.h"
+
+#include "host/MVRAppContext.h"
+#include "host/MVRCoreAppFrame.h"
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(NXPlugin) {
+  builder.method<&NXPlugin::initWithWebView_withAppContxt>("initWithWebView:withAppContxt:")
+      .method<&NXPlugin::errorMsgWithCode>("errorMsgWithCode:");
+}
+
+Ref<NSObject> NXPlugin::initWithWebView_withAppContxt(const Ref<NSObject>&,
+                                                      const Ref<MVRAppContext>& appContext) {
+  init();
+  appContext_ = appContext;
+  return self();
+}
+
+std::string NXPlugin::resultWithNull() {
+  return "null";
+}
+std::string NXPlugin::resultWithUndefined() {
+  return "undefined";
+}
+std::string NXPlugin::resultWithBool(bool value) {
+  return value ? "true" : "false";
+}
+std::string NXPlugin::resultWithInt(long value) {
+  return std::to_string(value);
+}
+std::string NXPlugin::resultWithDouble(double value) {
+  return Json(value).dump();
+}
+
+std::string NXPlugin::resultWithString(const std::string& value) {
+  return Json(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string NXPlugin::resultWithArray(const Json& array) {
+  return resultWithJSON(array.is_array() ? array : Json::array());
+}
+
+std::string NXPlugin::resultWithJSON(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void NXPlugin::toCallback_withReslut(const std::string& callbackId,
+                                     const std::string& resultJSON) const {
+  if (callbackId.empty()) return;
+  if (Ref<MVRCoreAppFrame> frame = JSFrameContext()) frame->deliverCallback(callbackId, resultJSON);
+}
+
+void NXPlugin::sendResult(const std::string& callbackId, const Ref<MVRPluginResult>& result) const {
+  toCallback_withReslut(callbackId, result->toJSONString());
+}
+
+void NXPlugin::toSucessCallback_withJSON(const std::string& callbackId, const Json& payload) const {
+  toSucessCallback_withJSON_keepCallback(callbackId, payload, false);
+}
+
+void NXPlugin::toSucessCallback_withJSON_keepCallback(const std::string& callbackId,
+                                                      const Json& payload,
+                                                      bool keepCallback) const {
+  auto result = MVRPluginResult::resultWithStatus(MVRCommandStatus::OK, payload);
+  result->setKeepCallback(keepCallback);
+  sendResult(callbackId, result);
+}
+
+void NXPlugin::toErrorCallback_withCode(const std::string& callbackId, long code) const {
+  toErrorCallback_withCode_withMessage(callbackId, code, errorMsgWithCode(code));
+}
+
+void NXPlugin::toErrorCallback_withCode_withMessage(const std::string& callbackId, long code,
+                                                    const std::string& message) const {
+  sendResult(callbackId, MVRPluginResult::resultWithStatus_messageToErrorObject_withMessage(
+                             MVRCommandStatus::ERROR, code, message));
+}
+
+void NXPlugin::toErrorCallback_withNSError(const std::string& callbackId,
+                                           const Ref<NSError>& error) const {
+  if (error == nullptr) return toErrorCallback_withCode(callbackId, -99);
+  toErrorCallback_withCode_withMessage(callbackId, error->code(), error->localizedDescription());
+}
+
+void NXPlugin::toErrorCallback_withSDKError_withMessage(const std::string& callbackId, long sdkCode,
+                                                        const std::string& message) const {
+  toErrorCallback_withCode_withMessage(callbackId, sdkCode, message);
+}
+
+std::string NXPlugin::errorMsgWithCode(long code) const {
+  switch (code) {
+    case -1:
+      return "Bad argument or failed operation";
+    case -2:
+      return "Cancelled by the user";
+    case -3:
+      return "Not available or not supported";
+    case -4:
+      return "File missing or nothing to process";
+    case -5:
+      return "Media cannot be opened or converted";
+    case -6:
+      return "Network error while loading media";
+    case -7:
+      return "Payment channel not configured";
+    case -8:
+      return "Payment application not installed";
+    case -100:
+      return "Outside service failed";
+    default:
+      return "Unknown error";
+  }
+}
+
+void NXPlugin::onAppFrameWillClose(const Ref<MVRCoreAppFrame>&) {}
+void NXPlugin::onAppFrameDidShow(const Ref<MVRCoreAppFrame>&) {}
+void NXPlugin::onAppFrameDidHidden(const Ref<MVRCoreAppFrame>&) {}
+void NXPlugin::onAppStarted(const Json&) {}
+void NXPlugin::onAppEnterBackground() {}
+void NXPlugin::onAppClose() {}
+void NXPlugin::onAppTerminate() {}
+void NXPlugin::onAppUpgradesNoClose() {}
+void NXPlugin::onReset() {}
+void NXPlugin::onNeedLayout() {}

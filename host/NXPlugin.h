@@ -1,0 +1,71 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "host/MVRPluginResult.h"
+#include "host/NXMethod.h"
+#include "platform/foundation/NSError.h"
+
+class MVRAppContext;
+class MVRCoreAppFrame;
+
+// Base of every page plugin. The host makes one instance per (frame, feature) by class name
+// and calls the action a page names with one NXMethod. Answers go back through the callback
+// helpers (delivered on the main thread, from any thread) or, for a synchronous action, as
+// the UTF-8 text of a JSON value built by the result helpers.
+class NXPlugin : public NSObject {
+  OBJC_CLASS(NXPlugin, NSObject);
+  using Json = nlohmann::ordered_json;
+
+  // The host's initialiser; overrides call the base first. It runs `init`.
+  virtual Ref<NSObject> initWithWebView_withAppContxt(const Ref<NSObject>& webView,
+                                                      const Ref<MVRAppContext>& appContext);
+
+  Ref<MVRAppContext> appContext() const { return appContext_.lock(); }
+  void setAppContext(const Ref<MVRAppContext>& context) { appContext_ = context; }
+  Ref<MVRCoreAppFrame> JSFrameContext() const { return frame_.lock(); }
+  void setJSFrameContext(const Ref<MVRCoreAppFrame>& frame) { frame_ = frame; }
+
+  // Synchronous answers.
+  static std::string resultWithNull();
+  static std::string resultWithUndefined();
+  static std::string resultWithBool(bool value);
+  static std::string resultWithInt(long value);
+  static std::string resultWithDouble(double value);
+  static std::string resultWithString(const std::string& value);
+  static std::string resultWithArray(const Json& array);
+  static std::string resultWithJSON(const Json& value);
+
+  // Asynchronous answers. A missing callback id or a closed frame drops the answer.
+  void toCallback_withReslut(const std::string& callbackId, const std::string& resultJSON) const;
+  void toSucessCallback_withJSON(const std::string& callbackId, const Json& payload) const;
+  void toSucessCallback_withJSON_keepCallback(const std::string& callbackId, const Json& payload,
+                                              bool keepCallback) const;
+  void toErrorCallback_withCode(const std::string& callbackId, long code) const;
+  void toErrorCallback_withCode_withMessage(const std::string& callbackId, long code,
+                                            const std::string& message) const;
+  void toErrorCallback_withNSError(const std::string& callbackId, const Ref<NSError>& error) const;
+  void toErrorCallback_withSDKError_withMessage(const std::string& callbackId, long sdkCode,
+                                                const std::string& message) const;
+  void sendResult(const std::string& callbackId, const Ref<MVRPluginResult>& result) const;
+
+  // The text of an error code; modules override it for their own codes and pass on others.
+  virtual std::string errorMsgWithCode(long code) const;
+
+  // Life-cycle hooks, called by the host.
+  virtual void onAppFrameWillClose(const Ref<MVRCoreAppFrame>& frame);
+  virtual void onAppFrameDidShow(const Ref<MVRCoreAppFrame>& frame);
+  virtual void onAppFrameDidHidden(const Ref<MVRCoreAppFrame>& frame);
+  virtual void onAppStarted(const Json& options);
+  virtual void onAppEnterBackground();
+  virtual void onAppClose();
+  virtual void onAppTerminate();
+  virtual void onAppUpgradesNoClose();
+  virtual void onReset();
+  virtual void onNeedLayout();
+
+ private:
+  WeakRef<MVRAppContext> appContext_;
+  WeakRef<MVRCoreAppFrame> frame_;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+// Attribute converters of native pages: attributes arrive as texts or numbers.
+class WXConvert {
+ public:
+  using Json = nlohmann::ordered_json;
+  // true, a non-zero number, or the texts "true" / "1".
+  static bool BOOL(const Json& value);
+  // A number, or a text holding one (a trailing "px" allowed); 0 otherwise.
+  static double CGFloat(const Json& value);
+  static long NSInteger(const Json& value);
+  static std::string NSString(const Json& value);
+};
