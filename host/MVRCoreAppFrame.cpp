@@ -25,23 +25,28 @@ Ref<MVRCoreAppFrame> MVRCoreAppFrame::make(std::string frameID, std::string name
 
 void MVRCoreAppFrame::deliverCallback(const std::string& callbackId,
                                       const std::string& resultJSON) {
-  Json result = Json::parse(resultJSON, nullptr, false);
-  if (result.is_discarded()) result = resultJSON;
-  record(Json{{"callbackId", callbackId}, {"result", std::move(result)}});
+  record({"callbackId", callbackId, resultJSON});
 }
 
 void MVRCoreAppFrame::recordSyncAnswer(const std::string& call, const std::string& answer) {
-  Json value = Json::parse(answer, nullptr, false);
-  if (value.is_discarded()) value = answer;
-  record(Json{{"sync", call}, {"value", std::move(value)}});
+  record({"sync", call, answer});
 }
 
 void MVRCoreAppFrame::evaluateJavaScript(const std::string& script) {
-  record(Json{{"script", script}});
+  record({"script", "", script});
+}
+
+// Answers that are not JSON (a synchronous "undefined", say) stay texts.
+MVRCoreAppFrame::Json MVRCoreAppFrame::toJson(const Entry& entry) {
+  if (std::string_view(entry.kind) == "script") return Json{{"script", entry.text}};
+  Json value = Json::parse(entry.text, nullptr, false);
+  if (value.is_discarded()) value = entry.text;
+  const char* valueKey = std::string_view(entry.kind) == "sync" ? "value" : "result";
+  return Json{{entry.kind, entry.key}, {valueKey, std::move(value)}};
 }
 
 // Pages only ever hear from the main thread, in the order the answers were produced there.
-void MVRCoreAppFrame::record(Json entry) {
+void MVRCoreAppFrame::record(Entry entry) {
   if (!NSThread::isMainThread()) {
     auto self = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
     dispatch_async(dispatch_get_main_queue(),
@@ -49,16 +54,16 @@ void MVRCoreAppFrame::record(Json entry) {
     return;
   }
   if (closed_) return;
-  {
-    std::lock_guard guard(transcriptLock_);
-    transcript_.push_back(entry);
-  }
-  if (listener_) listener_(entry);
+  if (listener_) listener_(toJson(entry));
+  std::lock_guard guard(transcriptLock_);
+  transcript_.push_back(std::move(entry));
 }
 
 MVRCoreAppFrame::Json MVRCoreAppFrame::transcript() const {
   std::lock_guard guard(transcriptLock_);
-  return Json(transcript_);
+  Json list = Json::array();
+  for (const Entry& entry : transcript_) list.push_back(toJson(entry));
+  return list;
 }
 
 Ref<NXPlugin> MVRCoreAppFrame::pluginForFeature(const std::string& feature) const {

@@ -47,13 +47,20 @@ class MVRCoreAppFrame final : public NSObject {
   void close();
 
  private:
-  void record(Json entry);
+  // Entries keep the answer's text; it is parsed only when someone reads the transcript.
+  struct Entry {
+    const char* kind;  // "callbackId", "sync" or "script"
+    std::string key;
+    std::string text;
+  };
+  void record(Entry entry);
+  static Json toJson(const Entry& entry);
 
   std::string frameID_;
   std::string name_;
   std::string baseURL_;
   WeakRef<MVRAppContext> context_;
-  std::vector<Json> transcript_;
+  std::vector<Entry> transcript_;
   mutable std::mutex transcriptLock_;
   Listener listener_;
   std::map<std::string, Ref<NXPlugin>> plugins_;
