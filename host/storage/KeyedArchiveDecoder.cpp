@@ -56,12 +56,12 @@ std::optional<nlohmann::ordered_json> KeyedArchiveDecoder::decode(std::string_vi
       plist_get_node_type(top) != PLIST_DICT) {
     return std::nullopt;
   }
-  KeyedArchiveDecoder walk(objects);
+  KeyedArchiveDecoder walk(objects, bytes.size());
   return walk.object(rootReference(top), 0);
 }
 
 std::optional<Json> KeyedArchiveDecoder::object(plist_t reference, int depth) {
-  if (!isUid(reference) || depth > kMaxDepth || ++visits_ > kMaxVisits) {
+  if (!isUid(reference) || depth > kMaxDepth || ++visits_ > maxVisits_) {
     return std::nullopt;
   }
   uint64_t index = 0;
