@@ -1,0 +1,120 @@
+#include "host/storage/LegacyStorageMigration.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "host/storage/KeyedArchiveDecoder.h"
+#include "host/storage/LegacyCipher.h"
+
+namespace {
+
+struct NodeDeleter {
+  void operator()(plist_t node) const { plist_free(node); }
+};
+
+std::optional<std::string> stringValue(plist_t node) {
+  if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
+  uint64_t length = 0;
+  const char* text = plist_get_string_ptr(node, &length);
+  return text == nullptr ? std::string() : std::string(text, length);
+}
+
+}  // namespace
+
+LegacyStorageMigration::Result LegacyStorageMigration::migrate(MVRStorage& storage,
+                                                               const std::string& dataPath,
+                                                               std::string_view legacyKey) {
+  const std::filesystem::path folder(dataPath);
+  const std::string plistPath = (folder / kPropertyListName).string();
+  const std::string archivePath = (folder / kArchiveName).string();
+  std::error_code error;
+  Result result;
+  // The property list wins; the archive then waits for the next start.
+  if (std::filesystem::exists(plistPath, error)) {
+    result.file = plistPath;
+    std::optional<std::string> bytes = readFile(plistPath, result);
+    if (result.code != 0) return result;
+    return moveFile(storage, plistPath, bytes ? propertyListPairs(*bytes) : std::nullopt, result);
+  }
+  if (std::filesystem::exists(archivePath, error)) {
+    result.file = archivePath;
+    std::optional<std::string> bytes = readFile(archivePath, result);
+    if (result.code != 0) return result;
+    return moveFile(storage, archivePath, bytes ? archivePairs(*bytes, legacyKey) : std::nullopt,
+                    result);
+  }
+  return result;
+}
+
+// An oversized file counts as unparseable (nullopt); one that exists but cannot be read
+// may be readable later, so it is reported (code -1) and kept.
+std::optional<std::string> LegacyStorageMigration::readFile(const std::string& path,
+                                                            Result& result) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > kMaxFileBytes) return std::nullopt;
+  std::ifstream stream(path, std::ios::binary);
+  std::string bytes;
+  if (!error && stream) bytes.assign(std::istreambuf_iterator<char>(stream), {});
+  if (error || !stream || stream.bad()) {
+    result.code = -1;
+    result.message = "cannot read " + path;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+LegacyStorageMigration::Result LegacyStorageMigration::moveFile(
+    MVRStorage& storage, const std::string& path, const std::optional<MVRStorage::Pairs>& pairs,
+    Result result) {
+  if (pairs && !storage.setItems(*pairs)) {
+    const MVRStorage::Error error = storage.lastError();
+    result.code = error.code;
+    result.message = error.message;
+    return result;
+  }
+  result.stored = pairs ? pairs->size() : 0;
+  std::error_code error;
+  std::filesystem::remove(path, error);
+  return result;
+}
+
+std::optional<MVRStorage::Pairs> LegacyStorageMigration::propertyListPairs(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > kMaxFileBytes) return std::nullopt;
+  plist_t raw = nullptr;
+  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
+  std::unique_ptr<void, NodeDeleter> root(raw);
+  if (!root || plist_get_node_type(raw) != PLIST_DICT) return std::nullopt;
+  MVRStorage::Pairs pairs;
+  plist_dict_iter iter = nullptr;
+  plist_dict_new_iter(raw, &iter);
+  for (;;) {
+    char* key = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(raw, iter, &key, &value);
+    if (key == nullptr) break;
+    if (std::optional<std::string> text = stringValue(value)) pairs.emplace_back(key, *text);
+    std::free(key);
+  }
+  std::free(iter);
+  return pairs;
+}
+
+std::optional<MVRStorage::Pairs> LegacyStorageMigration::archivePairs(std::string_view bytes,
+                                                                      std::string_view legacyKey) {
+  std::optional<std::string> plain = LegacyCipher::decrypt(bytes, legacyKey);
+  if (!plain) return std::nullopt;
+  std::optional<nlohmann::ordered_json> root = KeyedArchiveDecoder::decode(*plain);
+  if (!root || !root->is_object()) return std::nullopt;
+  MVRStorage::Pairs pairs;
+  for (const auto& [key, value] : root->items()) {
+    if (value.is_string()) pairs.emplace_back(key, value.get<std::string>());
+  }
+  return pairs;
+}
