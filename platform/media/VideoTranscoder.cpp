@@ -1,0 +1,68 @@
+#include "platform/media/VideoTranscoder.h"
+
+#include <cmath>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/media/TranscodeSession.h"
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(VideoTranscoder) {
+  builder.method<&VideoTranscoder::cancel>("cancel");
+}
+
+namespace {
+
+// Even sides, as 4:2:0 chroma needs; fractions are cut, never rounded up.
+int evenSide(double requested) {
+  if (requested < 2) return 2;
+  return static_cast<int>(std::floor(requested / 2)) * 2;
+}
+
+MediaFrameRate chooseFrameRate(double requested, MediaFrameRate source) {
+  const bool sourceKnown = source.num > 0 && source.den > 0;
+  if (sourceKnown && (requested <= 0 || requested >= source.value())) return source;
+  if (requested <= 0) return {30, 1};
+  const AVRational rate = av_d2q(requested, 100'000);
+  return {rate.num, rate.den};
+}
+
+}  // namespace
+
+VideoTranscodePlan VideoTranscoder::plan(const VideoTranscodeOptions& options,
+                                         MediaFrameRate sourceFrameRate, MediaError& error) {
+  error = {};
+  if (!std::isfinite(options.width) || !std::isfinite(options.height) || options.width > kMaxSide ||
+      options.height > kMaxSide) {
+    error = {MediaErrorCode::invalidArgument, "the video size is not a usable number"};
+    return {};
+  }
+  if (!std::isfinite(options.bitRate) || options.bitRate < 1 || options.bitRate > 1e9) {
+    error = {MediaErrorCode::invalidArgument, "the bit rate must be a positive number"};
+    return {};
+  }
+  if (!std::isfinite(options.frameRate)) {
+    error = {MediaErrorCode::invalidArgument, "the frame rate is not a number"};
+    return {};
+  }
+  return {evenSide(options.width), evenSide(options.height),
+          chooseFrameRate(options.frameRate, sourceFrameRate),
+          static_cast<std::int64_t>(options.bitRate)};
+}
+
+VideoTranscodeResult VideoTranscoder::transcode(const VideoTranscodeOptions& options) {
+  cancelled_ = false;
+  return TranscodeSession(options, cancelled_).run();
+}
+
+void VideoTranscoder::transcodeAsync(VideoTranscodeOptions options, Completion completion) {
+  auto self = std::static_pointer_cast<VideoTranscoder>(shared_from_this());
+  cancelled_ = false;
+  dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
+                 [self, options = std::move(options), completion = std::move(completion)] {
+                   auto result = std::make_shared<VideoTranscodeResult>(
+                       TranscodeSession(options, self->cancelled_).run());
+                   dispatch_async(dispatch_get_main_queue(), [self, result, completion] {
+                     if (completion) completion(*result);
+                   });
+                 });
+}
