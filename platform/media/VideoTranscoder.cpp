@@ -1,5 +1,6 @@
 #include "platform/media/VideoTranscoder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/Dispatch.h"
@@ -22,7 +23,7 @@ MediaFrameRate chooseFrameRate(double requested, MediaFrameRate source) {
   const bool sourceKnown = source.num > 0 && source.den > 0;
   if (sourceKnown && (requested <= 0 || requested >= source.value())) return source;
   if (requested <= 0) return {30, 1};
-  const AVRational rate = av_d2q(requested, 100'000);
+  const AVRational rate = av_d2q(std::min(requested, VideoTranscoder::kMaxFrameRate), 100'000);
   return {rate.num, rate.den};
 }
 

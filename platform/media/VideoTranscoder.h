@@ -60,6 +60,8 @@ class VideoTranscoder : public NSObject {
 
   // Largest side accepted, in pixels.
   static constexpr int kMaxSide = 8192;
+  // Highest rate given to the encoder when the source does not state its own.
+  static constexpr double kMaxFrameRate = 240;
 
   // Pure: the settings for `options` against a source at `sourceFrameRate` ({0, 1} when the
   // source does not say). Fills `error` for values that cannot be encoded.
