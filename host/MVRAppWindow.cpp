@@ -24,7 +24,21 @@ Ref<MVRCoreAppFrame> MVRAppWindow::openFrame(const std::string& frameID, const s
   if (auto existing = getFrameByID(frameID)) return existing;
   auto frame = MVRCoreAppFrame::make(frameID, name, baseURL, context_.lock());
   frames_.push_back(frame);
+  listenTo(frame);
   return frame;
+}
+
+void MVRAppWindow::setListener(Listener listener) {
+  listener_ = std::move(listener);
+  for (const auto& frame : frames_) listenTo(frame);
+}
+
+void MVRAppWindow::listenTo(const Ref<MVRCoreAppFrame>& frame) {
+  if (!listener_) return;
+  WeakRef<MVRCoreAppFrame> weak = frame;
+  frame->setListener([listener = listener_, weak](const nlohmann::ordered_json& entry) {
+    if (auto strong = weak.lock()) listener(strong, entry);
+  });
 }
 
 Ref<MVRCoreAppFrame> MVRAppWindow::getFrameByID(const std::string& frameID) const {

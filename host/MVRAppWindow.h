@@ -23,9 +23,16 @@ class MVRAppWindow final : public NSObject {
   void closeFrame(const std::string& frameID);
   void closeAll();
 
+  // Hears every entry delivered to any frame of the window, with its frame.
+  using Listener = std::function<void(const Ref<MVRCoreAppFrame>&, const nlohmann::ordered_json&)>;
+  void setListener(Listener listener);
+
  private:
   WeakRef<MVRAppContext> context_;
   std::vector<Ref<MVRCoreAppFrame>> frames_;
+  Listener listener_;
+
+  void listenTo(const Ref<MVRCoreAppFrame>& frame);
 };
 
 // Posted after a frame closed; the notification's object is the frame.

@@ -1,0 +1,70 @@
+#include "host/MVRAppManifest.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+std::size_t lineOfOffset(const std::string& text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+namespace {
+bool readText(const std::filesystem::path& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
+
+bool isStringMap(const nlohmann::ordered_json& value) {
+  return value.is_object() &&
+         std::all_of(value.begin(), value.end(), [](const auto& each) { return each.is_string(); });
+}
+}  // namespace
+
+std::optional<MVRAppManifest> MVRAppManifest::load(const std::string& appFolder,
+                                                   std::string& error) {
+  auto path = std::filesystem::path(appFolder) / "manifest.json";
+  std::string text;
+  if (!readText(path, text)) {
+    error = path.string() + ":1: cannot read the manifest";
+    return std::nullopt;
+  }
+  Json json;
+  try {
+    json = Json::parse(text);
+  } catch (const Json::parse_error& failure) {
+    error = path.string() + ":" + std::to_string(lineOfOffset(text, failure.byte)) + ": " +
+            failure.what();
+    return std::nullopt;
+  }
+  auto fail = [&](const std::string& reason) {
+    error = path.string() + ":1: " + reason;
+    return std::nullopt;
+  };
+  if (!json.is_object()) return fail("the manifest is not an object");
+  MVRAppManifest manifest;
+  for (auto [key, field] :
+       {std::pair{"id", &manifest.id}, std::pair{"name", &manifest.name},
+        std::pair{"version", &manifest.version}, std::pair{"launch", &manifest.launch}}) {
+    if (!json.contains(key)) continue;
+    if (!json[key].is_string()) return fail(std::string("\"") + key + "\" is not a text");
+    *field = json[key].get<std::string>();
+  }
+  if (manifest.id.empty()) return fail("\"id\" is missing");
+  if (json.contains("features")) {
+    if (!isStringMap(json["features"])) return fail("\"features\" is not a map of class names");
+    manifest.features = json["features"];
+  }
+  for (auto [key, field] :
+       {std::pair{"device", &manifest.device}, std::pair{"settings", &manifest.settings}}) {
+    if (!json.contains(key)) continue;
+    if (!json[key].is_object()) return fail(std::string("\"") + key + "\" is not an object");
+    *field = json[key];
+  }
+  return manifest;
+}

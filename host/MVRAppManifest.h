@@ -1,0 +1,28 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+// An application folder's manifest.json:
+//   {"id": ..., "name": ..., "version": ..., "features": {FEATURE: CLASS, ...},
+//    "launch": "main.jsonl", "device": {...}, "settings": {...}}
+// "device" sets the device stand-in's facts, "settings" the engine's (see README).
+class MVRAppManifest {
+ public:
+  using Json = nlohmann::ordered_json;
+
+  // Nothing, with `error` set to "FILE:LINE: reason", when the manifest is malformed.
+  static std::optional<MVRAppManifest> load(const std::string& appFolder, std::string& error);
+
+  std::string id;
+  std::string name;
+  std::string version;
+  Json features = Json::object();
+  std::string launch = "main.jsonl";
+  Json device = Json::object();
+  Json settings = Json::object();
+};
+
+// The 1-based line of a byte offset in a text.
+std::size_t lineOfOffset(const std::string& text, std::size_t offset);

@@ -1,0 +1,124 @@
+#include "host/MVRPageScript.h"
+
+#include <fstream>
+#include <memory>
+
+#include "host/MVRAppManifest.h"
+#include "host/MVRPluginDispatcher.h"
+#include "platform/foundation/Dispatch.h"
+
+namespace {
+bool isText(const nlohmann::ordered_json& line, const char* key) {
+  return line.contains(key) && line[key].is_string();
+}
+
+bool optionalIs(const nlohmann::ordered_json& line, const char* key,
+                bool (nlohmann::ordered_json::*test)() const noexcept) {
+  return !line.contains(key) || (line[key].*test)();
+}
+
+// The steps left and what they need, shared by the blocks that run them one by one.
+struct Run {
+  std::vector<nlohmann::ordered_json> steps;
+  std::size_t next = 0;
+  Ref<MVRAppContext> context;
+  std::string launchFrameID;
+  std::map<std::string, MVRPageScript::InputHandler> inputs;
+  std::function<void()> finished;
+};
+
+void step(const std::shared_ptr<Run>& run);
+
+void continueAfter(const std::shared_ptr<Run>& run, double seconds) {
+  if (seconds > 0) return dispatch_after(seconds, dispatch_get_main_queue(), [run] { step(run); });
+  dispatch_async(dispatch_get_main_queue(), [run] { step(run); });
+}
+
+void perform(const Run& run, const nlohmann::ordered_json& line) {
+  auto& window = run.context->appWindow();
+  if (line.contains("input")) {
+    run.inputs.at(line["input"].get<std::string>())(line);
+  } else if (line.contains("open")) {
+    window->openFrame(line["open"], line["open"], line.value("url", ""));
+  } else if (line.contains("close")) {
+    window->closeFrame(line["close"]);
+  } else {
+    std::string frameID = line.value("frame", run.launchFrameID);
+    auto frame = window->getFrameByID(frameID);
+    if (frame == nullptr) frame = window->openFrame(frameID, frameID, "");
+    const auto arguments = line.value("args", nlohmann::ordered_json::array());
+    if (line.value("sync", false)) {
+      MVRPluginDispatcher::execSync(frame, line["feature"], line["action"], arguments);
+    } else {
+      MVRPluginDispatcher::exec(frame, line["feature"], line["action"], arguments);
+    }
+  }
+}
+
+void step(const std::shared_ptr<Run>& run) {
+  if (run->next >= run->steps.size()) {
+    if (run->finished) run->finished();
+    return;
+  }
+  const auto& line = run->steps[run->next++];
+  if (line.contains("wait")) return continueAfter(run, line["wait"].get<double>() / 1000.0);
+  perform(*run, line);
+  continueAfter(run, 0);
+}
+}  // namespace
+
+std::string MVRPageScript::checkLine(const Json& line,
+                                     const std::map<std::string, InputHandler>& inputs) {
+  if (!line.is_object()) return "a step is a JSON object";
+  if (line.contains("wait")) {
+    return line["wait"].is_number() && line["wait"].get<double>() >= 0
+               ? ""
+               : "\"wait\" takes a number of milliseconds";
+  }
+  if (line.contains("input")) {
+    if (!isText(line, "input")) return "\"input\" takes a kind";
+    return inputs.count(line["input"]) != 0
+               ? ""
+               : "unknown input \"" + line["input"].get<std::string>() + "\"";
+  }
+  if (line.contains("open")) return isText(line, "open") ? "" : "\"open\" takes a frame id";
+  if (line.contains("close")) return isText(line, "close") ? "" : "\"close\" takes a frame id";
+  if (!isText(line, "feature") || !isText(line, "action")) {
+    return "a call names a \"feature\" and an \"action\"";
+  }
+  if (!optionalIs(line, "args", &Json::is_array)) return "\"args\" is an array";
+  if (!optionalIs(line, "sync", &Json::is_boolean)) return "\"sync\" is true or false";
+  if (!optionalIs(line, "frame", &Json::is_string)) return "\"frame\" is a frame id";
+  return "";
+}
+
+std::optional<MVRPageScript> MVRPageScript::load(const std::string& path,
+                                                 const std::map<std::string, InputHandler>& inputs,
+                                                 std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = path + ":1: cannot read the page script";
+    return std::nullopt;
+  }
+  MVRPageScript script;
+  std::string text;
+  for (std::size_t number = 1; std::getline(in, text); ++number) {
+    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    Json line = Json::parse(text, nullptr, false);
+    std::string reason = line.is_discarded() ? "not valid JSON" : checkLine(line, inputs);
+    if (!reason.empty()) {
+      error = path + ":" + std::to_string(number) + ": " + reason;
+      return std::nullopt;
+    }
+    script.steps_.push_back(std::move(line));
+  }
+  return script;
+}
+
+void MVRPageScript::run(const Ref<MVRAppContext>& context, const std::string& launchFrameID,
+                        std::map<std::string, InputHandler> inputs,
+                        std::function<void()> finished) const {
+  auto state = std::make_shared<Run>(
+      Run{steps_, 0, context, launchFrameID, std::move(inputs), std::move(finished)});
+  continueAfter(state, 0);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/MVRAppContext.h"
+
+// A page script: JSON lines, each one step of what a page does.
+//   {"feature": F, "action": A, "args": [...], "sync": true?, "frame": ID?}  a call
+//   {"wait": MS}                         run the main loop for MS milliseconds
+//   {"open": ID, "url": URL?}            open another frame
+//   {"close": ID}                        close a frame
+//   {"input": KIND, ...}                 device input or a system event (kinds registered by
+//                                        the embedder: see README)
+// Blank lines are skipped. Steps run one after another on the main run loop.
+class MVRPageScript {
+ public:
+  using Json = nlohmann::ordered_json;
+  using InputHandler = std::function<void(const Json& line)>;
+
+  // Nothing, with `error` set to "FILE:LINE: reason", when a line is malformed.
+  static std::optional<MVRPageScript> load(const std::string& path,
+                                           const std::map<std::string, InputHandler>& inputs,
+                                           std::string& error);
+
+  // Runs the steps from the main run loop, calling `finished` after the last one.
+  void run(const Ref<MVRAppContext>& context, const std::string& launchFrameID,
+           std::map<std::string, InputHandler> inputs, std::function<void()> finished) const;
+
+  const std::vector<Json>& steps() const { return steps_; }
+
+ private:
+  static std::string checkLine(const Json& line, const std::map<std::string, InputHandler>& inputs);
+
+  std::vector<Json> steps_;
+};
