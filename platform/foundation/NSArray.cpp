@@ -1,0 +1,17 @@
+#include "platform/foundation/NSArray.h"
+
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(NSArray) {
+  builder.method<&NSArray::count>("count").method<&NSArray::objectAtIndex>("objectAtIndex:");
+}
+
+Ref<NSArray> NSArray::arrayWithObjects(std::vector<Ref<NSObject>> objects) {
+  auto array = objc_new<NSArray>();
+  array->objects_ = std::move(objects);
+  return array;
+}
+
+Ref<NSObject> NSArray::objectAtIndex(unsigned long index) const {
+  return index < objects_.size() ? objects_[index] : nullptr;
+}
