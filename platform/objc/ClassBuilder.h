@@ -162,3 +162,12 @@ class ClassBuilder {
 
   Class cls_;
 };
+
+// A category method: a free function taking the receiver first, added to an existing class
+// in place of the class's own method for that selector, as categories do on the device.
+template <auto Function>
+void objc_addCategoryMethod(Class cls, const char* selector) {
+  using Entry = objc_detail::ReceiverEntry<Function>;
+  class_replaceMethod(cls, sel_registerName(selector), reinterpret_cast<IMP>(&Entry::imp),
+                      Entry::types());
+}

@@ -137,6 +137,18 @@ bool ObjcClass::addMethod(SEL sel, IMP imp, const char* types, bool exported) {
   return true;
 }
 
+void ObjcClass::replaceMethod(SEL sel, IMP imp, const char* types) {
+  std::lock_guard guard(objc_runtimeLock());
+  auto method = keepForever(std::make_shared<ObjcMethod>(ObjcMethod{sel, types, imp, false}));
+  for (Method& each : methods_) {
+    if (each->name == sel) {
+      each = method;
+      return;
+    }
+  }
+  methods_.push_back(method);
+}
+
 std::vector<Protocol*> ObjcClass::protocols() {
   std::lock_guard guard(objc_runtimeLock());
   std::erase_if(pendingProtocols_, [this](const std::string& name) {

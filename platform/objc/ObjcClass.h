@@ -45,6 +45,8 @@ class ObjcClass final : public NSObject {
   Method ownMethod(SEL sel) const;
   // False when this class already defines the selector itself.
   bool addMethod(SEL sel, IMP imp, const char* types, bool exported);
+  // Adds the method, or puts it in place of the one this class defines for the selector.
+  void replaceMethod(SEL sel, IMP imp, const char* types);
 
   std::vector<Protocol*> protocols();
   bool addProtocol(Protocol* protocol);

@@ -108,6 +108,13 @@ bool class_addMethod(Class cls, SEL sel, IMP imp, const char* types) {
   return true;
 }
 
+void class_replaceMethod(Class cls, SEL sel, IMP imp, const char* types) {
+  if (cls == nullptr || sel == nullptr || imp == nullptr) return;
+  std::lock_guard guard(objc_runtimeLock());
+  cls->replaceMethod(sel, imp, objc_internTypes(types ? types : ""));
+  for (const auto& each : classes().all) each->flushCache();
+}
+
 std::vector<Method> class_copyMethodList(Class cls) {
   return cls == nullptr ? std::vector<Method>() : cls->methods();
 }

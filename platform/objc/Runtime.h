@@ -29,6 +29,8 @@ Method class_getClassMethod(Class cls, SEL sel);
 bool class_respondsToSelector(Class cls, SEL sel);
 // Adds a method unless the class itself already defines the selector.
 bool class_addMethod(Class cls, SEL sel, IMP imp, const char* types);
+// Adds the method or replaces the class's own one (what a category does on the device).
+void class_replaceMethod(Class cls, SEL sel, IMP imp, const char* types);
 // The class's own methods in registration order.
 std::vector<Method> class_copyMethodList(Class cls);
 bool class_addProtocol(Class cls, Protocol* protocol);

@@ -182,3 +182,26 @@ TEST(ObjcRuntime, StructureLayouts) {
 }
 
 }  // namespace
+
+class TestCat : public TestAnimal {
+  OBJC_CLASS(TestCat, TestAnimal);
+  std::string sound() const override { return "meow"; }
+};
+OBJC_IMPLEMENT(TestCat) {
+  builder.method<&TestCat::sound>("sound");
+}
+
+namespace {
+std::string politeSound(const TestCat*) {
+  return "purr";
+}
+
+TEST(ObjcRuntime, CategoriesReplaceAClassOwnMethod) {
+  auto cat = objc_new<TestCat>();
+  EXPECT_EQ(objc_msgSend<std::string>(cat, sel_registerName("sound")), "meow");
+  objc_addCategoryMethod<&politeSound>(TestCat::class_(), "sound");
+  EXPECT_EQ(objc_msgSend<std::string>(cat, sel_registerName("sound")), "purr");
+  EXPECT_EQ(objc_msgSend<std::string>(objc_new<TestAnimal>(), sel_registerName("sound")), "...");
+  EXPECT_EQ(class_copyMethodList(TestCat::class_()).size(), 1u);
+}
+}  // namespace
