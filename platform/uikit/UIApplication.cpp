@@ -1,0 +1,244 @@
+#include "platform/uikit/UIApplication.h"
+
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/objc/MessageSend.h"
+#include "platform/objc/NSBlock.h"
+#include "platform/uikit/ATTrackingManager.h"
+#include "platform/uikit/UIAccelerometer.h"
+#include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UIDeviceSettings.h"
+#include "platform/uikit/UIMessage.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+
+OBJC_IMPLEMENT(UIApplication) {
+  builder.classMethod<&UIApplication::sharedApplication>("sharedApplication")
+      .method<&UIApplication::delegate>("delegate")
+      .method<&UIApplication::setDelegate>("setDelegate:")
+      .method<&UIApplication::isStatusBarHidden>("isStatusBarHidden")
+      .method<&UIApplication::setStatusBarHidden>("setStatusBarHidden:")
+      .method<&UIApplication::setStatusBarHidden_withAnimation>("setStatusBarHidden:withAnimation:")
+      .method<&UIApplication::statusBarStyle>("statusBarStyle")
+      .method<&UIApplication::setStatusBarStyle>("setStatusBarStyle:")
+      .method<&UIApplication::setStatusBarStyle_animated>("setStatusBarStyle:animated:")
+      .method<&UIApplication::statusBarOrientation>("statusBarOrientation")
+      .method<&UIApplication::applicationState>("applicationState")
+      .method<&UIApplication::keyWindow>("keyWindow");
+}
+
+namespace {
+
+Ref<UIApplication>& shared() {
+  static Ref<UIApplication> application;
+  return application;
+}
+
+SEL selector(const char* name) {
+  return sel_registerName(name);
+}
+
+// Every controller in a window: each container before its children, then what it presents.
+void collectControllers(const Ref<UIViewController>& controller,
+                        std::vector<Ref<UIViewController>>& into) {
+  if (controller == nullptr) return;
+  into.push_back(controller);
+  for (const Ref<UIViewController>& child : controller->childViewControllers()) {
+    collectControllers(child, into);
+  }
+  // Children answer for their container's presentation: take it from the container only.
+  if (controller->parentViewController() == nullptr) {
+    collectControllers(controller->presentedViewController(), into);
+  }
+}
+
+Ref<UIViewController> controllerInCharge(const Ref<UIWindow>& window) {
+  Ref<UIViewController> controller = window != nullptr ? window->rootViewController() : nullptr;
+  while (controller != nullptr && controller->presentedViewController() != nullptr) {
+    controller = controller->presentedViewController();
+  }
+  return controller;
+}
+
+}  // namespace
+
+Ref<UIApplication> UIApplication::sharedApplication() {
+  if (shared() == nullptr) shared() = objc_new<UIApplication>();
+  return shared();
+}
+
+void UIApplication::setSharedApplication(Ref<UIApplication> application) {
+  shared() = std::move(application);
+}
+
+void UIApplication::resetForTesting() {
+  shared() = nullptr;
+  UIDeviceSettings::resetForTesting();
+  UIScreen::resetForTesting();
+  UIDevice::resetForTesting();
+  UIAccelerometer::resetForTesting();
+  ATTrackingManager::resetForTesting();
+}
+
+void UIApplication::setStatusBarHidden(bool hidden) {
+  setStatusBarHidden_withAnimation(hidden, UIStatusBarAnimationNone);
+}
+
+void UIApplication::setStatusBarHidden_withAnimation(bool hidden, UIStatusBarAnimation animation) {
+  statusBarHidden_ = hidden;
+  lastStatusBarAnimation_ = animation;
+}
+
+void UIApplication::setStatusBarStyle_animated(UIStatusBarStyle style, bool) {
+  statusBarStyle_ = style;
+}
+
+std::vector<Ref<UIWindow>> UIApplication::windows() const {
+  std::vector<Ref<UIWindow>> live;
+  for (const WeakRef<UIWindow>& each : windows_) {
+    if (Ref<UIWindow> window = each.lock()) live.push_back(std::move(window));
+  }
+  return live;
+}
+
+void UIApplication::addWindow(const Ref<UIWindow>& window) {
+  std::erase_if(windows_, [](const WeakRef<UIWindow>& each) { return each.expired(); });
+  windows_.push_back(window);
+}
+
+void UIApplication::updateStatusBarAppearance() {
+  if (!UIDeviceSettings::current().answersStatusBarAppearanceUpdate) return;
+  Ref<UIViewController> top = UIViewController::currentShowingViewController();
+  if (top == nullptr) return;
+  const bool hidden = objc_msgSend<bool>(top, selector("prefersStatusBarHidden"));
+  if (hidden != statusBarHidden_) {
+    setStatusBarHidden_withAnimation(
+        hidden, objc_msgSend<long>(top, selector("preferredStatusBarUpdateAnimation")));
+  }
+  statusBarStyle_ = objc_msgSend<long>(top, selector("preferredStatusBarStyle"));
+}
+
+bool UIApplication::launchWithOptions(const Ref<NSObject>& options) {
+  UIMessage::Answer answer = UIMessage::send(
+      delegate_.get(), "application:didFinishLaunchingWithOptions:", {this, options.get()});
+  simulateBecomeActive();
+  return !answer.sent || answer.number != 0;
+}
+
+void UIApplication::tellDelegate(const char* selectorName) {
+  UIMessage::send(delegate_.get(), selectorName, {this});
+}
+
+void UIApplication::post(const char* name, const nlohmann::ordered_json& userInfo) {
+  NSNotificationCenter::defaultCenter().postNotificationName(name, shared_from_this(), userInfo);
+}
+
+void UIApplication::simulateBecomeActive() {
+  state_ = UIApplicationStateActive;
+  tellDelegate("applicationDidBecomeActive:");
+  post(UIApplicationDidBecomeActiveNotification);
+}
+
+void UIApplication::simulateResignActive() {
+  state_ = UIApplicationStateInactive;
+  tellDelegate("applicationWillResignActive:");
+  post(UIApplicationWillResignActiveNotification);
+}
+
+void UIApplication::simulateEnterBackground() {
+  state_ = UIApplicationStateBackground;
+  tellDelegate("applicationDidEnterBackground:");
+  post(UIApplicationDidEnterBackgroundNotification);
+}
+
+void UIApplication::simulateEnterForeground() {
+  state_ = UIApplicationStateInactive;
+  tellDelegate("applicationWillEnterForeground:");
+  post(UIApplicationWillEnterForegroundNotification);
+}
+
+void UIApplication::terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  tellDelegate("applicationWillTerminate:");
+  post(UIApplicationWillTerminateNotification);
+}
+
+bool UIApplication::simulateOpenURL(const Ref<NSObject>& url, const Ref<NSObject>& options) {
+  return UIMessage::send(delegate_.get(),
+                         "application:openURL:options:", {this, url.get(), options.get()})
+             .number != 0;
+}
+
+void UIApplication::simulateShortcutItem(const Ref<NSObject>& item,
+                                         std::function<void(bool)> completion) {
+  Ref<NSBlock> block =
+      NSBlock::make("v", "B", [completion](void*, void** args, NSMethodSignature&) {
+        if (completion) completion(*static_cast<bool*>(args[1]));
+      });
+  UIMessage::send(delegate_.get(), "application:performActionForShortcutItem:completionHandler:",
+                  {this, item.get(), block.get()});
+}
+
+bool UIApplication::simulateContinueUserActivity(const Ref<NSObject>& activity,
+                                                 std::function<void(Ref<NSObject>)> restoration) {
+  Ref<NSBlock> block =
+      NSBlock::make("v", "@", [restoration](void*, void** args, NSMethodSignature&) {
+        if (restoration) restoration(objc_retain(*static_cast<id*>(args[1])));
+      });
+  return UIMessage::send(delegate_.get(), "application:continueUserActivity:restorationHandler:",
+                         {this, activity.get(), block.get()})
+             .number != 0;
+}
+
+void UIApplication::simulateMemoryWarning() {
+  tellDelegate("applicationDidReceiveMemoryWarning:");
+  post(UIApplicationDidReceiveMemoryWarningNotification);
+  std::vector<Ref<UIViewController>> controllers;
+  for (const Ref<UIWindow>& window : windows()) {
+    collectControllers(window->rootViewController(), controllers);
+  }
+  for (const Ref<UIViewController>& each : controllers) {
+    UIViewController::sendDidReceiveMemoryWarning(each);
+  }
+}
+
+UIInterfaceOrientationMask UIApplication::supportedOrientations(const Ref<UIWindow>& window) {
+  Ref<UIViewController> controller = controllerInCharge(window);
+  UIInterfaceOrientationMask mask =
+      controller != nullptr
+          ? objc_msgSend<unsigned long>(controller, selector("supportedInterfaceOrientations"))
+          : UIInterfaceOrientationMaskAll;
+  UIMessage::Answer answer =
+      UIMessage::send(delegate_.get(),
+                      "application:supportedInterfaceOrientationsForWindow:", {this, window.get()});
+  if (answer.sent) mask &= static_cast<UIInterfaceOrientationMask>(answer.number);
+  return mask;
+}
+
+bool UIApplication::simulateRotation(UIInterfaceOrientation orientation, double duration) {
+  if (orientation < UIInterfaceOrientationPortrait ||
+      orientation > UIInterfaceOrientationLandscapeLeft) {
+    return false;
+  }
+  // Device and interface orientations share their numbers (see UIKitTypes.h).
+  UIDevice::currentDevice()->setOrientationForDriver(orientation);
+  if (orientation == statusBarOrientation_) return false;
+  Ref<UIWindow> window = keyWindow();
+  Ref<UIViewController> controller = controllerInCharge(window);
+  if (controller != nullptr && !objc_msgSend<bool>(controller, selector("shouldAutorotate"))) {
+    return false;
+  }
+  if ((supportedOrientations(window) & (1UL << orientation)) == 0) return false;
+  const UIInterfaceOrientation previous = statusBarOrientation_;
+  statusBarOrientation_ = orientation;
+  if (window != nullptr) {
+    window->fitToScreen();
+    if (Ref<UIViewController> root = window->rootViewController()) {
+      UIViewController::sendWillAnimateRotation(root, orientation, duration);
+    }
+  }
+  post(UIApplicationDidChangeStatusBarOrientationNotification,
+       {{"UIApplicationStatusBarOrientationUserInfoKey", previous}});
+  return true;
+}

@@ -1,0 +1,100 @@
+#include "platform/uikit/UINavigationController.h"
+
+#include "platform/uikit/UIApplication.h"
+
+OBJC_IMPLEMENT(UINavigationController) {
+  builder.method<&UINavigationController::initWithRootViewController>("initWithRootViewController:")
+      .method<&UINavigationController::topViewController>("topViewController")
+      .method<&UINavigationController::visibleViewController>("visibleViewController")
+      .method<&UINavigationController::pushViewController_animated>("pushViewController:animated:")
+      .method<&UINavigationController::popViewControllerAnimated>("popViewControllerAnimated:")
+      .method<&UINavigationController::isNavigationBarHidden>("isNavigationBarHidden")
+      .method<&UINavigationController::setNavigationBarHidden>("setNavigationBarHidden:")
+      .method<&UINavigationController::setNavigationBarHidden_animated>(
+          "setNavigationBarHidden:animated:");
+}
+
+Ref<UINavigationController> UINavigationController::initWithRootViewController(
+    const Ref<UIViewController>& root) {
+  pushViewController_animated(root, false);
+  return std::static_pointer_cast<UINavigationController>(shared_from_this());
+}
+
+void UINavigationController::setViewControllers(
+    const std::vector<Ref<UIViewController>>& controllers) {
+  std::vector<Ref<UIViewController>> old = viewControllers();
+  for (const Ref<UIViewController>& each : old) removeChild(each);
+  for (const Ref<UIViewController>& each : controllers) {
+    if (canAdopt(each)) adoptChild(each, viewControllers().size());
+  }
+  stackChanged();
+}
+
+Ref<UIViewController> UINavigationController::topViewController() const {
+  return viewControllers().empty() ? nullptr : viewControllers().back();
+}
+
+Ref<UIViewController> UINavigationController::visibleViewController() const {
+  Ref<UIViewController> presented = presentedViewController();
+  return presented != nullptr ? presented : topViewController();
+}
+
+void UINavigationController::pushViewController_animated(const Ref<UIViewController>& controller,
+                                                         bool) {
+  if (!canAdopt(controller)) return;
+  adoptChild(controller, viewControllers().size());
+  stackChanged();
+}
+
+Ref<UIViewController> UINavigationController::popViewControllerAnimated(bool) {
+  if (viewControllers().size() < 2) return nullptr;
+  Ref<UIViewController> popped = topViewController();
+  removeChild(popped);
+  stackChanged();
+  return popped;
+}
+
+std::vector<Ref<UIViewController>> UINavigationController::popToRootViewControllerAnimated(bool) {
+  if (viewControllers().size() < 2) return {};
+  std::vector<Ref<UIViewController>> popped(viewControllers().begin() + 1, viewControllers().end());
+  for (const Ref<UIViewController>& each : popped) removeChild(each);
+  stackChanged();
+  return popped;
+}
+
+void UINavigationController::setNavigationBarHidden_animated(bool hidden, bool) {
+  navigationBarHidden_ = hidden;
+}
+
+void UINavigationController::loadView() {
+  UIViewController::loadView();
+  stackChanged();
+}
+
+void UINavigationController::willAnimateRotationToInterfaceOrientation_duration(
+    UIInterfaceOrientation orientation, double duration) {
+  UIViewController::willAnimateRotationToInterfaceOrientation_duration(orientation, duration);
+  if (Ref<UIViewController> top = topViewController()) {
+    sendWillAnimateRotation(top, orientation, duration);
+  }
+}
+
+void UINavigationController::removeChild(const Ref<UIViewController>& child) {
+  if (child->isViewLoaded()) child->view()->removeFromSuperview();
+  dropChild(child);
+}
+
+// Only the top controller's view is in the navigation view; views load when first shown.
+void UINavigationController::stackChanged() {
+  if (!isViewLoaded()) return;
+  Ref<UIView> container = view();
+  for (const Ref<UIViewController>& each : viewControllers()) {
+    if (each->isViewLoaded()) each->view()->removeFromSuperview();
+  }
+  if (Ref<UIViewController> top = topViewController()) {
+    Ref<UIView> shown = top->view();
+    shown->setFrame(container->bounds());
+    container->addSubview(shown);
+  }
+  UIApplication::sharedApplication()->updateStatusBarAppearance();
+}

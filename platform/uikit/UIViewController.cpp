@@ -1,0 +1,252 @@
+#include "platform/uikit/UIViewController.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/objc/MessageSend.h"
+#include "platform/objc/NSBlock.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDeviceSettings.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace {
+
+// Seconds of the run loop clock an animated presentation or dismissal takes.
+constexpr double kTransitionDuration = 0.35;
+
+SEL selector(const char* name) {
+  return sel_registerName(name);
+}
+
+void presentWithBlock(UIViewController* self, Ref<UIViewController> controller, bool animated,
+                      Ref<NSBlock> completion) {
+  self->presentViewController_animated_completion(
+      controller, animated, [completion] { objc_callBlock<void>(completion); });
+}
+
+void dismissWithBlock(UIViewController* self, bool animated, Ref<NSBlock> completion) {
+  self->dismissViewControllerAnimated_completion(
+      animated, [completion] { objc_callBlock<void>(completion); });
+}
+
+}  // namespace
+
+OBJC_IMPLEMENT(UIViewController) {
+  builder.method<&UIViewController::view>("view")
+      .method<&UIViewController::setView>("setView:")
+      .method<&UIViewController::isViewLoaded>("isViewLoaded")
+      .method<&UIViewController::loadViewIfNeeded>("loadViewIfNeeded")
+      .method<&UIViewController::loadView>("loadView")
+      .method<&UIViewController::viewDidLoad>("viewDidLoad")
+      .function<&presentWithBlock>("presentViewController:animated:completion:")
+      .function<&dismissWithBlock>("dismissViewControllerAnimated:completion:")
+      .method<&UIViewController::presentedViewController>("presentedViewController")
+      .method<&UIViewController::presentingViewController>("presentingViewController")
+      .method<&UIViewController::parentViewController>("parentViewController")
+      .method<&UIViewController::addChildViewController>("addChildViewController:")
+      .method<&UIViewController::removeFromParentViewController>("removeFromParentViewController")
+      .method<&UIViewController::navigationController>("navigationController")
+      .method<&UIViewController::prefersStatusBarHidden>("prefersStatusBarHidden")
+      .method<&UIViewController::preferredStatusBarStyle>("preferredStatusBarStyle")
+      .method<&UIViewController::preferredStatusBarUpdateAnimation>(
+          "preferredStatusBarUpdateAnimation")
+      .method<&UIViewController::prefersHomeIndicatorAutoHidden>("prefersHomeIndicatorAutoHidden")
+      .method<&UIViewController::shouldAutorotate>("shouldAutorotate")
+      .method<&UIViewController::supportedInterfaceOrientations>("supportedInterfaceOrientations")
+      .method<&UIViewController::setNeedsStatusBarAppearanceUpdate>(
+          "setNeedsStatusBarAppearanceUpdate")
+      .method<&UIViewController::setNeedsUpdateOfHomeIndicatorAutoHidden>(
+          "setNeedsUpdateOfHomeIndicatorAutoHidden")
+      .method<&UIViewController::willAnimateRotationToInterfaceOrientation_duration>(
+          "willAnimateRotationToInterfaceOrientation:duration:")
+      .method<&UIViewController::didReceiveMemoryWarning>("didReceiveMemoryWarning")
+      .method<&UIViewController::respondsToSelector>("respondsToSelector:");
+}
+
+Ref<UIView> UIViewController::view() {
+  if (view_ != nullptr) return view_;
+  // A loadView that asks for the view would recurse forever on the device; here it sees null.
+  if (loadingView_) return nullptr;
+  loadingView_ = true;
+  objc_msgSend<void>(this, selector("loadView"));
+  loadingView_ = false;
+  if (view_ == nullptr) UIViewController::loadView();
+  objc_msgSend<void>(this, selector("viewDidLoad"));
+  return view_;
+}
+
+void UIViewController::loadView() {
+  view_ = objc_new<UIView>();
+  view_->setFrame(UIScreen::mainScreen()->bounds());
+}
+
+Ref<UIViewController> UIViewController::presentationHost() {
+  auto host = std::static_pointer_cast<UIViewController>(shared_from_this());
+  while (Ref<UIViewController> parent = host->parentViewController()) host = parent;
+  return host;
+}
+
+Ref<UIViewController> UIViewController::presentedViewController() const {
+  return const_cast<UIViewController*>(this)->presentationHost()->presented_;
+}
+
+Ref<UIViewController> UIViewController::presentingViewController() const {
+  return const_cast<UIViewController*>(this)->presentationHost()->presenting_.lock();
+}
+
+bool UIViewController::isInPresentingChainOf(const UIViewController& controller) const {
+  for (Ref<UIViewController> each = std::const_pointer_cast<UIViewController>(
+           std::static_pointer_cast<const UIViewController>(controller.shared_from_this()));
+       each != nullptr; each = each->presenting_.lock()) {
+    if (each.get() == this) return true;
+  }
+  return false;
+}
+
+void UIViewController::presentViewController_animated_completion(
+    const Ref<UIViewController>& controller, bool animated, std::function<void()> completion) {
+  Ref<UIViewController> host = presentationHost();
+  if (controller == nullptr || host->presented_ != nullptr ||
+      controller->presenting_.lock() != nullptr || controller->parentViewController() != nullptr ||
+      controller->isInPresentingChainOf(*host)) {
+    return;
+  }
+  host->presented_ = controller;
+  controller->presenting_ = host;
+  Ref<UIView> shown = controller->view();
+  if (Ref<UIWindow> window = host->isViewLoaded() ? host->view_->window() : nullptr) {
+    shown->setFrame(window->bounds());
+    window->addSubview(shown);
+  }
+  UIApplication::sharedApplication()->updateStatusBarAppearance();
+  finishTransition(animated, std::move(completion));
+}
+
+void UIViewController::dismissViewControllerAnimated_completion(bool animated,
+                                                                std::function<void()> completion) {
+  Ref<UIViewController> host = presentationHost();
+  if (host->presented_ != nullptr) {
+    host->dismissPresented(animated, std::move(completion));
+  } else if (Ref<UIViewController> presenter = host->presenting_.lock()) {
+    presenter->dismissPresented(animated, std::move(completion));
+  }
+}
+
+void UIViewController::dismissPresented(bool animated, std::function<void()> completion) {
+  Ref<UIViewController> each = std::move(presented_);
+  while (each != nullptr) {
+    each->presenting_.reset();
+    if (each->isViewLoaded()) each->view_->removeFromSuperview();
+    each = std::move(each->presented_);
+  }
+  UIApplication::sharedApplication()->updateStatusBarAppearance();
+  finishTransition(animated, std::move(completion));
+}
+
+void UIViewController::finishTransition(bool animated, std::function<void()> completion) {
+  if (!completion) return;
+  dispatch_after(animated ? kTransitionDuration : 0, dispatch_get_main_queue(),
+                 std::move(completion));
+}
+
+bool UIViewController::canAdopt(const Ref<UIViewController>& child) const {
+  if (child == nullptr || child->parentViewController() != nullptr ||
+      child->presenting_.lock() != nullptr) {
+    return false;
+  }
+  for (const UIViewController* each = this; each != nullptr;
+       each = each->parentViewController().get()) {
+    if (each == child.get()) return false;
+  }
+  return true;
+}
+
+void UIViewController::addChildViewController(const Ref<UIViewController>& child) {
+  if (canAdopt(child)) adoptChild(child, children_.size());
+}
+
+void UIViewController::removeFromParentViewController() {
+  if (Ref<UIViewController> parent = parentViewController()) {
+    parent->dropChild(std::static_pointer_cast<UIViewController>(shared_from_this()));
+  }
+}
+
+void UIViewController::adoptChild(const Ref<UIViewController>& child, std::size_t index) {
+  children_.insert(children_.begin() + static_cast<long>(std::min(index, children_.size())), child);
+  child->parent_ = std::static_pointer_cast<UIViewController>(shared_from_this());
+}
+
+void UIViewController::dropChild(const Ref<UIViewController>& child) {
+  std::erase(children_, child);
+  child->parent_.reset();
+}
+
+Ref<UINavigationController> UIViewController::navigationController() const {
+  for (Ref<UIViewController> each = parentViewController(); each != nullptr;
+       each = each->parentViewController()) {
+    if (auto navigation = std::dynamic_pointer_cast<UINavigationController>(each)) {
+      return navigation;
+    }
+  }
+  return nullptr;
+}
+
+UIInterfaceOrientationMask UIViewController::supportedInterfaceOrientations() const {
+  return UIDeviceSettings::current().idiom == UIUserInterfaceIdiomPad
+             ? UIInterfaceOrientationMaskAll
+             : UIInterfaceOrientationMaskAllButUpsideDown;
+}
+
+void UIViewController::setNeedsStatusBarAppearanceUpdate() {
+  if (!UIDeviceSettings::current().answersStatusBarAppearanceUpdate) return;
+  ++record_.statusBarAppearanceUpdates;
+  UIApplication::sharedApplication()->updateStatusBarAppearance();
+}
+
+void UIViewController::setNeedsUpdateOfHomeIndicatorAutoHidden() {
+  ++record_.homeIndicatorUpdates;
+}
+
+void UIViewController::willAnimateRotationToInterfaceOrientation_duration(
+    UIInterfaceOrientation orientation, double duration) {
+  record_.rotations.emplace_back(orientation, duration);
+}
+
+void UIViewController::didReceiveMemoryWarning() {
+  ++record_.memoryWarnings;
+}
+
+bool UIViewController::respondsToSelector(SEL sel) const {
+  if (sel == selector("setNeedsStatusBarAppearanceUpdate") &&
+      !UIDeviceSettings::current().answersStatusBarAppearanceUpdate) {
+    return false;
+  }
+  return NSObject::respondsToSelector(sel);
+}
+
+Ref<UIViewController> UIViewController::currentShowingViewController() {
+  Ref<UIWindow> window = UIApplication::sharedApplication()->keyWindow();
+  Ref<UIViewController> current = window != nullptr ? window->rootViewController() : nullptr;
+  while (current != nullptr) {
+    if (Ref<UIViewController> presented = current->presentedViewController()) {
+      current = presented;
+    } else if (auto navigation = std::dynamic_pointer_cast<UINavigationController>(current);
+               navigation != nullptr && navigation->topViewController() != nullptr) {
+      current = navigation->topViewController();
+    } else {
+      break;
+    }
+  }
+  return current;
+}
+
+void UIViewController::sendDidReceiveMemoryWarning(const Ref<UIViewController>& controller) {
+  objc_msgSend<void>(controller, selector("didReceiveMemoryWarning"));
+}
+
+void UIViewController::sendWillAnimateRotation(const Ref<UIViewController>& controller,
+                                               UIInterfaceOrientation orientation,
+                                               double duration) {
+  objc_msgSend<void>(controller, selector("willAnimateRotationToInterfaceOrientation:duration:"),
+                     orientation, duration);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/uikit/UIView.h"
+
+class UIViewController;
+
+// A window, hidden until made key and visible, as on the device. The application lists it
+// from its creation; the application and the window hold each other weakly and strongly in
+// that order only (whoever made the window owns it).
+class UIWindow : public UIView {
+  OBJC_CLASS(UIWindow, UIView);
+
+  Ref<UIView> initWithFrame(CGRect frame) override;
+
+  Ref<UIViewController> rootViewController() const { return rootViewController_; }
+  // A visible window shows the new root's view at once, in place of the old one.
+  void setRootViewController(Ref<UIViewController> controller);
+  // Shows the window, makes it the application's key window and loads and shows the root
+  // view controller's view, sized to the window.
+  void makeKeyAndVisible();
+  void makeKeyWindow();
+  bool isKeyWindow() const;
+  // The device's insets for the current interface orientation.
+  UIEdgeInsets safeAreaInsets() const override;
+  // Sizes the window to the screen and the root view to the window (after a rotation).
+  void fitToScreen();
+
+ private:
+  void showRootView();
+
+  Ref<UIViewController> rootViewController_;
+};
