@@ -102,7 +102,10 @@ std::vector<Ref<UIWindow>> UIApplication::windows() const {
 }
 
 void UIApplication::addWindow(const Ref<UIWindow>& window) {
-  std::erase_if(windows_, [](const WeakRef<UIWindow>& each) { return each.expired(); });
+  // Dead entries go; a window initialised twice (init, then initWithFrame:) stays listed once.
+  std::erase_if(windows_, [&](const WeakRef<UIWindow>& each) {
+    return each.expired() || each.lock() == window;
+  });
   windows_.push_back(window);
 }
 
