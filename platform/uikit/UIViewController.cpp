@@ -46,6 +46,10 @@ OBJC_IMPLEMENT(UIViewController) {
       .method<&UIViewController::addChildViewController>("addChildViewController:")
       .method<&UIViewController::removeFromParentViewController>("removeFromParentViewController")
       .method<&UIViewController::navigationController>("navigationController")
+      .method<&UIViewController::automaticallyAdjustsScrollViewInsets>(
+          "automaticallyAdjustsScrollViewInsets")
+      .method<&UIViewController::setAutomaticallyAdjustsScrollViewInsets>(
+          "setAutomaticallyAdjustsScrollViewInsets:")
       .method<&UIViewController::prefersStatusBarHidden>("prefersStatusBarHidden")
       .method<&UIViewController::preferredStatusBarStyle>("preferredStatusBarStyle")
       .method<&UIViewController::preferredStatusBarUpdateAnimation>(

@@ -56,6 +56,10 @@ class UIViewController : public UIResponder {
   // The nearest navigation controller among the ancestors.
   Ref<UINavigationController> navigationController() const;
 
+  // Kept for code that turns it off; the stand-in has no scroll views to adjust yet.
+  bool automaticallyAdjustsScrollViewInsets() const { return adjustsScrollViewInsets_; }
+  void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { adjustsScrollViewInsets_ = adjusts; }
+
   virtual bool prefersStatusBarHidden() const { return false; }
   virtual UIStatusBarStyle preferredStatusBarStyle() const { return UIStatusBarStyleDefault; }
   virtual UIStatusBarAnimation preferredStatusBarUpdateAnimation() const {
@@ -104,6 +108,7 @@ class UIViewController : public UIResponder {
 
   Ref<UIView> view_;
   bool loadingView_ = false;
+  bool adjustsScrollViewInsets_ = true;
   WeakRef<UIViewController> parent_;
   std::vector<Ref<UIViewController>> children_;
   Ref<UIViewController> presented_;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/foundation/Dispatch.h"
+#include "platform/objc/FFIClosure.h"
 #include "platform/objc/NSString.h"
 #include "platform/uikit/UIApplicationMain.h"
 #include "platform/uikit/UIDevice.h"
@@ -30,8 +33,9 @@ class UIApplicationTest : public UIKitFixture {
   }
 
   // A key window: navigation controller at the root, `page` on top.
+  template <class Navigation = UINavigationController>
   Ref<UINavigationController> showInWindow(const Ref<UIViewController>& page) {
-    auto navigation = objc_new<UINavigationController>()->initWithRootViewController(page);
+    auto navigation = objc_new<Navigation>()->initWithRootViewController(page);
     window = objc_new<UIWindow>();
     window->initWithFrame(UIScreen::mainScreen()->bounds());
     window->setRootViewController(navigation);
@@ -199,6 +203,23 @@ TEST_F(UIApplicationTest, RotationReachesTheRootAndFollowsItsPreferences) {
   EXPECT_EQ(application->statusBarOrientation(), UIInterfaceOrientationLandscapeRight);
   EXPECT_EQ(*posted, 1);
   EXPECT_EQ(page->record().rotations.size(), 1u);
+}
+
+TEST_F(UIApplicationTest, OrientationMethodsAddedAtRunTimeDecide) {
+  Ref<UIApplication> application = start();
+  // Added once per process; a repeated run finds it in place.
+  class_addMethod(UIKitTestNavigation::class_(), sel_registerName("supportedInterfaceOrientations"),
+                  imp_implementationWithHandler(
+                      "Q@:",
+                      [](void* result, void**, NSMethodSignature&) {
+                        const unsigned long portraitOnly = UIInterfaceOrientationMaskPortrait;
+                        std::memcpy(result, &portraitOnly, sizeof portraitOnly);
+                      }),
+                  "Q@:");
+  showInWindow<UIKitTestNavigation>(objc_new<UIKitTestController>());
+  EXPECT_FALSE(application->simulateRotation(UIInterfaceOrientationLandscapeLeft));
+  EXPECT_FALSE(application->simulateRotation(UIInterfaceOrientationPortraitUpsideDown));
+  EXPECT_EQ(application->statusBarOrientation(), UIInterfaceOrientationPortrait);
 }
 
 }  // namespace

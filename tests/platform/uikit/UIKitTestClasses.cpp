@@ -101,6 +101,8 @@ void UIKitTestSensorDelegate::accelerometer_didAccelerate(Ref<UIAccelerometer>,
   xs.push_back(acceleration->x());
 }
 
+OBJC_IMPLEMENT(UIKitTestNavigation) {}
+
 void UIKitTestController::loadView() {
   ++loadViewCalls;
   if (!makesNoView) UIViewController::loadView();

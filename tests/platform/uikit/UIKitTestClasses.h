@@ -9,6 +9,7 @@
 #include "platform/uikit/UIAcceleration.h"
 #include "platform/uikit/UIAccelerometer.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -52,6 +53,11 @@ class UIKitTestSensorDelegate : public NSObject {
   void accelerometer_didAccelerate(Ref<UIAccelerometer> accelerometer,
                                    Ref<UIAcceleration> acceleration);
   std::vector<double> xs;
+};
+
+// A navigation controller class that a test gives methods at run time, as a category would.
+class UIKitTestNavigation : public UINavigationController {
+  OBJC_CLASS(UIKitTestNavigation, UINavigationController);
 };
 
 // A controller with settable preferences that counts its hooks.
