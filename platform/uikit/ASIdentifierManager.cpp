@@ -5,7 +5,6 @@
 
 OBJC_IMPLEMENT(ASIdentifierManager) {
   builder.classMethod<&ASIdentifierManager::sharedManager>("sharedManager")
-      .method<&ASIdentifierManager::advertisingIdentifier>("advertisingIdentifier")
       .method<&ASIdentifierManager::isAdvertisingTrackingEnabled>("isAdvertisingTrackingEnabled");
 }
 
@@ -14,11 +13,14 @@ Ref<ASIdentifierManager> ASIdentifierManager::sharedManager() {
   return manager;
 }
 
-std::string ASIdentifierManager::advertisingIdentifier() const {
+NSUUID ASIdentifierManager::advertisingIdentifier() const {
   // Tracking permission exists from iOS 14; before it the identifier is always given.
   const bool permitted =
       UIDeviceSettings::current().majorSystemVersion() < 14 || isAdvertisingTrackingEnabled();
-  return permitted ? UIDeviceSettings::current().advertisingIdentifier : kZeroIdentifier;
+  // The setting only ever holds a well-formed identifier (see UIDeviceSettings).
+  return NSUUID::fromString(permitted ? UIDeviceSettings::current().advertisingIdentifier
+                                      : kZeroIdentifier)
+      .value_or(NSUUID());
 }
 
 bool ASIdentifierManager::isAdvertisingTrackingEnabled() const {

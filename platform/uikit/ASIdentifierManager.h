@@ -1,11 +1,10 @@
 #pragma once
 
-#include <string>
-
+#include "platform/foundation/NSUUID.h"
 #include "platform/objc/ClassBuilder.h"
 
-// The advertising identifier. There is no UUID object in the stand-in yet, so the identifier
-// is answered as its text (the device's advertisingIdentifier.UUIDString).
+// The advertising identifier manager. The identifier is a value here (NSUUID is not a runtime
+// object in the stand-in), so only the tracking flag is reachable through the runtime.
 class ASIdentifierManager : public NSObject {
   OBJC_CLASS(ASIdentifierManager, NSObject);
 
@@ -15,6 +14,6 @@ class ASIdentifierManager : public NSObject {
 
   // The device setting "tracking.advertisingIdentifier" once tracking is authorised (or on a
   // system older than 14, which has no such permission); zeros otherwise, as on the device.
-  std::string advertisingIdentifier() const;
+  NSUUID advertisingIdentifier() const;
   bool isAdvertisingTrackingEnabled() const;
 };

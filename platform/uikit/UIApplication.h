@@ -56,7 +56,7 @@ class UIApplication : public UIResponder {
   UIApplicationState applicationState() const { return state_; }
 
   Ref<UIWindow> keyWindow() const { return keyWindow_.lock(); }
-  // Live windows in creation order.
+  // Live windows in the order they were initialised.
   std::vector<Ref<UIWindow>> windows() const;
   // Applies the preferences (hidden, style) of the controller now showing, with its update
   // animation; nothing when the device's controllers do not answer appearance updates.

@@ -2,7 +2,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <regex>
+
+#include "platform/foundation/NSUUID.h"
 
 namespace {
 
@@ -56,12 +57,6 @@ void readInsets(const Json& object, const char* key, UIEdgeInsets& target) {
   readNumber(*value, "right", 0, false, target.right);
 }
 
-bool isUUID(const std::string& text) {
-  static const std::regex pattern(
-      "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
-  return std::regex_match(text, pattern);
-}
-
 }  // namespace
 
 UIDeviceSettings& UIDeviceSettings::current() {
@@ -104,7 +99,7 @@ bool UIDeviceSettings::applyJSON(const Json& json) {
     readInteger(*tracking, "answer", 0, 3, trackingAnswer);
     std::string identifier;
     readText(*tracking, "advertisingIdentifier", identifier);
-    if (isUUID(identifier)) advertisingIdentifier = identifier;
+    if (auto uuid = NSUUID::fromString(identifier)) advertisingIdentifier = uuid->UUIDString();
   }
   readBool(json, "answersStatusBarAppearanceUpdate", answersStatusBarAppearanceUpdate);
   return true;

@@ -23,7 +23,7 @@ TEST_F(UIDeviceTest, SettingsTakeWellFormedValuesAndIgnoreTheRest) {
     "idiom": "pad", "systemVersion": "13.4.1", "osGenerationCode": 1,
     "screen": {"width": 768, "height": 1024, "scale": 2},
     "sensors": {"proximity": false},
-    "tracking": {"status": 3, "advertisingIdentifier": "11111111-2222-3333-4444-555555555555"}
+    "tracking": {"status": 3, "advertisingIdentifier": "abcdef01-2222-3333-4444-555555555555"}
   })")));
   EXPECT_EQ(UIDevice::currentDevice()->userInterfaceIdiom(), UIUserInterfaceIdiomPad);
   EXPECT_EQ(settings.majorSystemVersion(), 13);
@@ -31,6 +31,7 @@ TEST_F(UIDeviceTest, SettingsTakeWellFormedValuesAndIgnoreTheRest) {
   EXPECT_EQ(UIScreen::mainScreen()->bounds(), CGRectMake(0, 0, 768, 1024));
   EXPECT_FALSE(settings.hasProximitySensor);
   EXPECT_TRUE(settings.hasAccelerometer);
+  EXPECT_EQ(settings.advertisingIdentifier, "ABCDEF01-2222-3333-4444-555555555555");
 
   // Wrong types, out-of-range values and malformed texts count as absent.
   const UIDeviceSettings before = settings;
@@ -114,7 +115,8 @@ TEST_F(UIDeviceTest, AccelerometerDeliversOnlyToALiveDelegateOnADeviceWithOne) {
 TEST_F(UIDeviceTest, TrackingRequestIsAnsweredLaterOnTheMainLoop) {
   UIDeviceSettings::current().trackingAnswer = ATTrackingManagerAuthorizationStatusAuthorized;
   Ref<ASIdentifierManager> identifiers = ASIdentifierManager::sharedManager();
-  EXPECT_EQ(identifiers->advertisingIdentifier(), ASIdentifierManager::kZeroIdentifier);
+  EXPECT_EQ(identifiers->advertisingIdentifier().UUIDString(),
+            ASIdentifierManager::kZeroIdentifier);
 
   std::vector<unsigned long> answers;
   ATTrackingManager::requestTrackingAuthorizationWithCompletionHandler(
@@ -135,7 +137,7 @@ TEST_F(UIDeviceTest, TrackingRequestIsAnsweredLaterOnTheMainLoop) {
   EXPECT_TRUE(answers.empty());  // completions run on the loop
   loop().runUntilIdle();
   EXPECT_EQ(answers, (std::vector<unsigned long>{3, 3}));
-  EXPECT_EQ(identifiers->advertisingIdentifier(),
+  EXPECT_EQ(identifiers->advertisingIdentifier().UUIDString(),
             UIDeviceSettings::current().advertisingIdentifier);
 
   // Once determined, a request does not wait for anybody.
@@ -149,7 +151,7 @@ TEST_F(UIDeviceTest, TrackingRequestIsAnsweredLaterOnTheMainLoop) {
 
 TEST_F(UIDeviceTest, IdentifierIsGivenWithoutAskingBeforeSystem14) {
   UIDeviceSettings::current().systemVersion = "13.7";
-  EXPECT_EQ(ASIdentifierManager::sharedManager()->advertisingIdentifier(),
+  EXPECT_EQ(ASIdentifierManager::sharedManager()->advertisingIdentifier().UUIDString(),
             UIDeviceSettings::current().advertisingIdentifier);
 }
 
