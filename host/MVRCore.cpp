@@ -1,5 +1,6 @@
 #include "host/MVRCore.h"
 
+#include "host/MVRAppLauncher.h"
 #include "host/NXPlugin.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
@@ -56,8 +57,17 @@ Ref<MVRCore>& MVRCore::slot() {
 }
 
 MVRCore::Starter& MVRCore::starter() {
-  static auto* starter = new Starter;
+  static auto* starter = new Starter(&MVRAppLauncher::start);
   return *starter;
+}
+
+MVRCore::Preparer& MVRCore::preparer() {
+  static auto* preparer = new Preparer(&MVRAppLauncher::prepare);
+  return *preparer;
+}
+
+void MVRCore::setPreparer(Preparer preparer) {
+  MVRCore::preparer() = std::move(preparer);
 }
 
 Ref<MVRCore> MVRCore::Instance() {
@@ -72,8 +82,8 @@ bool MVRCore::initEngineWihtOptions_withRunMode_withDelegate(const Ref<NSObject>
   Ref<MVRCore> core = Instance();
   core->delegate_ = delegate;
   core->runMode_ = runMode;
-  (void)options;
-  return true;
+  core->launchOptionsObject_ = options;
+  return preparer() ? preparer()(*core) : true;
 }
 
 void MVRCore::setStarter(Starter starter) {

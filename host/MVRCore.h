@@ -25,8 +25,11 @@ class MVRCore final : public NSObject {
   static bool initEngineWihtOptions_withRunMode_withDelegate(const Ref<NSObject>& options,
                                                              long runMode,
                                                              const Ref<NSObject>& delegate);
-  // Loads and runs the application: what `start` does is set by whoever embeds the engine
-  // (the runnable application, a test).
+  // What the engine does when it is created and when it starts. By default it reads the
+  // process arguments and runs the application folder they name (MVRAppLauncher); tests
+  // set their own.
+  using Preparer = std::function<bool(MVRCore&)>;
+  static void setPreparer(Preparer preparer);
   static void setStarter(Starter starter);
   void start();
   bool isStarted() const { return started_; }
@@ -50,7 +53,7 @@ class MVRCore final : public NSObject {
   const Ref<MVRAppContext>& currentApp() const { return app_; }
   void setCurrentApp(Ref<MVRAppContext> app) { app_ = std::move(app); }
   Ref<NSObject> delegate() const { return delegate_.lock(); }
-  const Json& launchOptions() const { return launchOptions_; }
+  const Ref<NSObject>& launchOptions() const { return launchOptionsObject_; }
 
   // Requests forwarded to the delegate when it answers them.
   void setFullScreen(bool fullScreen);
@@ -71,9 +74,10 @@ class MVRCore final : public NSObject {
  private:
   static Ref<MVRCore>& slot();
   static Starter& starter();
+  static Preparer& preparer();
 
   WeakRef<NSObject> delegate_;
-  Json launchOptions_;
+  Ref<NSObject> launchOptionsObject_;
   long runMode_ = 0;
   bool started_ = false;
   Ref<MVRCoreSettings> settings_ = MVRCoreSettings::make(Json::object());

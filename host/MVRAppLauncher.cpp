@@ -1,0 +1,167 @@
+#include "host/MVRAppLauncher.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "host/MVRAppManifest.h"
+#include "host/MVRCore.h"
+#include "host/WXComponent.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/RunLoopClock.h"
+#include "platform/objc/NSString.h"
+#include "platform/uikit/ATTrackingManager.h"
+#include "platform/uikit/UIAccelerometer.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
+#include "platform/uikit/UIDeviceSettings.h"
+
+int _orvoArgc = 0;
+char** _orvoArgv = nullptr;
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+namespace {
+constexpr double kIdleWaitLimit = 5;  // seconds after the last step
+constexpr double kIdlePollInterval = 0.01;
+constexpr int kMalformed = 2;
+
+struct Launch {
+  std::string appFolder;
+  std::string sandbox;
+  MVRAppManifest manifest;
+  std::optional<MVRPageScript> script;
+};
+
+Launch& launch() {
+  static auto* state = new Launch;
+  return *state;
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "orvo-app: %s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(kMalformed);
+}
+
+void readArguments(Launch& state) {
+  for (int i = 1; i < _orvoArgc; ++i) {
+    std::string argument = _orvoArgv[i];
+    if (argument == "--sandbox" && i + 1 < _orvoArgc) {
+      state.sandbox = _orvoArgv[++i];
+    } else if (state.appFolder.empty() && argument.rfind("--", 0) != 0) {
+      state.appFolder = argument;
+    } else {
+      fail("usage: orvo-app [--sandbox DIR] APP_DIR");
+    }
+  }
+  if (state.appFolder.empty()) fail("usage: orvo-app [--sandbox DIR] APP_DIR");
+}
+
+std::string defaultSandbox(const std::string& appID) {
+  const char* home = std::getenv("HOME");
+  return (fs::path(home != nullptr ? home : "/tmp") / ".orvo" / "sandbox" / appID).string();
+}
+
+void print(const Json& line) {
+  std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+void printDelivery(const Ref<MVRCoreAppFrame>& frame, const Json& entry) {
+  Json line{{"frame", frame->frameID()}};
+  for (const auto& [key, value] : entry.items()) line[key] = value;
+  print(line);
+}
+
+// Waits for the queues to drain (bounded), then ends the application through its life cycle.
+void terminateWhenIdle(double deadline) {
+  if (!NSRunLoop::main().isIdle() && RunLoopClock::now() < deadline) {
+    dispatch_after(kIdlePollInterval, dispatch_get_main_queue(),
+                   [deadline] { terminateWhenIdle(deadline); });
+    return;
+  }
+  UIApplication::sharedApplication()->terminate();
+}
+
+double number(const Json& line, const char* key) {
+  auto found = line.find(key);
+  return found != line.end() && found->is_number() ? found->get<double>() : 0;
+}
+
+Ref<NSObject> text(const Json& line, const char* key) {
+  auto found = line.find(key);
+  return NSString::make(found != line.end() && found->is_string() ? found->get<std::string>() : "");
+}
+}  // namespace
+
+std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
+  auto app = [] { return UIApplication::sharedApplication(); };
+  return {
+      {"accelerometer",
+       [](const Json& line) {
+         UIAccelerometer::sharedAccelerometer()->injectSample(number(line, "x"), number(line, "y"),
+                                                              number(line, "z"));
+       }},
+      {"proximity",
+       [](const Json& line) {
+         UIDevice::currentDevice()->injectProximityState(line.value("near", false));
+       }},
+      {"rotate",
+       [app](const Json& line) {
+         app()->simulateRotation(static_cast<long>(number(line, "orientation")));
+       }},
+      {"becomeActive", [app](const Json&) { app()->simulateBecomeActive(); }},
+      {"resignActive", [app](const Json&) { app()->simulateResignActive(); }},
+      {"background", [app](const Json&) { app()->simulateEnterBackground(); }},
+      {"foreground", [app](const Json&) { app()->simulateEnterForeground(); }},
+      {"memoryWarning", [app](const Json&) { app()->simulateMemoryWarning(); }},
+      {"openURL", [app](const Json& line) { app()->simulateOpenURL(text(line, "url"), nullptr); }},
+      {"shortcut",
+       [app](const Json& line) { app()->simulateShortcutItem(text(line, "type"), nullptr); }},
+      {"userActivity",
+       [app](const Json& line) {
+         app()->simulateContinueUserActivity(text(line, "url"), nullptr);
+       }},
+      {"trackingAnswer", [](const Json&) { ATTrackingManager::answerPendingRequests(); }},
+  };
+}
+
+bool MVRAppLauncher::prepare(MVRCore& core) {
+  if (_orvoArgc <= 0 || _orvoArgv == nullptr) return true;
+  Launch& state = launch();
+  readArguments(state);
+  std::string error;
+  auto manifest = MVRAppManifest::load(state.appFolder, error);
+  if (!manifest) fail(error);
+  state.manifest = *manifest;
+  state.script =
+      MVRPageScript::load((fs::path(state.appFolder) / manifest->launch).string(), inputs(), error);
+  if (!state.script) fail(error);
+  UIDeviceSettings::current().applyJSON(manifest->device);
+  core.setSettings(MVRCoreSettings::make(manifest->settings));
+  if (state.sandbox.empty()) state.sandbox = defaultSandbox(manifest->id);
+  auto info = MVRAppInfo::make(manifest->id, state.appFolder, state.sandbox);
+  info->setName(manifest->name);
+  info->setVersion(manifest->version);
+  core.setCurrentApp(MVRAppContext::make(info, manifest->features, manifest->settings));
+  core.setSysEventListener([](long event, const Ref<NSObject>&) {
+    std::fprintf(stderr, "orvo-app: system event %ld\n", event);
+  });
+  return true;
+}
+
+void MVRAppLauncher::start(MVRCore& core) {
+  Launch& state = launch();
+  auto context = core.currentApp();
+  if (context == nullptr || !state.script) return;
+  WXComponent::setEventSink(print);
+  context->appWindow()->setListener(printDelivery);
+  const std::string& launchID = state.manifest.id;
+  std::string base = "file://" + context->appInfo()->wwwPath() + "/" + state.manifest.launch;
+  context->appWindow()->openFrame(launchID, launchID, base);
+  state.script->run(context, launchID, inputs(),
+                    [] { terminateWhenIdle(RunLoopClock::now() + kIdleWaitLimit); });
+}
