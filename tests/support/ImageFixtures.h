@@ -74,9 +74,13 @@ inline std::string fixturePath(const std::string& name) {
   return std::string(root ? root : "tests/fixtures") + "/" + name;
 }
 
-inline ImageBytes fileBytes(const std::string& name) {
-  std::ifstream in(fixturePath(name), std::ios::binary);
+inline ImageBytes readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return ImageBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline ImageBytes fileBytes(const std::string& name) {
+  return readBytes(fixturePath(name));
 }
 
 }  // namespace fixtures
