@@ -24,7 +24,9 @@ Ref<NSNumber> NSNumber::numberWithDouble(double value) {
   return number;
 }
 
-Ref<NSNumber> NSNumber::numberWithBool(bool value) { return numberWithLong(value ? 1 : 0); }
+Ref<NSNumber> NSNumber::numberWithBool(bool value) {
+  return numberWithLong(value ? 1 : 0);
+}
 
 long NSNumber::longValue() const {
   if (isInteger_) return integer_;

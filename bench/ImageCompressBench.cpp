@@ -1,0 +1,133 @@
+// Compressing a 24-megapixel JPEG to 1080 pixels wide at quality 80 along the host's image
+// compression path, beside libvips' own thumbnail (in process and its command) and
+// ImageMagick's convert, all on the same file in the same run.
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/image/ImageOptionRules.h"
+#include "host/image/UIImageCompress.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kRuns = 7;
+
+// A smooth colour field with sensor-like noise: typical of a camera picture for a codec.
+bool writeSource(const fs::path& path) {
+  VipsImage* base = vips_image_new();
+  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(base), 8));
+  bool ok = vips_xyz(&t[0], kWidth, kHeight, nullptr) == 0 &&
+            vips_extract_band(t[0], &t[1], 0, nullptr) == 0 &&
+            vips_extract_band(t[0], &t[2], 1, nullptr) == 0 &&
+            vips_linear1(t[1], &t[3], 255.0 / kWidth, 0, nullptr) == 0 &&
+            vips_linear1(t[2], &t[4], 255.0 / kHeight, 0, nullptr) == 0 &&
+            vips_gaussnoise(&t[5], kWidth, kHeight, "mean", 128.0, "sigma", 12.0, nullptr) == 0;
+  if (ok) {
+    VipsImage* bands[] = {t[3], t[4], t[5]};
+    VipsImage* joined = nullptr;
+    ok = vips_bandjoin(bands, &joined, 3, nullptr) == 0 &&
+         vips_cast_uchar(joined, &t[7], nullptr) == 0 &&
+         vips_jpegsave(t[7], path.c_str(), "Q", 90, nullptr) == 0;
+    if (joined) g_object_unref(joined);
+  }
+  g_object_unref(base);
+  return ok;
+}
+
+ImageBytes readFile(const fs::path& path) {
+  ImageBytes bytes(fs::file_size(path));
+  std::ifstream(path, std::ios::binary)
+      .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// The steps image compression takes for width 1080, no rotation, no clip.
+bool compressWithHost(const fs::path& source, const fs::path& output) {
+  ImageBytes bytes = readFile(source);
+  auto image = UIImage::imageWithContentsOfFile(source.string());
+  if (!image) return false;
+  if (UIImageCompress::shouldCompress(image)) {
+    image = UIImageCompress::imageFromeData_scaleToWidth(std::move(bytes),
+                                                         UIImageCompress::kReducedWidth);
+  }
+  image = UIImageCompress::adjustOrientationUp(image);
+  if (!image) return false;
+  CGSize outputSize = ImageOptionRules::parseScaleSize(1080, nullptr, image->size());
+  image = UIImageCompress::rotationWithAngle_withZoom(image, 0, outputSize);
+  auto data = UIImageJPEGRepresentation(image, 0.8);
+  if (!data) return false;
+  std::ofstream out(output, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data->data()), static_cast<long>(data->size()));
+  return static_cast<bool>(out);
+}
+
+bool compressWithVips(const fs::path& source, const fs::path& output) {
+  VipsImage* thumbnail = nullptr;
+  if (vips_thumbnail(source.c_str(), &thumbnail, 1080, nullptr) != 0) return false;
+  int status = vips_jpegsave(thumbnail, output.c_str(), "Q", 80, nullptr);
+  g_object_unref(thumbnail);
+  return status == 0;
+}
+
+bool run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Median wall time in milliseconds, after one warm-up run; negative when a run fails.
+double medianMs(const std::function<bool()>& work) {
+  if (!work()) return -1;
+  std::vector<double> times;
+  for (int i = 0; i < kRuns; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    if (!work()) return -1;
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  ImageCodec::start();
+  fs::path dir = fs::temp_directory_path() / ("orvo_image_bench_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::path source = dir / "source.jpg";
+  if (!writeSource(source)) {
+    std::fprintf(stderr, "could not make the source picture\n");
+    return 1;
+  }
+  std::string in = source.string();
+  std::string out = (dir / "out.jpg").string();
+  double host = medianMs([&] { return compressWithHost(source, dir / "host.jpg"); });
+  double vips = medianMs([&] { return compressWithVips(source, dir / "vips.jpg"); });
+  double vipsCommand =
+      medianMs([&] { return run("vips thumbnail " + in + " '" + out + "[Q=80]' 1080"); });
+  double convert =
+      medianMs([&] { return run("/usr/bin/convert " + in + " -resize 1080x -quality 80 " + out); });
+  std::printf("source: %.1f MB\n", static_cast<double>(fs::file_size(source)) / 1e6);
+  std::printf("24 MP JPEG -> 1080 wide, quality 80 (median of %d, ms)\n", kRuns);
+  std::printf("  host compression path   %8.1f\n", host);
+  std::printf("  vips_thumbnail          %8.1f   host / vips = %.2f (target <= 1.2)\n", vips,
+              host / vips);
+  std::printf("  vips thumbnail command  %8.1f   host / command = %.2f\n", vipsCommand,
+              host / vipsCommand);
+  std::printf("  ImageMagick convert     %8.1f   convert / host = %.2f (target > 1)\n", convert,
+              convert / host);
+  fs::remove_all(dir);
+  return host < 0 || vips < 0 ? 1 : 0;
+}

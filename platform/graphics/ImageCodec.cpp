@@ -1,0 +1,91 @@
+#include "platform/graphics/ImageCodec.h"
+
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+std::atomic<long> gPixelCap{ImageCodec::kDefaultPixelCap};
+
+std::optional<ImageBytes> takeBuffer(int status, void* buffer, size_t length) {
+  if (status != 0 || buffer == nullptr) {
+    g_free(buffer);
+    ImageCodec::clearError();
+    return std::nullopt;
+  }
+  auto* begin = static_cast<const std::uint8_t*>(buffer);
+  ImageBytes bytes(begin, begin + length);
+  g_free(buffer);
+  return bytes;
+}
+
+}  // namespace
+
+void ImageCodec::start() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    VIPS_INIT("orvo");
+    // The operation cache keys loads from memory by buffer address: a new buffer at a
+    // freed one's address would be answered with the old picture.
+    vips_cache_set_max(0);
+    // Decoders warn about damaged or unusual files on stderr; failures reach callers as
+    // results instead.
+    g_log_set_handler(
+        "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
+        nullptr);
+  });
+}
+
+long ImageCodec::pixelCap() {
+  return gPixelCap.load();
+}
+
+void ImageCodec::setPixelCap(long pixels) {
+  if (pixels >= 1) gPixelCap.store(pixels);
+}
+
+VipsImageRef ImageCodec::adopt(VipsImage* image) {
+  if (image == nullptr) return nullptr;
+  return VipsImageRef(image, [](VipsImage* owned) { g_object_unref(owned); });
+}
+
+void ImageCodec::clearError() {
+  vips_error_clear();
+}
+
+std::optional<ImageBytes> ImageCodec::encodeJPEG(VipsImage* image, double quality) {
+  start();
+  if (image == nullptr || !std::isfinite(quality)) return std::nullopt;
+  int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
+  VipsImageRef opaque;
+  if (vips_image_hasalpha(image)) {
+    // JPEG has no alpha: transparent areas show white, as a page behind them would.
+    VipsImage* flat = nullptr;
+    double full = vips_image_get_format(image) == VIPS_FORMAT_USHORT ? 65535.0 : 255.0;
+    VipsArrayDouble* white = vips_array_double_newv(1, full);
+    int status = vips_flatten(image, &flat, "background", white, "max_alpha", full, nullptr);
+    vips_area_unref(VIPS_AREA(white));
+    if (status != 0) return takeBuffer(status, nullptr, 0);
+    opaque = adopt(flat);
+    image = flat;
+  }
+  void* buffer = nullptr;
+  size_t length = 0;
+  // Metadata is dropped: the pixels are already upright, and location tags stay private.
+  int status =
+      vips_jpegsave_buffer(image, &buffer, &length, "Q", std::max(q, 1), "strip", TRUE, nullptr);
+  return takeBuffer(status, buffer, length);
+}
+
+std::optional<ImageBytes> ImageCodec::encodePNG(VipsImage* image) {
+  start();
+  if (image == nullptr) return std::nullopt;
+  void* buffer = nullptr;
+  size_t length = 0;
+  int status = vips_pngsave_buffer(image, &buffer, &length, "strip", TRUE, nullptr);
+  return takeBuffer(status, buffer, length);
+}

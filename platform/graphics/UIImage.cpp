@@ -1,0 +1,154 @@
+#include "platform/graphics/UIImage.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/objc/ClassBuilder.h"
+
+namespace {
+
+// EXIF orientation tag (1...8) to the device's orientation.
+UIImageOrientation orientationOfTag(int tag) {
+  static constexpr UIImageOrientation kByTag[] = {
+      UIImageOrientationUp,           UIImageOrientationUp,
+      UIImageOrientationUpMirrored,   UIImageOrientationDown,
+      UIImageOrientationDownMirrored, UIImageOrientationLeftMirrored,
+      UIImageOrientationRight,        UIImageOrientationRightMirrored,
+      UIImageOrientationLeft};
+  return tag >= 1 && tag <= 8 ? kByTag[tag] : UIImageOrientationUp;
+}
+
+std::optional<ImageBytes> readFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  auto size = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  ImageBytes bytes(size);
+  // One read: byte-wise stream iteration costs more than decoding a shrunk JPEG.
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+Ref<UIImage> imageWithContentsOfFileBridge(std::string path) {
+  return UIImage::imageWithContentsOfFile(path);
+}
+
+}  // namespace
+
+OBJC_IMPLEMENT(UIImage) {
+  builder.classMethod<&imageWithContentsOfFileBridge>("imageWithContentsOfFile:");
+  builder.method<&UIImage::size>("size");
+  builder.method<&UIImage::scale>("scale");
+  builder.method<&UIImage::imageOrientation>("imageOrientation");
+}
+
+Ref<UIImage> UIImage::make(ImagePipeline pipeline, double scale) {
+  auto image = objc_new<UIImage>();
+  image->pipeline_ = std::move(pipeline);
+  image->scale_ = scale;
+  return image;
+}
+
+Ref<UIImage> UIImage::imageWithData(ImageBytes data) {
+  auto source = ImageSource::open(std::move(data));
+  if (!source) return nullptr;
+  // Refused before decoding: nothing could bring it under the cap.
+  if (source->pixelCount() > ImageCodec::pixelCap() && !source->shrinksOnLoad()) return nullptr;
+  return make(ImagePipeline::fromSource(std::move(source)), 1);
+}
+
+Ref<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
+  std::optional<ImageBytes> bytes = readFile(path);
+  return bytes ? imageWithData(std::move(*bytes)) : nullptr;
+}
+
+Ref<UIImage> UIImage::imageWithPixels(VipsImageRef pixels, double scale) {
+  if (!pixels || !(scale > 0) || !std::isfinite(scale)) return nullptr;
+  return make(ImagePipeline::fromPixels(std::move(pixels)), scale);
+}
+
+UIImageOrientation UIImage::imageOrientation() const {
+  return orientationOfTag(pipeline_.pendingOrientation());
+}
+
+long UIImage::pixelWidth() const {
+  return pipeline_.pendingOrientation() >= 5 ? pipeline_.height() : pipeline_.width();
+}
+
+long UIImage::pixelHeight() const {
+  return pipeline_.pendingOrientation() >= 5 ? pipeline_.width() : pipeline_.height();
+}
+
+CGSize UIImage::size() const {
+  return {pixelWidth() / scale_, pixelHeight() / scale_};
+}
+
+ImagePipeline UIImage::upright() const {
+  if (pipeline_.pendingOrientation() == 1) return pipeline_;
+  return pipeline_.then({ImagePipeline::Step::Orient});
+}
+
+Ref<UIImage> UIImage::imageByOrientingUp() {
+  if (pipeline_.pendingOrientation() == 1) return std::static_pointer_cast<UIImage>(self());
+  return make(upright(), scale_);
+}
+
+Ref<UIImage> UIImage::imageByScalingToPixelSize(long width, long height) {
+  if (width <= 0 || height <= 0 || width > ImageCodec::pixelCap() ||
+      height > ImageCodec::pixelCap() / width) {
+    return nullptr;
+  }
+  if (width == pixelWidth() && height == pixelHeight()) return imageByOrientingUp();
+  ImagePipeline::Step step{ImagePipeline::Step::Resize, static_cast<int>(width),
+                           static_cast<int>(height)};
+  return make(upright().then(step), scale_);
+}
+
+Ref<UIImage> UIImage::imageByRotatingQuarterTurns(int clockwiseTurns) {
+  int turns = ((clockwiseTurns % 4) + 4) % 4;
+  if (turns == 0) return imageByOrientingUp();
+  return make(upright().then({ImagePipeline::Step::Rotate, turns}), scale_);
+}
+
+Ref<UIImage> UIImage::imageByCroppingToRect(CGRect rect) {
+  for (double value : {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}) {
+    if (!std::isfinite(value)) return nullptr;
+  }
+  CGRect pixelRect = CGRectMake(rect.origin.x * scale_, rect.origin.y * scale_,
+                                rect.size.width * scale_, rect.size.height * scale_);
+  CGRect bounds = CGRectMake(0, 0, pixelWidth(), pixelHeight());
+  CGRect cut = CGRectIntegral(CGRectIntersection(CGRectStandardize(pixelRect), bounds));
+  cut = CGRectIntersection(cut, bounds);
+  if (CGRectIsEmpty(cut)) return nullptr;
+  if (CGRectEqualToRect(cut, bounds)) return imageByOrientingUp();
+  ImagePipeline::Step step{ImagePipeline::Step::Crop, static_cast<int>(cut.origin.x),
+                           static_cast<int>(cut.origin.y), static_cast<int>(cut.size.width),
+                           static_cast<int>(cut.size.height)};
+  return make(upright().then(step), scale_);
+}
+
+VipsImageRef UIImage::pixels() {
+  std::lock_guard lock(renderLock_);
+  if (!rendered_) rendered_ = upright().render();
+  return rendered_;
+}
+
+std::optional<ImageBytes> UIImage::JPEGRepresentation(double quality) {
+  return upright().encodeJPEG(quality);
+}
+
+std::optional<ImageBytes> UIImage::PNGRepresentation() {
+  return upright().encodePNG();
+}
+
+std::optional<ImageBytes> UIImageJPEGRepresentation(const Ref<UIImage>& image, double quality) {
+  return image ? image->JPEGRepresentation(quality) : std::nullopt;
+}
+
+std::optional<ImageBytes> UIImagePNGRepresentation(const Ref<UIImage>& image) {
+  return image ? image->PNGRepresentation() : std::nullopt;
+}

@@ -1,0 +1,68 @@
+// A picture as the device's UIKit has it: size in points, scale, orientation, and the
+// pixels behind it, decoded only when something needs them (see ImagePipeline).
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/graphics/CGGeometry.h"
+#include "platform/graphics/ImagePipeline.h"
+#include "platform/objc/NSObject.h"
+
+// The device's values.
+enum UIImageOrientation : long {
+  UIImageOrientationUp,
+  UIImageOrientationDown,
+  UIImageOrientationLeft,
+  UIImageOrientationRight,
+  UIImageOrientationUpMirrored,
+  UIImageOrientationDownMirrored,
+  UIImageOrientationLeftMirrored,
+  UIImageOrientationRightMirrored,
+};
+OBJC_PLAIN_TYPE(UIImageOrientation, "q");
+
+class UIImage : public NSObject {
+  OBJC_CLASS(UIImage, NSObject);
+
+  // Null when the bytes are no JPEG, PNG, GIF, WebP or HEIF image, or when the picture
+  // exceeds the pixel cap and its format cannot be decoded smaller.
+  static Ref<UIImage> imageWithData(ImageBytes data);
+  static Ref<UIImage> imageWithContentsOfFile(const std::string& path);
+  // Decoded pixels (scale in pixels per point).
+  static Ref<UIImage> imageWithPixels(VipsImageRef pixels, double scale = 1);
+
+  CGSize size() const;
+  double scale() const { return scale_; }
+  UIImageOrientation imageOrientation() const;
+  // Pixels as displayed, the orientation applied.
+  long pixelWidth() const;
+  long pixelHeight() const;
+
+  // Each answers a new image (or this one when nothing changes) that is upright, or null.
+  Ref<UIImage> imageByOrientingUp();
+  // Null unless both are positive and their product is within the pixel cap.
+  Ref<UIImage> imageByScalingToPixelSize(long width, long height);
+  Ref<UIImage> imageByRotatingQuarterTurns(int clockwiseTurns);
+  // The rectangle in points is first cut to the image's bounds; null when nothing is left.
+  Ref<UIImage> imageByCroppingToRect(CGRect rect);
+
+  // The upright pixels in memory, decoded once; null when they cannot be decoded.
+  VipsImageRef pixels();
+
+  std::optional<ImageBytes> JPEGRepresentation(double quality);
+  std::optional<ImageBytes> PNGRepresentation();
+
+ private:
+  static Ref<UIImage> make(ImagePipeline pipeline, double scale);
+  ImagePipeline upright() const;
+
+  ImagePipeline pipeline_;
+  double scale_ = 1;
+  std::mutex renderLock_;
+  VipsImageRef rendered_;
+};
+
+std::optional<ImageBytes> UIImageJPEGRepresentation(const Ref<UIImage>& image, double quality);
+std::optional<ImageBytes> UIImagePNGRepresentation(const Ref<UIImage>& image);
