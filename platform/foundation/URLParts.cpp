@@ -1,0 +1,75 @@
+#include "platform/foundation/URLParts.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace {
+
+struct URLHandleDeleter {
+  void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+using URLHandle = std::unique_ptr<CURLU, URLHandleDeleter>;
+
+std::optional<std::string> part(CURLU* handle, CURLUPart which, unsigned flags = 0) {
+  char* text = nullptr;
+  if (curl_url_get(handle, which, &text, flags) != CURLUE_OK || text == nullptr) {
+    return std::nullopt;
+  }
+  std::string result(text);
+  curl_free(text);
+  return result;
+}
+
+std::string lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// Schemes curl does not know are still parsed, so that a redirect to one can be recognised.
+constexpr unsigned kParseFlags = CURLU_NON_SUPPORT_SCHEME;
+
+}  // namespace
+
+std::optional<URLParts> URLParts::parse(const std::string& url) {
+  URLHandle handle(curl_url());
+  if (!handle || url.find('\0') != std::string::npos ||
+      curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), kParseFlags) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  auto scheme = part(handle.get(), CURLUPART_SCHEME);
+  auto host = part(handle.get(), CURLUPART_HOST);
+  if (!scheme || !host || host->empty()) return std::nullopt;
+  URLParts parts;
+  parts.scheme = lowered(*scheme);
+  parts.host = lowered(*host);
+  const auto port = part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  parts.port = port ? std::strtol(port->c_str(), nullptr, 10) : 0;
+  parts.path = part(handle.get(), CURLUPART_PATH).value_or("/");
+  if (parts.path.empty()) parts.path = "/";
+  return parts;
+}
+
+std::optional<std::string> URLParts::resolve(const std::string& base,
+                                             const std::string& reference) {
+  URLHandle handle(curl_url());
+  if (!handle || reference.find('\0') != std::string::npos ||
+      curl_url_set(handle.get(), CURLUPART_URL, base.c_str(), kParseFlags) != CURLUE_OK ||
+      curl_url_set(handle.get(), CURLUPART_URL, reference.c_str(), kParseFlags) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  return part(handle.get(), CURLUPART_URL);
+}
+
+bool URLParts::isIPAddress() const {
+  if (host.starts_with('[')) return true;
+  return !host.empty() && std::all_of(host.begin(), host.end(),
+                                      [](unsigned char c) { return std::isdigit(c) || c == '.'; });
+}
+
+bool URLParts::sameOrigin(const URLParts& other) const {
+  return scheme == other.scheme && host == other.host && port == other.port;
+}

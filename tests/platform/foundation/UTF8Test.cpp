@@ -1,0 +1,37 @@
+#include "platform/foundation/UTF8.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UTF8Test, ScansWholeCharactersAndStopsAtTheFirstFault) {
+  using End = UTF8::End;
+  struct Case {
+    std::string bytes;
+    std::size_t valid;
+    End end;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, End::complete},
+      {"plain ascii text longer than eight", 34, End::complete},
+      {"h\xC3\xA9llo \xE4\xB8\xAD \xF0\x9F\x98\x80", 15, End::complete},
+      {"ab\xE4\xB8", 2, End::partialTail},
+      {"ab\xF0\x9F\x98", 2, End::partialTail},
+      {"ab\xC3", 2, End::partialTail},
+      {"ab\xC0\xAF", 2, End::invalid},          // overlong '/'
+      {"ab\xE0\x80\xAF", 2, End::invalid},      // overlong
+      {"ab\xED\xA0\x80", 2, End::invalid},      // surrogate
+      {"ab\xF4\x90\x80\x80", 2, End::invalid},  // above U+10FFFF
+      {"ab\x80", 2, End::invalid},              // lone continuation
+      {"ab\xE4\x41\xAD", 2, End::invalid},      // broken sequence
+      {"ab\xE4\xB8\xAD\xFF", 5, End::invalid},  // invalid byte
+      {"ab\xF0\x8F", 2, End::invalid},          // tail already wrong
+  };
+  for (const Case& c : cases) {
+    const UTF8::Scan scan = UTF8::scan(c.bytes);
+    EXPECT_EQ(scan.valid, c.valid) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(scan.end, c.end) << testing::PrintToString(c.bytes);
+  }
+}
+
+}  // namespace
