@@ -53,6 +53,15 @@ std::optional<URLParts> URLParts::parse(const std::string& url) {
   return parts;
 }
 
+std::string URLParts::schemeOf(const std::string& url) {
+  URLHandle handle(curl_url());
+  if (!handle || url.find('\0') != std::string::npos ||
+      curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), kParseFlags) != CURLUE_OK) {
+    return "";
+  }
+  return lowered(part(handle.get(), CURLUPART_SCHEME).value_or(""));
+}
+
 std::optional<std::string> URLParts::resolve(const std::string& base,
                                              const std::string& reference) {
   URLHandle handle(curl_url());

@@ -12,6 +12,8 @@ struct URLParts {
 
   // Nullopt for text that is not an absolute URL with a host.
   static std::optional<URLParts> parse(const std::string& url);
+  // The scheme of any absolute URL (hostless ones too), lower case; empty when there is none.
+  static std::string schemeOf(const std::string& url);
   // `reference` (absolute or relative) resolved against `base`; nullopt when unusable.
   static std::optional<std::string> resolve(const std::string& base, const std::string& reference);
 

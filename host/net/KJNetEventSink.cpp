@@ -1,0 +1,56 @@
+#include "host/net/KJNetEventSink.h"
+
+#include "host/net/KJNetConnection.h"
+#include "platform/foundation/Dispatch.h"
+
+void KJNetEventSink::response(Ref<NSHTTPURLResponse> response) {
+  post([response = std::move(response)](KJNetConnection& connection, std::uint64_t transfer) {
+    connection.receiveResponse(transfer, response);
+  });
+}
+
+void KJNetEventSink::data(const char* bytes, std::size_t size) {
+  {
+    std::lock_guard lock(mutex_);
+    pending_.append(bytes, size);
+    if (flushQueued_) return;
+    flushQueued_ = true;
+  }
+  dispatch_async(dispatch_get_main_queue(), [self = shared_from_this()] { self->flush(); });
+}
+
+void KJNetEventSink::finished() {
+  post([](KJNetConnection& connection, std::uint64_t transfer) {
+    connection.receiveFinish(transfer);
+  });
+}
+
+void KJNetEventSink::failed(long code, std::string message) {
+  Ref<NSError> error = NSError::errorWithDomain("NSURLErrorDomain", code, std::move(message));
+  post([error](KJNetConnection& connection, std::uint64_t transfer) {
+    connection.receiveFailure(transfer, error);
+  });
+}
+
+// Blocks run in posting order, so a flush queued before the final event runs before it, and
+// takes every byte that arrived up to then.
+void KJNetEventSink::post(std::function<void(KJNetConnection&, std::uint64_t)> delivery) {
+  dispatch_async(dispatch_get_main_queue(),
+                 [self = shared_from_this(), delivery = std::move(delivery)] {
+                   if (auto connection = self->connection_.lock()) {
+                     delivery(*connection, self->transfer_);
+                   }
+                 });
+}
+
+void KJNetEventSink::flush() {
+  std::string bytes;
+  {
+    std::lock_guard lock(mutex_);
+    bytes.swap(pending_);
+    flushQueued_ = false;
+  }
+  if (auto connection = connection_.lock(); connection && !bytes.empty()) {
+    connection->receiveData(transfer_, bytes);
+  }
+}
