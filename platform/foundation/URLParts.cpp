@@ -48,8 +48,8 @@ std::optional<URLParts> URLParts::parse(const std::string& url) {
   parts.host = lowered(*host);
   const auto port = part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   parts.port = port ? std::strtol(port->c_str(), nullptr, 10) : 0;
-  parts.path = part(handle.get(), CURLUPART_PATH).value_or("/");
-  if (parts.path.empty()) parts.path = "/";
+  const auto path = part(handle.get(), CURLUPART_PATH);
+  parts.path = path && !path->empty() ? *path : std::string(1, '/');
   return parts;
 }
 

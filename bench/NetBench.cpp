@@ -1,0 +1,91 @@
+// Downloads from a loopback server through KJNetConnection (to the finish event on the main
+// run loop) beside the curl command line on the same server, and prints the ratio.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/net/KJNetConnection.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+namespace {
+
+constexpr int kRounds = 7;
+
+class CountingDelegate : public NSObject, public KJNetConnectionDelegate {
+ public:
+  void netConnection_didReceiveResponse(const Ref<KJNetConnection>&,
+                                        const Ref<NSHTTPURLResponse>&) override {}
+  void netConnection_didReceiveData(const Ref<KJNetConnection>&, const std::string& data) override {
+    bytes += data.size();
+  }
+  void netConnectionFinished(const Ref<KJNetConnection>&) override { done = true; }
+  void netConnection_didFailWithError(const Ref<KJNetConnection>&, const Ref<NSError>&) override {
+    done = failed = true;
+  }
+  std::size_t bytes = 0;
+  bool done = false;
+  bool failed = false;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double throughConnection(const std::string& url, std::size_t size) {
+  auto delegate = objc_new<CountingDelegate>();
+  auto connection = objc_new<KJNetConnection>();
+  connection->setDelegate(delegate);
+  connection->setReqUrl(url);
+  const auto start = std::chrono::steady_clock::now();
+  connection->start();
+  NSRunLoop::main().runUntil([&] { return delegate->done; }, 60);
+  const double seconds = secondsSince(start);
+  if (delegate->failed || delegate->bytes != size) std::fprintf(stderr, "download failed\n");
+  return seconds;
+}
+
+// curl's own transfer time, so its process start-up is not counted against it.
+double throughCurlCommand(const std::string& url) {
+  const std::string command = "curl -s -o /dev/null -w '%{time_total}' '" + url + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return 0;
+  double seconds = 0;
+  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
+  pclose(pipe);
+  return seconds;
+}
+
+}  // namespace
+
+int main() {
+  NSRunLoop::main().bindToCurrentThread();
+  LoopbackHttpServer server;
+  std::printf("%-8s %14s %14s %8s\n", "size", "connection ms", "curl ms", "ratio");
+  for (std::size_t megabytes : {1, 10, 50}) {
+    const std::size_t size = megabytes * 1024 * 1024;
+    const std::string path = "/" + std::to_string(megabytes);
+    server.route(path, LoopbackHttpServer::Response::text(std::string(size, 'x'),
+                                                          "application/octet-stream"));
+    const std::string url = server.url(path);
+    throughConnection(url, size);
+    throughCurlCommand(url);
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (int round = 0; round < kRounds; ++round) {
+      ours.push_back(throughConnection(url, size));
+      theirs.push_back(throughCurlCommand(url));
+    }
+    const double a = median(ours);
+    const double b = median(theirs);
+    std::printf("%4zu MB  %14.2f %14.2f %8.2f\n", megabytes, a * 1000, b * 1000, b > 0 ? a / b : 0);
+  }
+  return 0;
+}
