@@ -178,7 +178,11 @@ void KJNetTransfer::headerLine(std::string_view line) {
 void KJNetTransfer::headerBlockEnded() {
   long status = 0;
   curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
-  if (status >= 100 && status < 200) return;
+  // Interim responses, and a proxy's answer to CONNECT (no response code yet), come first.
+  if (status < 200) {
+    responseHeaders_.clear();
+    return;
+  }
   std::vector<std::string> setCookies;
   for (const auto& [name, value] : responseHeaders_) {
     if (sameName(name, "Set-Cookie")) setCookies.push_back(value);
