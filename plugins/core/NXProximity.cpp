@@ -14,6 +14,13 @@ OBJC_IMPLEMENT(NXProximity) {
 }
 
 namespace {
+// Streams of every frame's module share the one sensor: monitoring stays on while any runs.
+int g_activeStreams = 0;
+
+void switchMonitoringOffUnlessStreaming() {
+  if (g_activeStreams == 0) UIDevice::currentDevice()->setProximityMonitoringEnabled(false);
+}
+
 std::string callbackIdOf(const Ref<NXMethod>& method) {
   if (method == nullptr) return "";
   const auto& value = method->getArgumentAtIndex(0);
@@ -26,7 +33,8 @@ NXProximity::~NXProximity() {
   if (!started_) return;
   // Our observer registration dies with us (held weakly); only the sensor needs switching off.
   started_ = false;
-  UIDevice::currentDevice()->setProximityMonitoringEnabled(false);
+  --g_activeStreams;
+  switchMonitoringOffUnlessStreaming();
 }
 
 long NXProximity::reading() {
@@ -40,7 +48,7 @@ void NXProximity::getCurrentProximity(Ref<NXMethod> method) {
   if (!device->isProximityMonitoringEnabled()) return toErrorCallback_withCode(callbackId, -3);
   sendResult(callbackId,
              MVRPluginResult::resultWithStatus_messageAsInt(MVRCommandStatus::OK, reading()));
-  device->setProximityMonitoringEnabled(false);
+  switchMonitoringOffUnlessStreaming();
 }
 
 void NXProximity::start(Ref<NXMethod> method) {
@@ -69,15 +77,17 @@ void NXProximity::_start() {
         if (auto strong = weak.lock()) strong->proximityChanged(notification);
       });
   started_ = true;
+  ++g_activeStreams;
 }
 
 void NXProximity::_stop() {
   if (!started_) return;
   started_ = false;
+  --g_activeStreams;
   callBackID_.clear();
   NSNotificationCenter::defaultCenter().removeObserver(
       self(), UIDeviceProximityStateDidChangeNotification, nullptr);
-  UIDevice::currentDevice()->setProximityMonitoringEnabled(false);
+  switchMonitoringOffUnlessStreaming();
 }
 
 void NXProximity::proximityChanged(Ref<NSNotification>) {
