@@ -110,21 +110,23 @@ void AppDelegate::showWXdebugHud() {
   NSNotificationCenter::defaultCenter().postNotificationName("wxDebugModeopenHub");
 }
 
+// Before launching has made the root controller these answer zero and do nothing, as a
+// message to nil does on the device.
 bool AppDelegate::getStatusBarHidden() {
-  return h5ViewContoller_->getStatusBarHidden();
+  return h5ViewContoller_ != nullptr && h5ViewContoller_->getStatusBarHidden();
 }
 void AppDelegate::setStatusBarHidden(bool hidden) {
-  h5ViewContoller_->setStatusBarHidden(hidden);
+  if (h5ViewContoller_ != nullptr) h5ViewContoller_->setStatusBarHidden(hidden);
 }
 long AppDelegate::getStatusBarStyle() {
-  return h5ViewContoller_->getStatusBarStyle();
+  return h5ViewContoller_ != nullptr ? h5ViewContoller_->getStatusBarStyle() : 0;
 }
 void AppDelegate::setStatusBarStyle(long style) {
-  h5ViewContoller_->setStatusBarStyle(style);
+  if (h5ViewContoller_ != nullptr) h5ViewContoller_->setStatusBarStyle(style);
 }
 void AppDelegate::setHomeIndicatorAutoHidden(bool hidden) {
-  h5ViewContoller_->setHomeIndicatorAutoHidden(hidden);
+  if (h5ViewContoller_ != nullptr) h5ViewContoller_->setHomeIndicatorAutoHidden(hidden);
 }
 void AppDelegate::wantsFullScreen(bool full) {
-  h5ViewContoller_->wantsFullScreen(full);
+  if (h5ViewContoller_ != nullptr) h5ViewContoller_->wantsFullScreen(full);
 }
