@@ -91,6 +91,11 @@ double number(const Json& line, const char* key) {
   return found != line.end() && found->is_number() ? found->get<double>() : 0;
 }
 
+bool flag(const Json& line, const char* key) {
+  auto found = line.find(key);
+  return found != line.end() && found->is_boolean() && found->get<bool>();
+}
+
 Ref<NSObject> text(const Json& line, const char* key) {
   auto found = line.find(key);
   return NSString::make(found != line.end() && found->is_string() ? found->get<std::string>() : "");
@@ -107,7 +112,7 @@ std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
        }},
       {"proximity",
        [](const Json& line) {
-         UIDevice::currentDevice()->injectProximityState(line.value("near", false));
+         UIDevice::currentDevice()->injectProximityState(flag(line, "near"));
        }},
       {"rotate",
        [app](const Json& line) {

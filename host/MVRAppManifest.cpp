@@ -56,6 +56,10 @@ std::optional<MVRAppManifest> MVRAppManifest::load(const std::string& appFolder,
     *field = json[key].get<std::string>();
   }
   if (manifest.id.empty()) return fail("\"id\" is missing");
+  // The id names the application's folder in the sandbox: one plain folder name, no path.
+  if (manifest.id == "." || manifest.id == ".." || manifest.id.find('/') != std::string::npos) {
+    return fail("\"id\" is not a plain folder name");
+  }
   if (json.contains("features")) {
     if (!isStringMap(json["features"])) return fail("\"features\" is not a map of class names");
     manifest.features = json["features"];

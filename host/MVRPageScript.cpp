@@ -81,7 +81,10 @@ std::string MVRPageScript::checkLine(const Json& line,
                ? ""
                : "unknown input \"" + line["input"].get<std::string>() + "\"";
   }
-  if (line.contains("open")) return isText(line, "open") ? "" : "\"open\" takes a frame id";
+  if (line.contains("open")) {
+    if (!isText(line, "open")) return "\"open\" takes a frame id";
+    return optionalIs(line, "url", &Json::is_string) ? "" : "\"url\" is a text";
+  }
   if (line.contains("close")) return isText(line, "close") ? "" : "\"close\" takes a frame id";
   if (!isText(line, "feature") || !isText(line, "action")) {
     return "a call names a \"feature\" and an \"action\"";
