@@ -1,0 +1,201 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+struct Outcome {
+  int status = -1;
+  std::vector<std::string> out;
+  std::vector<std::string> err;
+};
+
+std::vector<std::string> linesOf(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// An application folder in a temporary directory, run by the built binary.
+class OrvoAppRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "orvo-run-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    app_ = root_ / "app";
+    fs::create_directories(app_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(app_ / name, std::ios::binary) << text;
+  }
+
+  Outcome run() {
+    const fs::path out = root_ / "stdout";
+    const fs::path err = root_ / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string binary = ORVO_APP_PATH;
+    std::string sandbox = (root_ / "sandbox").string();
+    std::string folder = app_.string();
+    std::vector<char*> argv{binary.data(), const_cast<char*>("--sandbox"), sandbox.data(),
+                            folder.data(), nullptr};
+    pid_t pid = 0;
+    Outcome result;
+    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+      }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = linesOf(out);
+    result.err = linesOf(err);
+    return result;
+  }
+
+  static bool mentions(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& line : lines) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  fs::path root_;
+  fs::path app_;
+};
+
+const char* const kManifest = R"({
+  "id": "runtest",
+  "name": "Outcome test",
+  "features": {"Accelerometer": "NXAccelerometer", "Proximity": "NXProximity"},
+  "device": {"idiom": "phone", "sensors": {"accelerometer": true, "proximity": true}},
+  "settings": {"orientations": [1, 3, 4]}
+})";
+
+TEST_F(OrvoAppRunTest, RunsAPageScriptAndPrintsWhatThePagesReceive) {
+  write("manifest.json", kManifest);
+  write("main.jsonl", R"({"feature": "Accelerometer", "action": "start", "args": ["acc"]}
+{"input": "accelerometer", "x": 0.5, "y": 0.25, "z": -1}
+{"feature": "Accelerometer", "action": "stop", "args": []}
+{"input": "accelerometer", "x": 1, "y": 1, "z": 1}
+
+{"feature": "Proximity", "action": "start", "args": ["watch"]}
+{"input": "proximity", "near": true}
+{"open": "second"}
+{"feature": "Proximity", "action": "getCurrentProximity", "args": ["now"], "frame": "second"}
+{"input": "proximity", "near": false}
+{"close": "second"}
+{"input": "proximity", "near": true}
+{"input": "openURL", "url": "orvo://page"}
+{"input": "rotate", "orientation": 3}
+)");
+  Outcome result = run();
+  ASSERT_EQ(result.status, 0) << testing::PrintToString(result.err);
+
+  const std::vector<Json> expected{
+      Json::parse(R"({"frame":"runtest","callbackId":"acc","result":{"status":1,
+        "message":{"x":-4.905,"y":-2.4525,"z":9.81,"timestamp":0},"keepCallback":true}})"),
+      Json::parse(R"({"frame":"runtest","callbackId":"watch",
+        "result":{"status":1,"message":0,"keepCallback":true}})"),
+      Json::parse(R"({"frame":"second","callbackId":"now",
+        "result":{"status":1,"message":0,"keepCallback":false}})"),
+      // The reading from another frame leaves the stream running; closing a frame ends it.
+      Json::parse(R"({"frame":"runtest","callbackId":"watch",
+        "result":{"status":1,"message":-1,"keepCallback":true}})"),
+  };
+  ASSERT_EQ(result.out.size(), expected.size()) << testing::PrintToString(result.out);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(result.out[i]);
+    Json line = Json::parse(result.out[i], nullptr, false);
+    ASSERT_FALSE(line.is_discarded());
+    if (i == 0) {
+      // Milliseconds since 1970 on the real clock: after 2020, then set aside.
+      Json& timestamp = line["result"]["message"]["timestamp"];
+      ASSERT_TRUE(timestamp.is_number());
+      EXPECT_GT(timestamp.get<double>(), 1.5e12);
+      timestamp = 0;
+    }
+    EXPECT_EQ(line, expected[i]);
+  }
+
+  std::vector<std::string> events;
+  for (const auto& line : result.err) {
+    if (line.rfind("orvo-app: system event", 0) == 0) events.push_back(line);
+  }
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"orvo-app: system event 16", "orvo-app: system event 5",
+                                      "orvo-app: system event 11"}));
+}
+
+TEST_F(OrvoAppRunTest, MalformedFilesExitWithStatusTwoNamingTheFileAndLine) {
+  const std::string script = R"({"feature": "Proximity", "action": "stop"})";
+  struct Case {
+    const char* name;
+    std::string manifest;
+    std::string script;
+    std::string message;  // after the application folder
+  };
+  const Case cases[] = {
+      {"manifest syntax", "{\n  \"id\": \"x\",\n  \"name\": ,\n}", script, "/manifest.json:3: "},
+      {"manifest without id", R"({"name": "x"})", script, "/manifest.json:1: \"id\" is missing"},
+      {"manifest id leaving the sandbox", R"({"id": "../elsewhere"})", script,
+       "/manifest.json:1: \"id\" is not a plain folder name"},
+      {"script not JSON", kManifest, script + "\n{\"wait\": 10,\n",
+       "/main.jsonl:2: not valid JSON"},
+      {"script wait", kManifest, script + "\n\n{\"wait\": \"soon\"}\n",
+       "/main.jsonl:3: \"wait\" takes a number of milliseconds"},
+      {"script unknown input", kManifest, "{\"input\": \"shake\"}\n",
+       "/main.jsonl:1: unknown input \"shake\""},
+      {"script open url", kManifest, script + "\n{\"open\": \"f\", \"url\": 5}\n",
+       "/main.jsonl:2: \"url\" is a text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("manifest.json", c.manifest);
+    write("main.jsonl", c.script);
+    Outcome result = run();
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_TRUE(mentions(result.err, "orvo-app: " + app_.string() + c.message))
+        << testing::PrintToString(result.err);
+  }
+  EXPECT_FALSE(fs::exists(root_ / "sandbox" / "elsewhere"));
+}
+
+TEST_F(OrvoAppRunTest, InputsOfTheWrongTypeCountAsAbsent) {
+  write("manifest.json", kManifest);
+  write("main.jsonl", R"({"feature": "Proximity", "action": "start", "args": ["watch"]}
+{"input": "proximity", "near": "yes"}
+{"input": "proximity", "near": true}
+{"input": "accelerometer", "x": "high"}
+)");
+  Outcome result = run();
+  ASSERT_EQ(result.status, 0) << testing::PrintToString(result.err);
+  ASSERT_EQ(result.out.size(), 1U) << testing::PrintToString(result.out);
+  EXPECT_EQ(Json::parse(result.out[0])["result"]["message"], 0);
+}
+
+}  // namespace
