@@ -9,6 +9,7 @@
 #include "host/MVRAppManifest.h"
 #include "host/MVRCore.h"
 #include "host/WXComponent.h"
+#include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/RunLoopClock.h"
 #include "platform/objc/NSString.h"
@@ -148,6 +149,7 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
   UIDeviceSettings::current().applyJSON(manifest->device);
   core.setSettings(MVRCoreSettings::make(manifest->settings));
   if (state.sandbox.empty()) state.sandbox = defaultSandbox(manifest->id);
+  NSSetHomeDirectory(state.sandbox);
   auto info = MVRAppInfo::make(manifest->id, state.appFolder, state.sandbox);
   info->setName(manifest->name);
   info->setVersion(manifest->version);

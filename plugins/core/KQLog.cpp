@@ -1,0 +1,228 @@
+#include "plugins/core/KQLog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+
+#include "host/MVRCore.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/objc/ClassBuilder.h"
+#include "platform/uikit/UIApplication.h"
+
+OBJC_IMPLEMENT(KQLog) {
+  builder.classMethod<&KQLog::sharedInstanceWithPath>("sharedInstanceWithPath:")
+      .method<&KQLog::logToKQDebugConsole>("logToKQDebugConsole:")
+      .method<&KQLog::genLogFile>("genLogFile:")
+      .method<&KQLog::appWillResignActiveNotification>("appWillResignActiveNotification");
+}
+
+namespace {
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+std::mutex& sharedLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+Ref<KQLog>& sharedSlot() {
+  static Ref<KQLog> shared;
+  return shared;
+}
+
+// Continuation bytes a lead byte needs and the range its first one must fall in, which rules
+// out overlong forms, surrogates and code points past U+10FFFF. Zero for a byte that cannot
+// lead.
+struct Lead {
+  int continuations;
+  unsigned char low;
+  unsigned char high;
+};
+
+Lead leadOf(unsigned char byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return {1, 0x80, 0xBF};
+  if (byte == 0xE0) return {2, 0xA0, 0xBF};
+  if (byte == 0xED) return {2, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {2, 0x80, 0xBF};
+  if (byte == 0xF0) return {3, 0x90, 0xBF};
+  if (byte >= 0xF1 && byte <= 0xF3) return {3, 0x80, 0xBF};
+  if (byte == 0xF4) return {3, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+// Page text must not carry FF bytes (or any ill-formed UTF-8) into the chain, where they would
+// read as a link record. Each maximal ill-formed subpart becomes one U+FFFD.
+std::string validUTF8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 0x80) {
+      text.push_back(bytes[i++]);
+      continue;
+    }
+    Lead lead = leadOf(byte);
+    std::size_t end = i + 1;
+    for (int k = 0; k < lead.continuations && end < bytes.size(); ++k, ++end) {
+      auto next = static_cast<unsigned char>(bytes[end]);
+      unsigned char low = k == 0 ? lead.low : 0x80;
+      unsigned char high = k == 0 ? lead.high : 0xBF;
+      if (next < low || next > high) break;
+    }
+    bool whole =
+        lead.continuations > 0 && end - i == static_cast<std::size_t>(lead.continuations) + 1;
+    if (whole) {
+      text.append(bytes.substr(i, end - i));
+    } else {
+      text.append(kReplacement);
+    }
+    i = end;
+  }
+  return text;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  if (fd < 0) return;
+  while (!bytes.empty()) {
+    ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+}
+
+void createEmpty(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd >= 0) ::close(fd);
+}
+
+std::string linkRecord(std::string_view nextFileName) {
+  std::string record(KQLog::kLinkMark);
+  record.append(nextFileName);
+  record.append(KQLog::kLinkMark);
+  return record;
+}
+
+// The stored name is joined to the chain's folder, so only a plain file name is taken.
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+}  // namespace
+
+KQLog::~KQLog() {
+  closeCurrentFile();
+  currentLogFilePath_.clear();
+}
+
+Ref<KQLog> KQLog::sharedInstanceWithPath(const std::string& path) {
+  std::lock_guard guard(sharedLock());
+  Ref<KQLog>& shared = sharedSlot();
+  if (shared == nullptr) {
+    shared = objc_new<KQLog>();
+    shared->logRootPath_ = path;
+    shared->observeResignActive();
+  }
+  return shared;
+}
+
+void KQLog::resetSharedInstance() {
+  std::lock_guard guard(sharedLock());
+  sharedSlot() = nullptr;
+}
+
+void KQLog::observeResignActive() {
+  WeakRef<KQLog> weak = std::static_pointer_cast<KQLog>(self());
+  // The centre holds us weakly, so our registration ends with us.
+  NSNotificationCenter::defaultCenter().addObserver(
+      self(), UIApplicationWillResignActiveNotification, nullptr, [weak](const auto&) {
+        if (auto strong = weak.lock()) strong->appWillResignActiveNotification();
+      });
+}
+
+void KQLog::logToKQDebugConsole(const std::string& line) {
+  auto strong = std::static_pointer_cast<KQLog>(self());
+  MVRCore::runInBackgroud([strong, line] { strong->append(line); });
+}
+
+void KQLog::appWillResignActiveNotification() {
+  // On the appends' runner, so the handle is never closed under a writer and the lines
+  // queued before the resign stay ahead of the link.
+  auto strong = std::static_pointer_cast<KQLog>(self());
+  MVRCore::runInBackgroud([strong] { strong->linkBackToFirstFile(); });
+}
+
+std::string KQLog::genLogFile(const std::string& fileName) {
+  NSUserDefaults::standardUserDefaults().setObject(fileName, kKQLogCurrentFileNameKey);
+  std::string path = pathOf(fileName);
+  ::unlink(path.c_str());
+  createEmpty(path);
+  return path;
+}
+
+void KQLog::append(const std::string& line) {
+  if (line.starts_with(kDroppedPrefix)) return;
+  if (currentLogFilePath_.empty()) startFirstFile();
+  std::string bytes = validUTF8(line);
+  reopenIfRemoved();
+  if (writeByteLength_ >= kFileLimit) switchToNextFile();
+  writeByteLength_ += bytes.size();
+  writeAll(currentLogFileHanle_, bytes);
+}
+
+void KQLog::startFirstFile() {
+  currentLogFilePath_ = genLogFile(std::string(kFirstFileName));
+  openCurrentFile();
+}
+
+void KQLog::reopenIfRemoved() {
+  struct stat info {};
+  if (::stat(currentLogFilePath_.c_str(), &info) == 0) return;
+  closeCurrentFile();
+  writeByteLength_ = 0;
+  createEmpty(currentLogFilePath_);
+  openCurrentFile();
+}
+
+void KQLog::switchToNextFile() {
+  std::string name = "kq" + std::to_string(logFileIndex_) + ".log";
+  ++logFileIndex_;
+  std::string next = genLogFile(name);
+  // The whole record in one write, once its target exists.
+  writeAll(currentLogFileHanle_, linkRecord(name));
+  closeCurrentFile();
+  currentLogFilePath_ = next;
+  openCurrentFile();
+  writeByteLength_ = 0;
+}
+
+void KQLog::linkBackToFirstFile() {
+  NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
+  std::string name = defaults.stringForKey(kKQLogCurrentFileNameKey);
+  if (name.empty() || name == kFirstFileName) return;
+  closeCurrentFile();
+  currentLogFilePath_.clear();
+  if (isPlainFileName(name)) {
+    int fd = ::open(pathOf(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    writeAll(fd, linkRecord(kFirstFileName));
+    if (fd >= 0) ::close(fd);
+  }
+  defaults.setObject(std::string(kFirstFileName), kKQLogCurrentFileNameKey);
+}
+
+void KQLog::openCurrentFile() {
+  currentLogFileHanle_ = ::open(currentLogFilePath_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+}
+
+void KQLog::closeCurrentFile() {
+  if (currentLogFileHanle_ >= 0) ::close(currentLogFileHanle_);
+  currentLogFileHanle_ = -1;
+}
+
+std::string KQLog::pathOf(std::string_view fileName) const {
+  return (std::filesystem::path(logRootPath_) / fileName).string();
+}
