@@ -5,6 +5,7 @@
 
 #include "host/KJFSUtil.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSURLCache.h"
 #include "platform/objc/ClassBuilder.h"
@@ -46,7 +47,7 @@ const std::string& NXCache::cacheFileName() {
 
 void NXCache::clear(Ref<NXMethod> method) {
   if (method == nullptr) return;
-  // TODO(lead): NSHTTPCookieStorage::sharedHTTPCookieStorage()->deleteAllCookies();
+  NSHTTPCookieStorage::sharedHTTPCookieStorage()->deleteAllCookies();
   NSURLCache::sharedURLCache()->removeAllCachedResponses();
   if (!cacheFileName().empty()) emptyFolder(cacheFileName());
   sendResult(callbackIdOf(method), MVRPluginResult::resultWithStatus_messageAsString(

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSURLCache.h"
 #include "tests/harness/TestApp.h"
@@ -64,10 +65,16 @@ TEST_F(NXCacheTest, CalculateAnswersTheFullSizeOfTheTree) {
   EXPECT_GT(total, std::int64_t{1} << 32);
 }
 
-TEST_F(NXCacheTest, ClearEmptiesTheFolderAndTheURLCache) {
+TEST_F(NXCacheTest, ClearEmptiesTheFolderTheURLCacheAndEveryCookie) {
   makeTree(true);
   NSURLCache::sharedURLCache()->storeCachedResponse("https://example.com/a", "body");
+  auto cookies = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+  cookies->setCookiesFromHeaders({"page=1; Path=/"}, "https://app.example.net/main.html");
+  cookies->setCookiesFromHeaders({"sid=2; Max-Age=3600"}, "https://example.com/");
+  cookies->setCookiesFromHeaders({"other=3"}, "https://other.example.org/x");
+  ASSERT_EQ(cookies->cookies().size(), 3u);
   app_.call("Cache.clear", Json{"clear"});
+  EXPECT_TRUE(cookies->cookies().empty());
   EXPECT_EQ(app_.results("clear"), Json::array({success("sucess")}));
   EXPECT_TRUE(fs::is_directory(caches_));
   EXPECT_TRUE(fs::is_empty(caches_));
