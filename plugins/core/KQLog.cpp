@@ -56,9 +56,7 @@ Lead leadOf(unsigned char byte) {
 
 // Page text must not carry FF bytes (or any ill-formed UTF-8) into the chain, where they would
 // read as a link record. Each maximal ill-formed subpart becomes one U+FFFD.
-std::string validUTF8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
+void appendValidUTF8(std::string& text, std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     auto byte = static_cast<unsigned char>(bytes[i]);
@@ -83,7 +81,6 @@ std::string validUTF8(std::string_view bytes) {
     }
     i = end;
   }
-  return text;
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -115,6 +112,7 @@ bool isPlainFileName(const std::string& name) {
 }  // namespace
 
 KQLog::~KQLog() {
+  flush();
   closeCurrentFile();
   currentLogFilePath_.clear();
 }
@@ -145,15 +143,43 @@ void KQLog::observeResignActive() {
 }
 
 void KQLog::logToKQDebugConsole(const std::string& line) {
-  auto strong = std::static_pointer_cast<KQLog>(self());
-  MVRCore::runInBackgroud([strong, line] { strong->append(line); });
+  enqueue({line, false});
 }
 
 void KQLog::appWillResignActiveNotification() {
-  // On the appends' runner, so the handle is never closed under a writer and the lines
-  // queued before the resign stay ahead of the link.
+  // Behind the appends, so the handle is never closed under a writer and the lines queued
+  // before the resign stay ahead of the link.
+  enqueue({"", true});
+}
+
+void KQLog::enqueue(Queued work) {
+  bool schedule = false;
+  {
+    std::lock_guard guard(queueLock_);
+    queued_.push_back(std::move(work));
+    schedule = !drainScheduled_;
+    drainScheduled_ = true;
+  }
+  if (!schedule) return;
   auto strong = std::static_pointer_cast<KQLog>(self());
-  MVRCore::runInBackgroud([strong] { strong->linkBackToFirstFile(); });
+  MVRCore::runInBackgroud([strong] { strong->drain(); });
+}
+
+void KQLog::drain() {
+  std::vector<Queued> batch;
+  {
+    std::lock_guard guard(queueLock_);
+    batch.swap(queued_);
+    drainScheduled_ = false;
+  }
+  for (const Queued& work : batch) {
+    if (work.resign) {
+      linkBackToFirstFile();
+    } else {
+      append(work.line);
+    }
+  }
+  flush();
 }
 
 std::string KQLog::genLogFile(const std::string& fileName) {
@@ -167,11 +193,17 @@ std::string KQLog::genLogFile(const std::string& fileName) {
 void KQLog::append(const std::string& line) {
   if (line.starts_with(kDroppedPrefix)) return;
   if (currentLogFilePath_.empty()) startFirstFile();
-  std::string bytes = validUTF8(line);
-  reopenIfRemoved();
+  // Checked before the first bytes of each write, the moment they would meet a removed file.
+  if (unwritten_.empty()) reopenIfRemoved();
   if (writeByteLength_ >= kFileLimit) switchToNextFile();
-  writeByteLength_ += bytes.size();
-  writeAll(currentLogFileHanle_, bytes);
+  std::size_t before = unwritten_.size();
+  appendValidUTF8(unwritten_, line);
+  writeByteLength_ += unwritten_.size() - before;
+}
+
+void KQLog::flush() {
+  writeAll(currentLogFileHanle_, unwritten_);
+  unwritten_.clear();
 }
 
 void KQLog::startFirstFile() {
@@ -192,8 +224,9 @@ void KQLog::switchToNextFile() {
   std::string name = "kq" + std::to_string(logFileIndex_) + ".log";
   ++logFileIndex_;
   std::string next = genLogFile(name);
-  // The whole record in one write, once its target exists.
-  writeAll(currentLogFileHanle_, linkRecord(name));
+  // The whole record in one write with the lines, once its target exists.
+  unwritten_.append(linkRecord(name));
+  flush();
   closeCurrentFile();
   currentLogFilePath_ = next;
   openCurrentFile();
@@ -204,6 +237,7 @@ void KQLog::linkBackToFirstFile() {
   NSUserDefaults& defaults = NSUserDefaults::standardUserDefaults();
   std::string name = defaults.stringForKey(kKQLogCurrentFileNameKey);
   if (name.empty() || name == kFirstFileName) return;
+  flush();
   closeCurrentFile();
   currentLogFilePath_.clear();
   if (isPlainFileName(name)) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/objc/NSObject.h"
 
@@ -15,7 +17,8 @@ inline constexpr const char* kKQLogCurrentFileNameKey = "kKQLogCurrentFileNameKe
 // user default kKQLogCurrentFileNameKey names the file being written.
 //
 // Threads: every append and the resign-active step run on the host's background runner, one
-// at a time in order, so the writer's fields and its handle are only ever touched there.
+// at a time in the order they were queued, so the writer's fields and its handle are only
+// ever touched there. The lines a runner turn finds queued go to their file in one write.
 // Failures are silent: a file that cannot be created or opened takes no bytes.
 class KQLog final : public NSObject {
   OBJC_CLASS(KQLog, NSObject);
@@ -46,8 +49,17 @@ class KQLog final : public NSObject {
   const std::string& logRootPath() const { return logRootPath_; }
 
  private:
+  // A line to append, or the resign-active step.
+  struct Queued {
+    std::string line;
+    bool resign = false;
+  };
+
   void observeResignActive();
+  void enqueue(Queued work);
+  void drain();
   void append(const std::string& line);
+  void flush();
   void startFirstFile();
   void reopenIfRemoved();
   void switchToNextFile();
@@ -61,4 +73,10 @@ class KQLog final : public NSObject {
   std::uint64_t writeByteLength_ = 0;
   std::uint64_t logFileIndex_ = 0;
   std::string logRootPath_;
+  // Bytes of lines taken for the current file and not yet written to it.
+  std::string unwritten_;
+
+  std::mutex queueLock_;
+  std::vector<Queued> queued_;
+  bool drainScheduled_ = false;
 };
