@@ -1,10 +1,12 @@
 #pragma once
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "host/MVRAppInfo.h"
 #include "host/MVRAppWindow.h"
+#include "platform/uikit/UIColor.h"
 
 // The running application: where it lives, its window of frames, the feature table
 // (feature name -> plugin class name) and its settings.
@@ -23,9 +25,30 @@ class MVRAppContext final : public NSObject {
   // A streamed application loads its pages over the network rather than from its package.
   bool isStreamApp() const { return settings_.value("streamApp", false); }
 
+  // What the pages change while the application runs. Safe from any thread.
+  bool splashClosed() const;
+  void doCloseSplashscreen();
+  // The web views' agent: the device's browser agent with the host's marker until a page
+  // sets its own. With `check` the marker is appended when the agent lacks it.
+  std::string userAgent() const;
+  void setCustumUserArgent_check(const std::string& agent, bool check);
+  // The colour behind the status bar; null until a page sets one.
+  Ref<UIColor> statusBarColor() const;
+  void setStatusBarColor(const Ref<UIColor>& color);
+  // The style the application last applied (UIStatusBarStyle numbering).
+  long statusBarStyle() const;
+  void setStatusBarStyle(long style);
+
+  static constexpr const char* kUserAgentMarker = "Orvo/1.0";
+
  private:
   Ref<MVRAppInfo> appInfo_;
   Ref<MVRAppWindow> appWindow_;
   Json featureList_ = Json::object();
   Json settings_ = Json::object();
+  mutable std::mutex stateLock_;
+  bool splashClosed_ = false;
+  std::string userAgent_;
+  Ref<UIColor> statusBarColor_;
+  long statusBarStyle_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "host/MVRCore.h"
 
 #include "host/MVRAppLauncher.h"
+#include "host/MVRShortcutServer.h"
 #include "host/NXPlugin.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
@@ -20,6 +21,8 @@ OBJC_IMPLEMENT(MVRCore) {
       .method<&MVRCore::setStatusBarStyle>("setStatusBarStyle:")
       .method<&MVRCore::getStatusBarStyle>("getStatusBarStyle")
       .method<&MVRCore::lockScreen>("lockScreen")
+      .method<&MVRCore::isCanCreateShortCut>("isCanCreateShortCut")
+      .method<&MVRCore::setIsCreateShortCut>("setIsCreateShortCut:")
       .method<&MVRCore::setContainerView>("setContainerView:")
       .method<&MVRCore::setPersentViewController>("setPersentViewController:")
       .method<&MVRCore::showLoadingPage>("showLoadingPage");
@@ -180,4 +183,13 @@ void MVRCore::setHomeIndicatorAutoHidden(bool hidden) {
 
 bool MVRCore::lockScreen() const {
   return settings_->lockScreen();
+}
+
+bool MVRCore::isCanCreateShortCut() const {
+  const Json& allowed = settings_->item("canCreateShortCut");
+  return allowed.is_boolean() ? allowed.get<bool>() : true;
+}
+
+bool MVRCore::startHttpServerForShortcut() {
+  return MVRShortcutServer::shared().start();
 }

@@ -64,6 +64,14 @@ class MVRCore final : public NSObject {
   void setHomeIndicatorAutoHidden(bool hidden);
   bool lockScreen() const;
 
+  // Whether a stream application may put a shortcut on the home screen (the setting
+  // "canCreateShortCut", YES by default), and whether one is being created now.
+  bool isCanCreateShortCut() const;
+  void setIsCreateShortCut(bool creating) { isCreateShortCut_ = creating; }
+  bool isCreateShortCut() const { return isCreateShortCut_; }
+  // Starts the loopback page server the shortcut address points at (MVRShortcutServer).
+  bool startHttpServerForShortcut();
+
   void setContainerView(const Ref<NSObject>& view) { containerView_ = view; }
   Ref<NSObject> containerView() const { return containerView_.lock(); }
   void setPersentViewController(const Ref<NSObject>& controller) { presenter_ = controller; }
@@ -88,4 +96,5 @@ class MVRCore final : public NSObject {
   WeakRef<NSObject> containerView_;
   WeakRef<NSObject> presenter_;
   bool loadingPageShown_ = false;
+  bool isCreateShortCut_ = false;
 };

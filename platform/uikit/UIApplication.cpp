@@ -1,5 +1,7 @@
 #include "platform/uikit/UIApplication.h"
 
+#include <cctype>
+
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/MessageSend.h"
 #include "platform/objc/NSBlock.h"
@@ -24,7 +26,9 @@ OBJC_IMPLEMENT(UIApplication) {
       .method<&UIApplication::setStatusBarStyle_animated>("setStatusBarStyle:animated:")
       .method<&UIApplication::statusBarOrientation>("statusBarOrientation")
       .method<&UIApplication::applicationState>("applicationState")
-      .method<&UIApplication::keyWindow>("keyWindow");
+      .method<&UIApplication::keyWindow>("keyWindow")
+      .method<&UIApplication::canOpenURL>("canOpenURL:")
+      .method<&UIApplication::openURL>("openURL:");
 }
 
 namespace {
@@ -78,6 +82,20 @@ void UIApplication::resetForTesting() {
   UIDevice::resetForTesting();
   UIAccelerometer::resetForTesting();
   ATTrackingManager::resetForTesting();
+}
+
+bool UIApplication::canOpenURL(const std::string& url) const {
+  std::string scheme = url.substr(0, url.find(':'));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t rest = scheme.size() + 3;
+  return (scheme == "http" || scheme == "https") && url.size() > rest &&
+         url.compare(scheme.size(), 3, "://") == 0;
+}
+
+bool UIApplication::openURL(const std::string& url) {
+  if (!objc_msgSend<bool>(this, selector("canOpenURL:"), url)) return false;
+  openedURLs_.push_back(url);
+  return true;
 }
 
 void UIApplication::setStatusBarHidden(bool hidden) {

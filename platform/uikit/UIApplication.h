@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -54,6 +55,13 @@ class UIApplication : public UIResponder {
   void setStatusBarStyle_animated(UIStatusBarStyle style, bool animated);
   UIInterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
   UIApplicationState applicationState() const { return state_; }
+
+  // The device's browser takes http and https addresses; nothing else is installed.
+  bool canOpenURL(const std::string& url) const;
+  // Hands an address that can be opened to its application; the addresses opened so far are
+  // kept in order for tests and the runnable application's transcript.
+  bool openURL(const std::string& url);
+  const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 
   Ref<UIWindow> keyWindow() const { return keyWindow_.lock(); }
   // Live windows in the order they were initialised.
@@ -109,4 +117,5 @@ class UIApplication : public UIResponder {
   std::vector<WeakRef<UIWindow>> windows_;
   WeakRef<UIWindow> keyWindow_;
   bool terminated_ = false;
+  std::vector<std::string> openedURLs_;
 };
