@@ -299,7 +299,8 @@ bool NXFFIArgument::from_typeEncoding_fullTypeEncoding_fromStorage(
   switch (code) {
     case '@':
     case '#':
-      return put(storage, static_cast<id>(object.get()));
+      // Numbers have no object form here: only objects and null fill an object slot.
+      return (object != nullptr || value.is_null()) && put(storage, static_cast<id>(object.get()));
     case '*': {
       auto* text = dynamic_cast<NSString*>(object.get());
       return text != nullptr && put(storage, text->UTF8String().c_str());

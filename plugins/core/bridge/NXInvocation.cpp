@@ -301,7 +301,8 @@ bool NXInvocation::frameCanInvocate() const {
   auto context = appContext();
   if (context == nullptr || !context->isStreamApp()) return true;
   auto frame = JSFrameContext();
-  return frame != nullptr && frame->webEngine()->pageurl().starts_with("file:");
+  return frame != nullptr && frame->webEngine() != nullptr &&
+         frame->webEngine()->pageurl().starts_with("file:");
 }
 
 NXInvocation::Json NXInvocation::getMethodList(Class cls) {

@@ -112,6 +112,7 @@ TEST(BridgeFFIArgument, SlotsStoreValuesAtTheirWidth) {
   EXPECT_EQ(*static_cast<id*>(slot->storage()), text.get());
   EXPECT_TRUE(slot->fromValue(Json()));
   EXPECT_EQ(*static_cast<id*>(slot->storage()), nullptr);
+  EXPECT_FALSE(slot->fromValue(Json(3)));
 
   ASSERT_TRUE(slot->setTypeEncoding(':'));
   EXPECT_TRUE(slot->fromValue(Json("takeInt:")));
