@@ -6,6 +6,8 @@
 
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/NSNull.h"
+#include "platform/foundation/NSNumber.h"
 #include "platform/objc/NSBlock.h"
 #include "platform/objc/Runtime.h"
 #include "platform/objc/TypeEncoding.h"
@@ -35,6 +37,20 @@ char parameterCode(const NSInvocation& invocation, std::size_t index) {
 void storeObject(const Ref<NSObject>& object, NSInvocation& invocation, std::size_t index) {
   id raw = object.get();
   invocation.setArgument(&raw, index);
+}
+
+// Dictionaries keep their JSON; array elements become the objects the device would hand
+// over: texts, numbers, dictionaries, arrays and the null object.
+Ref<NSObject> objectFromJSON(const nlohmann::ordered_json& value) {
+  if (value.is_object()) return NSDictionary::dictionaryWithJSON(value);
+  if (value.is_string()) return NSString::make(value.get<std::string>());
+  if (value.is_boolean()) return NSNumber::numberWithBool(value.get<bool>());
+  if (value.is_number_integer()) return NSNumber::numberWithLong(nx_numberAs<long>(value));
+  if (value.is_number()) return NSNumber::numberWithDouble(value.get<double>());
+  if (!value.is_array()) return NSNull::null();
+  std::vector<Ref<NSObject>> elements;
+  for (const auto& element : value) elements.push_back(objectFromJSON(element));
+  return NSArray::arrayWithObjects(std::move(elements));
 }
 
 template <class T>
@@ -78,11 +94,8 @@ void NXArgumentConverter::setArgument(NXInvocation& bridge, const Json& descript
 
   if (word == "jsonobject") {
     if (code != '@') return;
-    if (auto dictionary = NSDictionary::dictionaryWithJSON(value)) {
-      storeObject(dictionary, invocation, index);
-    } else if (auto array = NSArray::arrayWithJSON(value)) {
-      storeObject(array, invocation, index);
-    }
+    if (value.is_object() || value.is_array())
+      storeObject(objectFromJSON(value), invocation, index);
   } else if (word == "object") {
     setObject(bridge, value, invocation, index);
   } else if (word == "@selector") {

@@ -21,8 +21,7 @@ namespace {
 [[maybe_unused]] const Protocol* const NXBridgeViewDelegateRegisteredAtLoad =
     ProtocolBuilder("NXBridgeViewDelegate")
         .required("bridgeView:didChangeTitle:", "v@:@@")
-        .optional("bridgeView:didChangeFrame:",
-                  std::string("v@:@") + ObjcType<NXBridgeRect>::encoding())
+        .optional("bridgeView:didChangeFrame:", std::string("v@:@") + ObjcType<CGRect>::encoding())
         .optional("bridgeView:didChangeTag:", "v@:@q")
         .build();
 }  // namespace
@@ -58,12 +57,12 @@ void NXBridgeView::setTitle(const std::string& title) {
                        static_cast<unsigned long>(title.size()));
 }
 
-NXBridgeRect NXBridgeView::frame() const {
+CGRect NXBridgeView::frame() const {
   std::lock_guard guard(lock_);
   return frame_;
 }
 
-void NXBridgeView::setFrame(NXBridgeRect frame) {
+void NXBridgeView::setFrame(CGRect frame) {
   {
     std::lock_guard guard(lock_);
     frame_ = frame;

@@ -3,9 +3,9 @@
 #include <mutex>
 #include <string>
 
+#include "platform/graphics/CGGeometry.h"
 #include "platform/objc/NSBlock.h"
 #include "plugins/core/bridge/NXBridgeArray.h"
-#include "plugins/core/bridge/NXBridgeRect.h"
 
 // A small view model for scripts: a title, a frame, a tag and subviews, a delegate told of
 // changes (protocol "NXBridgeViewDelegate": required "bridgeView:didChangeTitle:", optional
@@ -18,8 +18,8 @@ class NXBridgeView final : public NSObject {
 
   std::string title() const;
   void setTitle(const std::string& title);
-  NXBridgeRect frame() const;
-  void setFrame(NXBridgeRect frame);
+  CGRect frame() const;
+  void setFrame(CGRect frame);
   long tag() const;
   void setTag(long tag);
   // Held weakly.
@@ -34,7 +34,7 @@ class NXBridgeView final : public NSObject {
 
   mutable std::mutex lock_;
   std::string title_;
-  NXBridgeRect frame_{};
+  CGRect frame_{};
   long tag_ = 0;
   WeakRef<NSObject> delegate_;
   Ref<NSBlock> titleObserver_;

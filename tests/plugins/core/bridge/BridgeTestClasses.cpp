@@ -51,7 +51,8 @@ void TestBridgeTypes::takeJSON(const Ref<NSObject>& value) {
   if (auto dictionary = std::dynamic_pointer_cast<NSDictionary>(value)) {
     received = dictionary->json();
   } else if (auto array = std::dynamic_pointer_cast<NSArray>(value)) {
-    received = array->json();
+    received = Json::array();
+    for (const auto& element : array->objects()) received.push_back(element->description());
   } else {
     received = value == nullptr ? Json() : Json("other");
   }

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/graphics/CGGeometry.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/objc/NSBlock.h"
-#include "plugins/core/bridge/NXBridgeRect.h"
 
 struct TestBridgePair {
   char c;
@@ -45,9 +45,7 @@ class TestBridgeTypes : public NSObject {
   void takeULong(unsigned long value) { received = value; }
   void takeFloat(float value) { received = value; }
   void takeDouble(double value) { received = value; }
-  void takeRect(NXBridgeRect r) {
-    received = Json{r.origin.x, r.origin.y, r.size.width, r.size.height};
-  }
+  void takeRect(CGRect r) { received = Json{r.origin.x, r.origin.y, r.size.width, r.size.height}; }
   void takeQuad(TestBridgeQuad q) { received = Json{q.a, q.b, q.c, q.d}; }
   void takePair(TestBridgePair p) { received = Json{p.c, p.i}; }
   void takeInt_and(int a, int b) { received = Json{a, b}; }
@@ -75,7 +73,7 @@ class TestBridgeTypes : public NSObject {
   Class classValue() const { return TestBridgeTypes::class_(); }
   SEL selectorValue() const { return sel_registerName("takeInt:"); }
   TestBridgePair pair() const { return {'x', 7}; }
-  NXBridgeRect rect() const { return {{1, 2}, {3, 4}}; }
+  CGRect rect() const { return {{1, 2}, {3, 4}}; }
 
   Ref<NSBlock> block_;
 };

@@ -54,7 +54,7 @@ TEST(BridgeConversion, EachDescriptorIntoEachParameterKind) {
       {"takeSelector:", descriptor("@selector", "neverMadeByAnyCode:"), nullptr},
       {"takeObject:", descriptor("@selector", "takeInt:"), nullptr},
       {"takeJSON:", descriptor("jsonObject", Json{{"a", 1}}), Json{{"a", 1}}},
-      {"takeJSON:", descriptor("jsonobject", Json{1, "two"}), Json{1, "two"}},
+      {"takeJSON:", descriptor("jsonobject", Json{1, "two", nullptr}), Json{"1", "two", "<null>"}},
       {"takeJSON:", descriptor("jsonObject", "text"), nullptr},
       {"takeInt:", descriptor("jsonObject", Json{{"a", 1}}), 0},
       {"takeObject:", descriptor("null", 1), nullptr},

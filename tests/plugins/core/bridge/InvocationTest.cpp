@@ -2,6 +2,7 @@
 
 #include "host/H5WEWebView.h"
 #include "platform/objc/MessageSend.h"
+#include "platform/uikit/UIDeviceSettings.h"
 #include "plugins/core/bridge/JSImplements.h"
 #include "plugins/core/bridge/NXBridgeView.h"
 #include "tests/plugins/core/bridge/BridgeTestClasses.h"
@@ -208,9 +209,10 @@ TEST(BridgeInvocation, NativeOnlyEntriesStayInert) {
 }
 
 TEST(BridgeInvocation, AlertViewsRunOnTheMainQueueOnTheOldestSystems) {
-  for (long systemVersion : {1, 3}) {
+  for (long systemVersion : {1, 2}) {
     SCOPED_TRACE(systemVersion);
-    TestApp app(bridgeFeatures(), Json{{"systemVersion", systemVersion}});
+    TestApp app(bridgeFeatures());
+    UIDeviceSettings::current().osGenerationCode = systemVersion;
     std::string alert = bridgeNew(app, "UIAlertViewProbe");
     auto bridge = bridgeModule(app);
     std::string answer = bridge->__exec(NXMethod::make(Json{alert, "show"}, "main"));
@@ -224,6 +226,7 @@ TEST(BridgeInvocation, AlertViewsRunOnTheMainQueueOnTheOldestSystems) {
     app.runUntilIdle();
     EXPECT_EQ(probe->shown, 1);
   }
+  UIDeviceSettings::resetForTesting();
 }
 
 TEST(BridgeInvocation, StreamedNetworkPagesGetNullEverywhere) {
