@@ -10,6 +10,7 @@ OBJC_IMPLEMENT(MVRCoreAppFrame) {
   builder.method<&MVRCoreAppFrame::frameID>("frameID")
       .method<&MVRCoreAppFrame::baseURL>("baseURL")
       .method<&MVRCoreAppFrame::pageurl>("pageurl")
+      .method<&MVRCoreAppFrame::webEngine>("webEngine")
       .method<&MVRCoreAppFrame::evaluateJavaScript>("evaluateJavaScript:");
 }
 
@@ -20,6 +21,7 @@ Ref<MVRCoreAppFrame> MVRCoreAppFrame::make(std::string frameID, std::string name
   frame->name_ = std::move(name);
   frame->baseURL_ = std::move(baseURL);
   frame->context_ = context;
+  frame->webEngine_ = H5WEWebEngine::make(frame);
   return frame;
 }
 

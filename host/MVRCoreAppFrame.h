@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/H5WEWebEngine.h"
 #include "platform/objc/NSObject.h"
 
 class MVRAppContext;
@@ -30,6 +31,8 @@ class MVRCoreAppFrame final : public NSObject {
   // The page address the web engine shows; a "file:" URL for pages of the package.
   const std::string& pageurl() const { return baseURL_; }
   Ref<MVRAppContext> appContext() const { return context_.lock(); }
+  // The engine that shows the frame's page, made with the frame.
+  const Ref<H5WEWebEngine>& webEngine() const { return webEngine_; }
   bool isClosed() const { return closed_; }
 
   void deliverCallback(const std::string& callbackId, const std::string& resultJSON);
@@ -60,6 +63,7 @@ class MVRCoreAppFrame final : public NSObject {
   std::string name_;
   std::string baseURL_;
   WeakRef<MVRAppContext> context_;
+  Ref<H5WEWebEngine> webEngine_;
   std::vector<Entry> transcript_;
   mutable std::mutex transcriptLock_;
   Listener listener_;

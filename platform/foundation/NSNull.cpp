@@ -1,0 +1,12 @@
+#include "platform/foundation/NSNull.h"
+
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(NSNull) {
+  builder.classMethod<&NSNull::null>("null");
+}
+
+Ref<NSNull> NSNull::null() {
+  static const Ref<NSNull> shared = objc_new<NSNull>();
+  return shared;
+}
