@@ -107,6 +107,8 @@ NXFileWriter::Failure NXFileWriter::truncateInPlace(const std::string& path, std
   if (Failure failure = moveToFront(file.fd(), position, kept, offset)) return failure;
   // The kept bytes reach storage before anything is cut.
   if (::fdatasync(file.fd()) != 0) return writeFailure();
+  // What lies between the moved bytes and the new size reads as zeros, as after emptying.
+  if (size > offset && ::ftruncate(file.fd(), offset) != 0) return writeFailure();
   if (::ftruncate(file.fd(), size) != 0) return writeFailure();
   return finish(file);
 }
