@@ -576,9 +576,7 @@ void NXFile::answerBase64(const std::string& callbackId, const NXFileReader& rea
   static constexpr std::string_view kHead = R"({"status":1,"message":")";
   static constexpr std::string_view kTail = R"(","keepCallback":false})";
   std::string text;
-  text.reserve(kHead.size() + prefix.size() +
-               static_cast<std::size_t>(NXFileReader::base64Length(reader.length())) +
-               kTail.size());
+  reader.reserveBase64(text, kHead.size() + prefix.size() + kTail.size());
   text += kHead;
   text += prefix;  // host MIME names: plain ASCII, nothing to escape
   if (reader.appendBase64(text)) return answerError(callbackId, Code::kNotFound);

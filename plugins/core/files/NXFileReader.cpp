@@ -1,6 +1,7 @@
 #include "plugins/core/files/NXFileReader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,18 @@ NXFileReader::Failure NXFileReader::appendBytes(std::string& out) const {
   return failure;
 }
 
+void NXFileReader::reserveBase64(std::string& out, std::size_t extra) const {
+  constexpr std::uintptr_t kHugePage = 2 << 20;
+  out.reserve(out.size() + extra + static_cast<std::size_t>(base64Length(length_)));
+  // Filling a fresh buffer of a hundred megabytes costs more in page faults than in encoding;
+  // huge pages take one fault per two megabytes. Only a hint: where the system declines,
+  // nothing changes.
+  const auto first = reinterpret_cast<std::uintptr_t>(out.data());
+  const std::uintptr_t begin = (first + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (first + out.capacity()) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 NXFileReader::Failure NXFileReader::appendBase64(std::string& out) const {
   if (failure_) return failure_;
   std::string chunk(static_cast<std::size_t>(std::min(kChunk, std::max<std::int64_t>(length_, 1))),
@@ -87,9 +100,9 @@ NXFileReader::Failure NXFileReader::appendBase64(std::string& out) const {
         std::min<std::int64_t>(static_cast<std::int64_t>(chunk.size()), length_ - done);
     if (Failure failure = readAt(chunk.data(), want, start_ + done, got)) return failure;
     if (got == 0) break;
-    out += encoder.update(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+    encoder.update(std::string_view(chunk.data(), static_cast<std::size_t>(got)), out);
     done += got;
   }
-  out += encoder.finish();
+  encoder.finish(out);
   return {};
 }

@@ -28,7 +28,9 @@ class NXFileReader {
   static std::int64_t base64Length(std::int64_t bytes) { return (bytes + 2) / 3 * 4; }
 
   Failure appendBytes(std::string& out) const;
-  // Appends base64Length(length()) characters; reserve them first to avoid regrowth.
+  // Room in `out` for the encoding of the range and `extra` characters more.
+  void reserveBase64(std::string& out, std::size_t extra) const;
+  // Appends base64Length(length()) characters.
   Failure appendBase64(std::string& out) const;
 
  private:
