@@ -244,8 +244,7 @@ long NXFile::resolvedURLPath(const std::string& url, std::string& path) const {
   if (url.front() == '_') {
     // Only the four root prefixes are page paths; the conversion would read any other text
     // relative to the page.
-    bool known = getFSTypeWithRPath(url + "/") != 0;
-    if (!known) return Code::kEncoding;
+    if (getFSTypeWithRPath(url + "/") == 0) return Code::kEncoding;
   } else if (!url.starts_with("file://")) {
     std::string decoded = PercentEncoding::decode(url).value_or(url);
     std::string candidate = hasURLScheme(decoded) ? urlPath(decoded) : decoded;
