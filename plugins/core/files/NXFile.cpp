@@ -370,14 +370,16 @@ void NXFile::answerListing(const std::string& callbackId, const std::string& dir
   if (!base.empty() && base.back() != '/') base += '/';
   std::string text = R"({"status":1,"message":[)";
   text.reserve(children.size() * (2 * directory.size() + 128));
-  std::string path;
   for (const NXFileTree::Child& child : children) {
-    path = directory + "/" + child.name;
     if (&child != &children.front()) text += ',';
-    std::string remote = child.kind == Kind::link ? remoteURLOf(path)
-                         : base.empty()           ? std::string()
-                                                  : base + child.name;
-    NXFileEntry::appendRecord(text, path, childIsDirectory(path, child.kind), remote);
+    if (child.kind != Kind::link) {
+      NXFileEntry::appendChildRecord(text, directory, child.name, child.kind == Kind::directory,
+                                     base);
+      continue;
+    }
+    // Links are rare: their kind and page path come from where they point.
+    const std::string path = directory + "/" + child.name;
+    NXFileEntry::appendRecord(text, path, childIsDirectory(path, child.kind), remoteURLOf(path));
   }
   text += R"(],"keepCallback":false})";
   toCallback_withReslut(callbackId, std::move(text));

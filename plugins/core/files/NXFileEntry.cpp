@@ -40,6 +40,37 @@ void NXFileEntry::appendJSONString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void NXFileEntry::appendJSONParts(std::string& out, std::initializer_list<std::string_view> parts) {
+  if (!std::all_of(parts.begin(), parts.end(), plain)) {
+    std::string joined;
+    for (std::string_view part : parts) joined += part;
+    return appendJSONString(out, joined);
+  }
+  out += '"';
+  for (std::string_view part : parts) out += part;
+  out += '"';
+}
+
+void NXFileEntry::appendChildRecord(std::string& out, std::string_view directory,
+                                    std::string_view name, bool isDirectory,
+                                    std::string_view remoteFolder) {
+  out += "{\"isFile\":";
+  out += flag(!isDirectory);
+  out += ",\"isDirectory\":";
+  out += flag(isDirectory);
+  out += ",\"fullPath\":";
+  appendJSONParts(out, {directory, "/", name, isDirectory ? "/" : ""});
+  out += ",\"remoteURL\":";
+  if (remoteFolder.empty()) {
+    out += "\"\"";
+  } else {
+    appendJSONParts(out, {remoteFolder, name});
+  }
+  out += ",\"name\":";
+  appendJSONString(out, name);
+  out += '}';
+}
+
 void NXFileEntry::appendRecord(std::string& out, const std::string& path, bool isDirectory,
                                const std::string& remoteURL) {
   out += "{\"isFile\":";
