@@ -187,7 +187,7 @@ std::string KJPathUtil::getMimeTypeFromPath(const std::string& path) {
   for (const auto& [extension, type] : types) {
     if (ext == extension) return type;
   }
-  return "application/octet-stream";
+  return "";
 }
 
 std::string KJPathUtil::runtimeDocumentPath(const Ref<MVRAppContext>& context) {

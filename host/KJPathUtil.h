@@ -43,6 +43,7 @@ class KJPathUtil {
   // Lexical clean-up: ".", ".." and repeated separators.
   static std::string standardizingPath(const std::string& path);
   static bool isFile(const std::string& path);
+  // The MIME type of the path's extension; empty for an extension it does not know.
   static std::string getMimeTypeFromPath(const std::string& path);
   static std::string runtimeDocumentPath(const Ref<MVRAppContext>& context);
   static std::string runtimeDownloadPath(const Ref<MVRAppContext>& context);

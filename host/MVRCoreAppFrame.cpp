@@ -25,9 +25,8 @@ Ref<MVRCoreAppFrame> MVRCoreAppFrame::make(std::string frameID, std::string name
   return frame;
 }
 
-void MVRCoreAppFrame::deliverCallback(const std::string& callbackId,
-                                      const std::string& resultJSON) {
-  record({"callbackId", callbackId, resultJSON});
+void MVRCoreAppFrame::deliverCallback(const std::string& callbackId, std::string resultJSON) {
+  record({"callbackId", callbackId, std::move(resultJSON)});
 }
 
 void MVRCoreAppFrame::recordSyncAnswer(const std::string& call, const std::string& answer) {

@@ -35,7 +35,8 @@ class MVRCoreAppFrame final : public NSObject {
   const Ref<H5WEWebEngine>& webEngine() const { return webEngine_; }
   bool isClosed() const { return closed_; }
 
-  void deliverCallback(const std::string& callbackId, const std::string& resultJSON);
+  // Takes the text by value: a large answer moves into the transcript instead of being copied.
+  void deliverCallback(const std::string& callbackId, std::string resultJSON);
   void recordSyncAnswer(const std::string& call, const std::string& answer);
   void evaluateJavaScript(const std::string& script);
 

@@ -44,10 +44,10 @@ std::string NXPlugin::resultWithJSON(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void NXPlugin::toCallback_withReslut(const std::string& callbackId,
-                                     const std::string& resultJSON) const {
+void NXPlugin::toCallback_withReslut(const std::string& callbackId, std::string resultJSON) const {
   if (callbackId.empty()) return;
-  if (Ref<MVRCoreAppFrame> frame = JSFrameContext()) frame->deliverCallback(callbackId, resultJSON);
+  if (Ref<MVRCoreAppFrame> frame = JSFrameContext())
+    frame->deliverCallback(callbackId, std::move(resultJSON));
 }
 
 void NXPlugin::sendResult(const std::string& callbackId, const Ref<MVRPluginResult>& result) const {

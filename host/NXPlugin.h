@@ -38,7 +38,8 @@ class NXPlugin : public NSObject {
   static std::string resultWithJSON(const Json& value);
 
   // Asynchronous answers. A missing callback id or a closed frame drops the answer.
-  void toCallback_withReslut(const std::string& callbackId, const std::string& resultJSON) const;
+  // By value, so a large answer can be moved all the way into the frame.
+  void toCallback_withReslut(const std::string& callbackId, std::string resultJSON) const;
   void toSucessCallback_withJSON(const std::string& callbackId, const Json& payload) const;
   void toSucessCallback_withJSON_keepCallback(const std::string& callbackId, const Json& payload,
                                               bool keepCallback) const;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -24,27 +25,48 @@ constexpr std::array<int, 256> makeDecodeTable() {
 
 constexpr std::array<int, 256> kDecode = makeDecodeTable();
 
-void appendGroup(std::string& out, std::uint32_t bits, std::size_t bytes) {
-  for (std::size_t i = 0; i < 4; ++i) {
-    out.push_back(i <= bytes ? kAlphabet[(bits >> (18 - 6 * i)) & 0x3F] : '=');
+// Two symbols per 12 bits: half the lookups of one symbol per 6 bits, for large files.
+struct PairTable {
+  std::array<char, 2 * 4096> symbols{};
+  constexpr PairTable() {
+    for (std::size_t i = 0; i < 4096; ++i) {
+      symbols[2 * i] = kAlphabet[i >> 6];
+      symbols[2 * i + 1] = kAlphabet[i & 0x3F];
+    }
   }
+};
+constexpr PairTable kPairs;
+
+void writePair(char* out, std::uint32_t twelveBits) {
+  std::memcpy(out, &kPairs.symbols[2 * twelveBits], 2);
 }
 
 }  // namespace
 
 std::string Base64::encode(std::string_view bytes) {
   std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t bits = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-      const std::uint32_t byte = k < n ? static_cast<unsigned char>(bytes[i + k]) : 0;
-      bits |= byte << (16 - 8 * k);
-    }
-    appendGroup(out, bits, n);
-  }
+  append(bytes, out);
   return out;
+}
+
+void Base64::append(std::string_view bytes, std::string& out) {
+  const std::size_t whole = bytes.size() / 3;
+  const std::size_t rest = bytes.size() % 3;
+  const std::size_t start = out.size();
+  out.resize(start + (whole + (rest != 0)) * 4);
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  char* cursor = out.data() + start;
+  for (std::size_t group = 0; group < whole; ++group, in += 3, cursor += 4) {
+    const std::uint32_t bits = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+    writePair(cursor, bits >> 12);
+    writePair(cursor + 2, bits & 0xFFF);
+  }
+  if (rest == 0) return;
+  const std::uint32_t bits =
+      (std::uint32_t{in[0]} << 16) | (rest == 2 ? std::uint32_t{in[1]} << 8 : 0);
+  writePair(cursor, bits >> 12);
+  cursor[2] = rest == 2 ? kAlphabet[(bits >> 6) & 0x3F] : '=';
+  cursor[3] = '=';
 }
 
 std::optional<std::string> Base64::decode(std::string_view text) {

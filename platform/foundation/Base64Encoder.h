@@ -9,6 +9,9 @@ class Base64Encoder {
  public:
   std::string update(std::string_view chunk);
   std::string finish();
+  // The same, appending to `out`: a file's encoding can grow in one buffer, chunk by chunk.
+  void update(std::string_view chunk, std::string& out);
+  void finish(std::string& out);
 
  private:
   std::string carry_;
