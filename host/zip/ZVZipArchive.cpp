@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 struct Entry {
   fs::path source;
   std::string name;  // a folder's name ends with "/"
@@ -38,11 +40,13 @@ bool addEntry(zip_t* archive, const Entry& entry) {
   }
   zip_source_t* source = zip_source_file_create(entry.source.c_str(), 0, -1, nullptr);
   if (source == nullptr) return false;
-  if (zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+  zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
     zip_source_free(source);
     return false;
   }
-  return true;
+  // libzip defaults to zlib's slowest level; 6, as zip tools use, is over three times faster.
+  return zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, kDeflateLevel) == 0;
 }
 
 // libzip writes the archive under a temporary name beside it and renames it when complete,
