@@ -212,8 +212,9 @@ std::string KJPathUtil::absolutePath_prefix_suffix_allowSameName_context(
   if (system.empty()) return "";
   std::error_code ignored;
   if (path.back() == '/' || fs::is_directory(system, ignored)) {
-    if (!allowSameName)
+    if (!allowSameName) {
       return uniqueFileNameWithPrefix_ext_inPath_create(prefix, suffix, system, false);
+    }
     auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
