@@ -197,3 +197,36 @@ std::string KJPathUtil::runtimeDocumentPath(const Ref<MVRAppContext>& context) {
 std::string KJPathUtil::runtimeDownloadPath(const Ref<MVRAppContext>& context) {
   return context == nullptr ? "" : context->appInfo()->downloadsPath();
 }
+
+bool KJPathUtil::ensureDirExist(const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  return fs::is_directory(folder, error);
+}
+
+std::string KJPathUtil::absolutePath_prefix_suffix_allowSameName_context(
+    const std::string& path, const std::string& prefix, const std::string& suffix,
+    bool allowSameName, const Ref<MVRAppContext>& context) {
+  std::string system = h5Path2SysPath_basePath_context(path, "", context);
+  if (system.empty()) return "";
+  std::error_code ignored;
+  if (path.back() == '/' || fs::is_directory(system, ignored)) {
+    if (!allowSameName) {
+      return uniqueFileNameWithPrefix_ext_inPath_create(prefix, suffix, system, false);
+    }
+    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+    return (fs::path(system) / (prefix + std::to_string(millis) + "." + suffix)).string();
+  }
+  if (fs::path(system).has_extension() || suffix.empty()) return system;
+  return system + "." + suffix;
+}
+
+std::string KJPathUtil::uniqueNameInAppDocHasPrefix_suffix_context(
+    const std::string& prefix, const std::string& suffix, const Ref<MVRAppContext>& context) {
+  if (context == nullptr) return "";
+  return uniqueFileNameWithPrefix_ext_inPath_create(prefix, suffix,
+                                                    context->appInfo()->documentPath(), false);
+}

@@ -47,4 +47,18 @@ class KJPathUtil {
   static std::string getMimeTypeFromPath(const std::string& path);
   static std::string runtimeDocumentPath(const Ref<MVRAppContext>& context);
   static std::string runtimeDownloadPath(const Ref<MVRAppContext>& context);
+
+  // Creates the folder and its missing ancestors; answers whether it is a folder now.
+  static bool ensureDirExist(const std::string& folder);
+  // The naming rule for output files, from a page path. A folder (existing, or written with a
+  // trailing "/") gets an invented name "<prefix><milliseconds>.<suffix>" inside it, made
+  // unique with "_n" unless `allowSameName`; a file name keeps its name and gets
+  // ".<suffix>" when it has no extension. Empty when the path does not convert.
+  static std::string absolutePath_prefix_suffix_allowSameName_context(
+      const std::string& path, const std::string& prefix, const std::string& suffix,
+      bool allowSameName, const Ref<MVRAppContext>& context);
+  // An unused name "<prefix><milliseconds>[_n].<suffix>" in the private documents.
+  static std::string uniqueNameInAppDocHasPrefix_suffix_context(const std::string& prefix,
+                                                                const std::string& suffix,
+                                                                const Ref<MVRAppContext>& context);
 };

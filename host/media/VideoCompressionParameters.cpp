@@ -45,6 +45,6 @@ VideoCompressionParameters VideoCompressionParameters::choose(const std::string&
   return chosen;
 }
 
-MediaSize VideoCompressionParameters::scaledSize(MediaSize natural, float scale) {
+CGSize VideoCompressionParameters::scaledSize(CGSize natural, float scale) {
   return {cutToInteger(natural.width) * scale, cutToInteger(natural.height) * scale};
 }

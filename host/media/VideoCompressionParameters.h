@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/media/MediaGeometry.h"
+#include "platform/graphics/CGGeometry.h"
 
 // The video compression settings that a page's options come down to: quality words win over
 // the explicit scale and frame rate, and zeros mean "not given".
@@ -18,5 +18,5 @@ struct VideoCompressionParameters {
   static VideoCompressionParameters choose(const std::string& quality, unsigned long bitrate,
                                            unsigned long fps, float resolution);
   // Each side of the natural size cut to an integer, then scaled in single precision.
-  static MediaSize scaledSize(MediaSize natural, float scale);
+  static CGSize scaledSize(CGSize natural, float scale);
 };

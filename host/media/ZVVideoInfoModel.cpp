@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/media/MediaAsset.h"
+#include "platform/media/MediaGeometry.h"
 #include "platform/media/VideoTranscoder.h"
 #include "platform/objc/ClassBuilder.h"
 
@@ -72,7 +73,7 @@ void fitDefaultBox(const std::string& path, VideoTranscodeOptions& options) {
   auto asset = MediaAsset::assetWithPath(path);
   auto video = asset ? asset->firstTrack(MediaType::video) : nullptr;
   if (video == nullptr) return;  // the transcoder reports what is wrong
-  const MediaSize size = video->naturalSize();
+  const CGSize size = video->naturalSize();
   const double longSide = std::max(size.width, size.height);
   const double shortSide = std::min(size.width, size.height);
   double factor = 1;
@@ -125,7 +126,7 @@ Ref<ZVVideoInfoModel> ZVVideoInfoModel::getVideoInfoByPath(const std::string& pa
 }
 
 long ZVVideoInfoModel::orientationType() const {
-  const long quarterTurns = std::lround(preferredTransform_.rotationDegrees() / 90.0);
+  const long quarterTurns = std::lround(MediaRotationDegrees(preferredTransform_) / 90.0);
   switch (quarterTurns) {
     case 1:
       return 3;

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/media/MediaGeometry.h"
+#include "platform/graphics/CGGeometry.h"
 #include "platform/objc/NSObject.h"
 
 // The host's video information and compression service.
@@ -41,8 +41,8 @@ class ZVVideoInfoModel : public NSObject {
   double duration() const { return duration_; }
   std::int64_t fileSize() const { return fileSize_; }
   // The first video track's stored picture size; zero without video.
-  MediaSize naturalSize() const { return naturalSize_; }
-  MediaTransform preferredTransform() const { return preferredTransform_; }
+  CGSize naturalSize() const { return naturalSize_; }
+  CGAffineTransform preferredTransform() const { return preferredTransform_; }
   // How a view must turn to show the picture upright: 0 none, 1 half a turn, 2 a quarter
   // anticlockwise, 3 a quarter clockwise.
   long orientationType() const;
@@ -54,8 +54,8 @@ class ZVVideoInfoModel : public NSObject {
   std::string videoPath_;
   double duration_ = 0;
   std::int64_t fileSize_ = 0;
-  MediaSize naturalSize_;
-  MediaTransform preferredTransform_;
+  CGSize naturalSize_;
+  CGAffineTransform preferredTransform_;
   double bitRate_ = 0;
   float frameRate_ = 0;
 };

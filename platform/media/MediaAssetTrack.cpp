@@ -29,7 +29,7 @@ MediaType typeOf(const AVStream& stream) {
 
 // The display matrix is QuickTime's: 16.16 fixed point, row vectors, the translation in the
 // third row; the same layout a CGAffineTransform is read from on the device.
-MediaTransform transformOf(const AVStream& stream) {
+CGAffineTransform transformOf(const AVStream& stream) {
   const int32_t* matrix = ffmpeg::displayMatrixOf(stream);
   if (matrix == nullptr) return {};
   const auto fixed = [](int32_t value) { return value / 65536.0; };

@@ -28,9 +28,9 @@ class MediaAssetTrack : public NSObject {
   float estimatedDataRate() const { return estimatedDataRate_; }
 
   // Video: the encoded picture's size, before the preferred transform.
-  MediaSize naturalSize() const { return naturalSize_; }
+  CGSize naturalSize() const { return naturalSize_; }
   // Video: how the picture is meant to be shown (the container's display matrix).
-  MediaTransform preferredTransform() const { return preferredTransform_; }
+  CGAffineTransform preferredTransform() const { return preferredTransform_; }
   // Video: frames per second; 0 when unknown.
   float nominalFrameRate() const { return nominalFrameRate_; }
 
@@ -44,8 +44,8 @@ class MediaAssetTrack : public NSObject {
   std::string codecName_;
   double duration_ = 0;
   float estimatedDataRate_ = 0;
-  MediaSize naturalSize_;
-  MediaTransform preferredTransform_;
+  CGSize naturalSize_;
+  CGAffineTransform preferredTransform_;
   float nominalFrameRate_ = 0;
   int sampleRate_ = 0;
   int channelCount_ = 0;

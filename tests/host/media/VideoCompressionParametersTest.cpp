@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "host/media/VideoCompressionParameters.h"
 
 namespace {
@@ -29,9 +31,9 @@ TEST(VideoCompressionParametersTest, QualityWordsWinOverScaleAndRate) {
 
 TEST(VideoCompressionParametersTest, ScaledSizeCutsSidesThenScalesInSinglePrecision) {
   const struct {
-    MediaSize natural;
+    CGSize natural;
     float scale;
-    MediaSize expected;
+    CGSize expected;
   } cases[] = {
       {{1920, 1080}, 0.3f, {1920 * 0.3f, 1080 * 0.3f}},
       {{1920, 1080}, 0.3f, {576, 324}},

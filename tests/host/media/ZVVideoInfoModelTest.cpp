@@ -55,7 +55,7 @@ TEST_F(ZVVideoInfoModelTest, CompressesToTheGivenRateAndSizeAndAnswersThePathAnd
 
     auto info = ZVVideoInfoModel::getVideoInfoByPath(output);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->naturalSize(), (MediaSize{48, 36}));
+    EXPECT_EQ(info->naturalSize(), (CGSize{48, 36}));
     EXPECT_NEAR(info->frameRate(), 25, 0.5);
     EXPECT_NEAR(info->duration(), 1.0, 0.1);
   }
@@ -83,7 +83,7 @@ TEST_F(ZVVideoInfoModelTest, DefaultCompressionFitsTheBoxWithoutEnlarging) {
     ASSERT_TRUE(answer.has_value() && answer->contains("tempFilePath"));
     auto info = ZVVideoInfoModel::getVideoInfoByPath(folder_ / "out.mp4");
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->naturalSize(), (MediaSize{c.expectedWidth, c.expectedHeight}))
+    EXPECT_EQ(info->naturalSize(), (CGSize{c.expectedWidth, c.expectedHeight}))
         << c.width << "x" << c.height;
   }
 }
@@ -130,7 +130,7 @@ TEST_F(ZVVideoInfoModelTest, OrientationTypeFollowsTheDisplayMatrix) {
     auto info = ZVVideoInfoModel::getVideoInfoByPath("file://" + path.string());
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->orientationType(), c.orientationType);
-    EXPECT_EQ(info->naturalSize(), (MediaSize{160, 120}));
+    EXPECT_EQ(info->naturalSize(), (CGSize{160, 120}));
     EXPECT_EQ(info->fileSize(), static_cast<int64_t>(std::filesystem::file_size(path)));
   }
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/media/MediaAsset.h"
+#include "platform/media/MediaGeometry.h"
 #include "tests/platform/media/TestClip.h"
 
 namespace {
@@ -32,10 +33,10 @@ TEST_F(MediaAssetTest, ProbesDurationTracksSizeRatesAndCodecs) {
   ASSERT_NE(video, nullptr);
   EXPECT_EQ(video->mediaType(), "vide");
   EXPECT_EQ(video->codecName(), "h264");
-  EXPECT_EQ(video->naturalSize(), (MediaSize{160, 120}));
+  EXPECT_EQ(video->naturalSize(), (CGSize{160, 120}));
   EXPECT_FLOAT_EQ(video->nominalFrameRate(), 30);
   EXPECT_GT(video->estimatedDataRate(), 0);
-  EXPECT_TRUE(video->preferredTransform().isIdentity());
+  EXPECT_TRUE(CGAffineTransformIsIdentity(video->preferredTransform()));
   EXPECT_NEAR(video->duration(), 1.5, 0.05);
 
   auto audio = asset->firstTrack(MediaType::audio);
@@ -56,9 +57,9 @@ TEST_F(MediaAssetTest, ReportsTheDisplayMatrixAsPreferredTransform) {
   ASSERT_NE(asset, nullptr);
   auto video = asset->firstTrack(MediaType::video);
   ASSERT_NE(video, nullptr);
-  EXPECT_EQ(video->preferredTransform(), (MediaTransform{0, 1, -1, 0, 120, 0}));
-  EXPECT_DOUBLE_EQ(video->preferredTransform().rotationDegrees(), 90);
-  EXPECT_EQ(video->naturalSize(), (MediaSize{160, 120}));
+  EXPECT_EQ(video->preferredTransform(), (CGAffineTransform{0, 1, -1, 0, 120, 0}));
+  EXPECT_DOUBLE_EQ(MediaRotationDegrees(video->preferredTransform()), 90);
+  EXPECT_EQ(video->naturalSize(), (CGSize{160, 120}));
   EXPECT_EQ(asset->firstTrack(MediaType::audio), nullptr);
 }
 
@@ -88,9 +89,9 @@ TEST_F(MediaAssetTest, MissingAndDamagedFilesFailWithTheirCodes) {
   }
 }
 
-TEST(MediaTransformTest, RotationDegreesOfTheFourTurns) {
+TEST(MediaRotationDegreesTest, OfTheFourTurns) {
   const struct {
-    MediaTransform transform;
+    CGAffineTransform transform;
     double degrees;
   } cases[] = {
       {{1, 0, 0, 1, 0, 0}, 0},
@@ -98,7 +99,7 @@ TEST(MediaTransformTest, RotationDegreesOfTheFourTurns) {
       {{-1, 0, 0, -1, 0, 0}, 180},
       {{0, -1, 1, 0, 0, 0}, -90},
   };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(c.transform.rotationDegrees(), c.degrees);
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(MediaRotationDegrees(c.transform), c.degrees);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(VideoTranscoderTest, WritesH264AndAacAtTheAskedSizeAndRate) {
     ASSERT_NE(video, nullptr);
     ASSERT_NE(audio, nullptr);
     EXPECT_EQ(video->codecName(), "h264");
-    EXPECT_EQ(video->naturalSize(), (MediaSize{double(c.expectedWidth), double(c.expectedHeight)}));
+    EXPECT_EQ(video->naturalSize(), (CGSize{double(c.expectedWidth), double(c.expectedHeight)}));
     EXPECT_NEAR(video->nominalFrameRate(), c.expectedFps, 0.5);
     EXPECT_EQ(audio->codecName(), "aac");
     EXPECT_EQ(audio->sampleRate(), 44100);
@@ -136,8 +136,8 @@ TEST_F(VideoTranscoderTest, KeepsTheDisplayMatrixOfARotatedSource) {
   EXPECT_EQ(asset->firstTrack(MediaType::audio), nullptr);
   auto video = asset->firstTrack(MediaType::video);
   ASSERT_NE(video, nullptr);
-  EXPECT_EQ(video->naturalSize(), (MediaSize{80, 60}));
-  EXPECT_EQ(video->preferredTransform(), (MediaTransform{-1, 0, 0, -1, 160, 120}));
+  EXPECT_EQ(video->naturalSize(), (CGSize{80, 60}));
+  EXPECT_EQ(video->preferredTransform(), (CGAffineTransform{-1, 0, 0, -1, 160, 120}));
 }
 
 TEST_F(VideoTranscoderTest, CompletesOnTheMainLoopAfterWorkingOffIt) {
