@@ -3,8 +3,6 @@
 // answer recorded in the frame), beside the same operations on plain SQLite with the same
 // schema and durability (WAL, synchronous=NORMAL), in one run. Plain SQLite has no key list,
 // so its key-by-index is an ordered query with an offset.
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PlainSqliteStore.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRCore.h"
 #include "host/MVRPluginDispatcher.h"
@@ -30,68 +29,6 @@ double millis(const std::function<void()>& work) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
 }
-
-class PlainSqlite {
- public:
-  explicit PlainSqlite(const std::string& path) {
-    sqlite3_open(path.c_str(), &db_);
-    sqlite3_exec(db_,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                 "CREATE TABLE kv_items(domain TEXT NOT NULL, key TEXT NOT NULL,"
-                 " value TEXT NOT NULL, UNIQUE(domain, key));"
-                 "CREATE INDEX kv_items_domain ON kv_items(domain);",
-                 nullptr, nullptr, nullptr);
-    prepare(&set_,
-            "INSERT INTO kv_items(domain, key, value) VALUES(?1, ?2, ?3)"
-            " ON CONFLICT(domain, key) DO UPDATE SET value = excluded.value");
-    prepare(&get_, "SELECT value FROM kv_items WHERE domain = ?1 AND key = ?2");
-    prepare(&key_, "SELECT key FROM kv_items WHERE domain = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2");
-  }
-  ~PlainSqlite() {
-    for (sqlite3_stmt* statement : {set_, get_, key_}) sqlite3_finalize(statement);
-    sqlite3_close(db_);
-  }
-
-  void set(const std::string& key, const std::string& value) {
-    bindText(set_, 1, kDomain);
-    bindText(set_, 2, key);
-    bindText(set_, 3, value);
-    sqlite3_step(set_);
-    sqlite3_reset(set_);
-  }
-  std::size_t get(const std::string& key) {
-    bindText(get_, 1, kDomain);
-    bindText(get_, 2, key);
-    return single(get_);
-  }
-  std::size_t key(int index) {
-    bindText(key_, 1, kDomain);
-    sqlite3_bind_int(key_, 2, index);
-    return single(key_);
-  }
-
- private:
-  void prepare(sqlite3_stmt** statement, const char* sql) {
-    sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
-  }
-  static void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
-    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
-  }
-  static std::size_t single(sqlite3_stmt* statement) {
-    std::size_t size = 0;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-      size = static_cast<std::size_t>(sqlite3_column_bytes(statement, 0));
-    }
-    sqlite3_reset(statement);
-    return size;
-  }
-
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* set_ = nullptr;
-  sqlite3_stmt* get_ = nullptr;
-  sqlite3_stmt* key_ = nullptr;
-};
 
 void report(const char* what, double plugin, double plain) {
   std::printf("%-13s plugin %8.2f ms   plain SQLite %8.2f ms   ratio %.3f\n", what, plugin, plain,
@@ -118,7 +55,7 @@ int main() {
                                            Json{name, std::move(arguments)});
     };
     page("clear", Json::array());  // starts the plugin: domain, data folder, migration
-    PlainSqlite plain((folder / "plain.db").string());
+    PlainSqliteStore plain((folder / "plain.db").string(), kDomain);
 
     const double pluginSet = millis([&] {
       for (const std::string& key : keys) sink += page("setItem", Json{key, key}).size();
@@ -130,13 +67,13 @@ int main() {
       for (const std::string& key : keys) sink += page("getItem", Json{key}).size();
     });
     const double plainGet = millis([&] {
-      for (const std::string& key : keys) sink += plain.get(key);
+      for (const std::string& key : keys) sink += plain.get(key).size();
     });
     const double pluginKey = millis([&] {
       for (int i = 0; i < kCalls; ++i) sink += page("key", Json{i}).size();
     });
     const double plainKey = millis([&] {
-      for (int i = 0; i < kCalls; ++i) sink += plain.key(i);
+      for (int i = 0; i < kCalls; ++i) sink += plain.key(i).size();
     });
     std::printf("%d calls each (checksum %zu)\n", kCalls, sink);
     report("set", pluginSet, plainSet);

@@ -1,4 +1,5 @@
 #include "host/KJPathUtil.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -180,10 +181,8 @@ std::string KJPathUtil::getMimeTypeFromPath(const std::string& path) {
       {"zip", "application/zip"},
       {"m4a", "audio/mp4"},
   }};
-  std::string ext = fs::path(path).extension().string();
+  std::string ext = ASCIIText::lowercased(fs::path(path).extension().string());
   if (!ext.empty()) ext.erase(0, 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
   for (const auto& [extension, type] : types) {
     if (ext == extension) return type;
   }

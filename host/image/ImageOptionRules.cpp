@@ -1,4 +1,5 @@
 #include "host/image/ImageOptionRules.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,15 +10,9 @@
 
 namespace {
 
-std::string lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // -1 when the name is no output format.
 int formatNamed(const std::string& name) {
-  std::string lower = lowercase(name);
+  std::string lower = ASCIIText::lowercased(name);
   if (lower == "png") return ImageOptionRules::kFormatPNG;
   if (lower == "jpg" || lower == "jpeg") return ImageOptionRules::kFormatJPEG;
   return -1;

@@ -1,4 +1,5 @@
 #include "host/net/KJNetTransfer.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,20 +25,6 @@ constexpr long kTooManyRedirects = -1007;
 constexpr long kCannotDecodeContent = -1016;
 constexpr long kSecureConnectionFailed = -1200;
 constexpr long kServerCertificateUntrusted = -1202;
-
-bool sameName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
-std::string_view trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool isRedirectStatus(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -126,7 +113,7 @@ void KJNetTransfer::buildHeaderList() {
   headerList_ = nullptr;
   std::string cookies;
   for (const auto& [name, value] : request_.headers) {
-    if (sameName(name, "Cookie")) {
+    if (ASCIIText::equalsIgnoringCase(name, "Cookie")) {
       cookies += (cookies.empty() ? "" : "; ") + value;
       continue;
     }
@@ -163,15 +150,15 @@ void KJNetTransfer::headerLine(std::string_view line) {
     location_.clear();
     return;
   }
-  if (trimmed(line).empty()) {
+  if (ASCIIText::trimmed(line, " \t\r\n").empty()) {
     headerBlockEnded();
     return;
   }
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) return;
-  std::string name(trimmed(line.substr(0, colon)));
-  std::string value(trimmed(line.substr(colon + 1)));
-  if (sameName(name, "Location")) location_ = value;
+  std::string name(ASCIIText::trimmed(line.substr(0, colon), " \t\r\n"));
+  std::string value(ASCIIText::trimmed(line.substr(colon + 1), " \t\r\n"));
+  if (ASCIIText::equalsIgnoringCase(name, "Location")) location_ = value;
   responseHeaders_.emplace_back(std::move(name), std::move(value));
 }
 
@@ -185,7 +172,7 @@ void KJNetTransfer::headerBlockEnded() {
   }
   std::vector<std::string> setCookies;
   for (const auto& [name, value] : responseHeaders_) {
-    if (sameName(name, "Set-Cookie")) setCookies.push_back(value);
+    if (ASCIIText::equalsIgnoringCase(name, "Set-Cookie")) setCookies.push_back(value);
   }
   if (!setCookies.empty()) {
     NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookiesFromHeaders(setCookies, request_.url);
@@ -236,14 +223,16 @@ bool KJNetTransfer::redirect() {
     request_.method = "GET";
     request_.body.clear();
     std::erase_if(request_.headers, [](const auto& header) {
-      return sameName(header.first, "Content-Type") || sameName(header.first, "Content-Length");
+      return ASCIIText::equalsIgnoringCase(header.first, "Content-Type") ||
+             ASCIIText::equalsIgnoringCase(header.first, "Content-Length");
     });
   }
   if (!origin_ || !origin_->sameOrigin(*parts)) {
     sendCredentials_ = false;
     std::erase_if(request_.headers, [](const auto& header) {
-      return sameName(header.first, "Authorization") || sameName(header.first, "Cookie") ||
-             sameName(header.first, "Proxy-Authorization");
+      return ASCIIText::equalsIgnoringCase(header.first, "Authorization") ||
+             ASCIIText::equalsIgnoringCase(header.first, "Cookie") ||
+             ASCIIText::equalsIgnoringCase(header.first, "Proxy-Authorization");
     });
   }
   request_.url = *next;

@@ -1,4 +1,5 @@
 #include "platform/foundation/NSHTTPCookie.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,20 +25,6 @@ namespace {
 
 // Browsers' limit; larger pairs are ignored rather than cut.
 constexpr std::size_t kMaxNameValueBytes = 4096;
-
-std::string_view trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string lowered(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return result;
-}
 
 // A control character would let a stored cookie break the request header it is sent in.
 bool hasControl(std::string_view text) {
@@ -77,7 +64,7 @@ std::optional<double> maxAgeOf(std::string_view text) {
 }
 
 std::string sameSiteOf(std::string_view text) {
-  const std::string word = lowered(text);
+  const std::string word = ASCIIText::lowercased(text);
   if (word == "strict") return "Strict";
   if (word == "lax") return "Lax";
   if (word == "none") return "None";
@@ -95,13 +82,13 @@ struct Attributes {
 };
 
 void applyAttribute(Attributes& attributes, std::string_view name, std::string_view value) {
-  const std::string key = lowered(name);
+  const std::string key = ASCIIText::lowercased(name);
   if (key == "expires") {
     if (auto date = HTTPCookieDate::parse(value)) attributes.expires = date;
   } else if (key == "max-age") {
     if (auto age = maxAgeOf(value)) attributes.maxAge = age;
   } else if (key == "domain") {
-    std::string domain = lowered(value);
+    std::string domain = ASCIIText::lowercased(value);
     if (domain.starts_with('.')) domain.erase(0, 1);
     if (!domain.empty()) attributes.domain = domain;
   } else if (key == "path") {
@@ -122,9 +109,10 @@ Attributes attributesOf(std::string_view text) {
     const std::string_view item = text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
     const std::size_t equals = item.find('=');
-    const std::string_view name = trimmed(item.substr(0, equals));
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view() : trimmed(item.substr(equals + 1));
+    const std::string_view name = ASCIIText::trimmed(item.substr(0, equals));
+    const std::string_view value = equals == std::string_view::npos
+                                       ? std::string_view()
+                                       : ASCIIText::trimmed(item.substr(equals + 1));
     applyAttribute(attributes, name, value);
   }
   return attributes;
@@ -181,8 +169,8 @@ Ref<NSHTTPCookie> NSHTTPCookie::cookieWithSetCookie(const std::string& header,
   const std::size_t equals = pair.find('=');
   if (equals == std::string_view::npos) return nullptr;
   Fields fields;
-  fields.name = trimmed(pair.substr(0, equals));
-  fields.value = trimmed(pair.substr(equals + 1));
+  fields.name = ASCIIText::trimmed(pair.substr(0, equals));
+  fields.value = ASCIIText::trimmed(pair.substr(equals + 1));
   if (fields.name.empty() || hasControl(fields.name) || hasControl(fields.value) ||
       fields.name.size() + fields.value.size() > kMaxNameValueBytes) {
     return nullptr;

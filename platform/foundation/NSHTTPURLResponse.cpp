@@ -1,4 +1,5 @@
 #include "platform/foundation/NSHTTPURLResponse.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,18 +18,6 @@ OBJC_IMPLEMENT(NSHTTPURLResponse) {
 }
 
 namespace {
-
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string trimmed(const std::string& text) {
-  const std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string::npos) return "";
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
 
 // Header values are bytes on the wire; JSON text must be UTF-8, so other bytes are read as
 // Latin-1, as HTTP/1.1 historically defines them.
@@ -114,7 +103,7 @@ Ref<NSHTTPURLResponse> NSHTTPURLResponse::responseWithURL(std::string url, long 
   std::map<std::string, std::string> spelling;  // lower-case name -> first spelling
   for (const auto& [name, value] : headers) {
     const std::string key = asText(name);
-    auto [first, fresh] = spelling.emplace(lowered(key), key);
+    auto [first, fresh] = spelling.emplace(ASCIIText::lowercased(key), key);
     auto& slot = response->headers_[first->second];
     slot = fresh ? asText(value) : slot.get<std::string>() + ", " + asText(value);
   }
@@ -133,16 +122,16 @@ std::string NSHTTPURLResponse::localizedStringForStatusCode(long statusCode) {
 }
 
 std::string NSHTTPURLResponse::valueForHTTPHeaderField(const std::string& name) const {
-  const std::string wanted = lowered(name);
+  const std::string wanted = ASCIIText::lowercased(name);
   for (const auto& [key, value] : headers_.items()) {
-    if (lowered(key) == wanted) return value.get<std::string>();
+    if (ASCIIText::lowercased(key) == wanted) return value.get<std::string>();
   }
   return "";
 }
 
 std::string NSHTTPURLResponse::MIMEType() const {
   const std::string type = valueForHTTPHeaderField("Content-Type");
-  return lowered(trimmed(type.substr(0, type.find(';'))));
+  return ASCIIText::lowercased(ASCIIText::trimmed(type.substr(0, type.find(';'))));
 }
 
 std::string NSHTTPURLResponse::textEncodingName() const {
@@ -153,8 +142,9 @@ std::string NSHTTPURLResponse::textEncodingName() const {
     const std::string parameter =
         type.substr(at + 1, next == std::string::npos ? next : next - at - 1);
     const std::size_t equals = parameter.find('=');
-    if (equals != std::string::npos && lowered(trimmed(parameter.substr(0, equals))) == "charset") {
-      std::string value = trimmed(parameter.substr(equals + 1));
+    if (equals != std::string::npos &&
+        ASCIIText::lowercased(ASCIIText::trimmed(parameter.substr(0, equals))) == "charset") {
+      std::string value(ASCIIText::trimmed(parameter.substr(equals + 1)));
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
       }

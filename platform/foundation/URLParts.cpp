@@ -1,4 +1,5 @@
 #include "platform/foundation/URLParts.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <curl/curl.h>
 
@@ -23,12 +24,6 @@ std::optional<std::string> part(CURLU* handle, CURLUPart which, unsigned flags =
   return result;
 }
 
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // Schemes curl does not know are still parsed, so that a redirect to one can be recognised.
 constexpr unsigned kParseFlags = CURLU_NON_SUPPORT_SCHEME;
 
@@ -44,8 +39,8 @@ std::optional<URLParts> URLParts::parse(const std::string& url) {
   auto host = part(handle.get(), CURLUPART_HOST);
   if (!scheme || !host || host->empty()) return std::nullopt;
   URLParts parts;
-  parts.scheme = lowered(*scheme);
-  parts.host = lowered(*host);
+  parts.scheme = ASCIIText::lowercased(*scheme);
+  parts.host = ASCIIText::lowercased(*host);
   const auto port = part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   parts.port = port ? std::strtol(port->c_str(), nullptr, 10) : 0;
   const auto path = part(handle.get(), CURLUPART_PATH);
@@ -59,7 +54,7 @@ std::string URLParts::schemeOf(const std::string& url) {
       curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), kParseFlags) != CURLUE_OK) {
     return "";
   }
-  return lowered(part(handle.get(), CURLUPART_SCHEME).value_or(""));
+  return ASCIIText::lowercased(part(handle.get(), CURLUPART_SCHEME).value_or(""));
 }
 
 std::optional<std::string> URLParts::resolve(const std::string& base,

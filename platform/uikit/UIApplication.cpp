@@ -1,4 +1,5 @@
 #include "platform/uikit/UIApplication.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <cctype>
 
@@ -85,8 +86,7 @@ void UIApplication::resetForTesting() {
 }
 
 bool UIApplication::canOpenURL(const std::string& url) const {
-  std::string scheme = url.substr(0, url.find(':'));
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string scheme = ASCIIText::lowercased(url.substr(0, url.find(':')));
   const std::size_t rest = scheme.size() + 3;
   return (scheme == "http" || scheme == "https") && url.size() > rest &&
          url.compare(scheme.size(), 3, "://") == 0;

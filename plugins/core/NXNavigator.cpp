@@ -1,4 +1,5 @@
 #include "plugins/core/NXNavigator.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <openssl/evp.h>
 
@@ -75,17 +76,6 @@ SEL sel(const char* name) {
 
 std::string textAt(const Ref<NXMethod>& method, std::size_t index) {
   return NXPluginParamHelper::getStringValue(method->getArgumentAtIndex(index));
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string trimBlanks(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 long numberSetting(const Ref<MVRAppContext>& app, const char* key, long fallback) {
@@ -358,7 +348,7 @@ void NXNavigator::setFullscreen(Ref<NXMethod> method) {
 void NXNavigator::setStatusBarStyle(Ref<NXMethod> method) {
   const Json& style = method->getArgumentAtIndex(0);
   if (!style.is_string()) return;
-  const std::string word = lower(trimBlanks(style.get<std::string>()));
+  const std::string word = ASCIIText::lowercased(ASCIIText::trimmed(style.get<std::string>()));
   auto core = MVRCore::Instance();
   if (word == "uistatusbarstyleblackopaque" || word == g_mvr_string_light ||
       word == "uistatusbarstyleblacktranslucent") {
@@ -444,7 +434,7 @@ void NXNavigator::removeAllCookie(Ref<NXMethod>) {
 // Permissions.
 
 std::string NXNavigator::permissionState(const std::string& name) {
-  const std::string wanted = lower(name);
+  const std::string wanted = ASCIIText::lowercased(name);
   for (const Permission& permission : kPermissions) {
     if (wanted == permission.name) return textOfState(stateOfWord(ownerWord(permission)));
   }

@@ -1,4 +1,5 @@
 #include "tests/support/LoopbackHttpServer.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,18 +15,6 @@
 #include <stdexcept>
 
 namespace {
-
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string trimmed(const std::string& text) {
-  const std::size_t start = text.find_first_not_of(" \t");
-  if (start == std::string::npos) return "";
-  return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
 
 bool sendAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -111,7 +100,8 @@ class RequestReader {
           head.substr(start, lineEnd == std::string::npos ? lineEnd : lineEnd - start);
       const std::size_t colon = line.find(':');
       if (colon == std::string::npos) continue;
-      request.headers.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
+      request.headers.emplace_back(line.substr(0, colon),
+                                   ASCIIText::trimmed(line.substr(colon + 1)));
     }
     return true;
   }
@@ -121,8 +111,9 @@ class RequestReader {
 };
 
 bool hasHeaderNamed(const LoopbackHttpServer::HeaderList& headers, const std::string& name) {
-  return std::any_of(headers.begin(), headers.end(),
-                     [&](const auto& header) { return lowered(header.first) == lowered(name); });
+  return std::any_of(headers.begin(), headers.end(), [&](const auto& header) {
+    return ASCIIText::lowercased(header.first) == ASCIIText::lowercased(name);
+  });
 }
 
 std::string headOf(const LoopbackHttpServer::Response& response, bool& closeAfter) {
@@ -149,7 +140,7 @@ std::string chunkOf(const std::string& piece) {
 
 std::string LoopbackHttpServer::Request::header(const std::string& name) const {
   for (const auto& [key, value] : headers) {
-    if (lowered(key) == lowered(name)) return value;
+    if (ASCIIText::lowercased(key) == ASCIIText::lowercased(name)) return value;
   }
   return "";
 }
@@ -275,7 +266,8 @@ void LoopbackHttpServer::serve(int fd) {
       std::lock_guard lock(mutex_);
       requests_.push_back(*request);
     }
-    if (!answer(fd, *request) || lowered(request->header("Connection")) == "close") break;
+    if (!answer(fd, *request) || ASCIIText::lowercased(request->header("Connection")) == "close")
+      break;
   }
   std::lock_guard lock(mutex_);
   clients_.erase(fd);

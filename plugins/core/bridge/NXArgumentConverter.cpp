@@ -1,4 +1,5 @@
 #include "plugins/core/bridge/NXArgumentConverter.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,12 +19,6 @@
 #include "plugins/core/bridge/NXStruct.h"
 
 namespace {
-std::string lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::string_view parameterType(const NSInvocation& invocation, std::size_t index) {
   return TypeEncoding::withoutQualifiers(
       invocation.methodSignature()->getArgumentTypeAtIndex(index));
@@ -89,7 +84,7 @@ void NXArgumentConverter::setArgument(NXInvocation& bridge, const Json& descript
   static const Json absent;
   auto found = descriptor.find("value");
   const Json& value = found == descriptor.end() ? absent : *found;
-  const std::string word = lowercase(type->get<std::string>());
+  const std::string word = ASCIIText::lowercased(type->get<std::string>());
   char code = parameterCode(invocation, index);
 
   if (word == "jsonobject") {

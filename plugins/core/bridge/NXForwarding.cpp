@@ -1,4 +1,5 @@
 #include "plugins/core/bridge/NXForwarding.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <cctype>
 #include <cstdio>
@@ -16,8 +17,7 @@ using Json = nlohmann::ordered_json;
 
 // "@block(@B)" -> "@B"; a word without "@block(" keeps all but its last character.
 std::string blockSignature(const std::string& typeWord) {
-  std::string lower = typeWord;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = ASCIIText::lowercased(typeWord);
   std::size_t open = lower.find("@block(");
   std::string rest = open == std::string::npos ? typeWord : typeWord.substr(open + 7);
   if (!rest.empty()) rest.pop_back();

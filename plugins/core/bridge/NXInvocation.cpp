@@ -1,4 +1,5 @@
 #include "plugins/core/bridge/NXInvocation.h"
+#include "platform/foundation/ASCIIText.h"
 
 #include <ffi.h>
 
@@ -266,8 +267,8 @@ std::string NXInvocation::__execCFunction(Ref<NXMethod> method) {
   std::vector<Ref<NXFFIArgument>> slots;
   for (const Json& descriptor : descriptors.is_array() ? descriptors : Json::array()) {
     auto slot = objc_new<NXFFIArgument>();
-    std::string word = descriptor.is_object() ? descriptor.value("type", "") : "";
-    for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string word =
+        ASCIIText::lowercased(descriptor.is_object() ? descriptor.value("type", "") : "");
     const Json value = descriptor.is_object() ? descriptor.value("value", Json()) : Json();
     if (word == "object") {
       slot->setTypeEncoding('@');
