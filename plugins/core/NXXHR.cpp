@@ -1,0 +1,116 @@
+#include "plugins/core/NXXHR.h"
+
+#include "host/MVRAppContext.h"
+#include "host/NXPluginParamHelper.h"
+#include "host/ZVURLEncoding.h"
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(NXXHR) {
+  builder.action<&NXXHR::open>("open:")
+      .action<&NXXHR::send>("send:")
+      .action<&NXXHR::abort>("abort:")
+      .action<&NXXHR::overrideMimeType>("overrideMimeType:")
+      .method<&NXXHR::getXHR>("getXHR:")
+      .method<&NXXHR::connectionEnd>("connectionEnd:")
+      .method<&NXXHR::stopXhr>("stopXhr");
+}
+
+namespace {
+
+constexpr std::size_t kTableRoom = 10;
+constexpr double kDefaultTimeoutMilliseconds = 120000;
+
+const nlohmann::ordered_json* identifierOf(const Ref<NXMethod>& method) {
+  if (method == nullptr) return nullptr;
+  const auto& identifier = method->getArgumentAtIndex(0);
+  return identifier.is_string() ? &identifier : nullptr;
+}
+
+std::string textAt(const Ref<NXMethod>& method, std::size_t index) {
+  const auto& value = method->getArgumentAtIndex(index);
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+}  // namespace
+
+NXXHR::~NXXHR() {
+  stopXhr();
+  connections_.clear();
+}
+
+void NXXHR::open(Ref<NXMethod> method) {
+  const auto* identifier = identifierOf(method);
+  if (identifier == nullptr) return;
+  const double milliseconds = NXPluginParamHelper::getFloatValue_defalut(
+      method->getArgumentAtIndex(5), kDefaultTimeoutMilliseconds);
+  const auto& requestMethod = method->getArgumentAtIndex(1);
+  auto connection = getXHR(identifier->get<std::string>());
+  connection->setUsername(textAt(method, 3));
+  connection->setPassword(textAt(method, 4));
+  connection->setReqMethod(requestMethod.is_string() ? requestMethod.get<std::string>() : "GET");
+  connection->setReqUrl(ZVURLEncoding::zv_URLEncode(textAt(method, 2)));
+  connection->setTimeout(milliseconds / 1000);
+  connection->open();
+}
+
+void NXXHR::send(Ref<NXMethod> method) {
+  const auto* identifier = identifierOf(method);
+  if (identifier == nullptr) return;
+  auto connection = connectionFor(identifier->get<std::string>());
+  if (connection == nullptr) return;
+  const auto& body = method->getArgumentAtIndex(2);
+  connection->setMCallbackid(textAt(method, 1));
+  connection->setReqBody(body.is_string() ? body.get<std::string>() : std::string());
+  connection->setAllHTTPHeaderFields(method->getArgumentAtIndex(3));
+  connection->send();
+}
+
+void NXXHR::abort(Ref<NXMethod> method) {
+  const auto* identifier = identifierOf(method);
+  if (identifier == nullptr) return;
+  if (auto connection = connectionFor(identifier->get<std::string>())) connection->abort();
+}
+
+void NXXHR::overrideMimeType(Ref<NXMethod> method) {
+  const auto* identifier = identifierOf(method);
+  if (identifier == nullptr) return;
+  auto connection = getXHR(identifier->get<std::string>());
+  const auto& type = method->getArgumentAtIndex(1);
+  if (type.is_string()) connection->setOverrideMimeType(type.get<std::string>());
+}
+
+Ref<NXXHRConnection> NXXHR::getXHR(const std::string& identifier) {
+  if (auto existing = connectionFor(identifier)) return existing;
+  if (connections_.empty()) connections_.reserve(kTableRoom);
+  auto connection = objc_new<NXXHRConnection>();
+  connection->setUUID(identifier);
+  connection->setESslActive(verifiesTLS());
+  connection->setBridge(std::static_pointer_cast<NXXHR>(self()));
+  connections_.emplace(identifier, connection);
+  return connection;
+}
+
+// Only an explicit false turns the checks off.
+bool NXXHR::verifiesTLS() const {
+  const auto context = appContext();
+  if (context == nullptr) return true;
+  const auto& settings = context->settings();
+  if (!settings.is_object()) return true;
+  const auto found = settings.find("defSSLActive");
+  return found == settings.end() || !found->is_boolean() || found->get<bool>();
+}
+
+void NXXHR::connectionEnd(const Ref<NXXHRConnection>& connection) {
+  if (connection == nullptr) return;
+  auto found = connections_.find(connection->UUID());
+  if (found != connections_.end() && found->second == connection) connections_.erase(found);
+}
+
+void NXXHR::stopXhr() {
+  for (const auto& [identifier, connection] : connections_) connection->abort();
+}
+
+Ref<NXXHRConnection> NXXHR::connectionFor(const std::string& identifier) const {
+  auto found = connections_.find(identifier);
+  return found == connections_.end() ? nullptr : found->second;
+}

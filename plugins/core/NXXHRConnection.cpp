@@ -1,0 +1,181 @@
+#include "plugins/core/NXXHRConnection.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/MVRStrings.h"
+#include "platform/objc/ClassBuilder.h"
+#include "plugins/core/NXXHR.h"
+
+OBJC_IMPLEMENT(NXXHRConnection) {
+  builder.adopts("KJNetConnectionDelegate")
+      .method<&NXXHRConnection::open>("open")
+      .method<&NXXHRConnection::send>("send")
+      .method<&NXXHRConnection::abort>("abort")
+      .method<&NXXHRConnection::UUID>("UUID")
+      .method<&NXXHRConnection::setOverrideMimeType>("setOverrideMimeType:")
+      .method<&NXXHRConnection::netConnection_didReceiveResponse>(
+          "netConnection:didReceiveResponse:")
+      .method<&NXXHRConnection::netConnection_didReceiveData>("netConnection:didReceiveData:")
+      .method<&NXXHRConnection::netConnectionFinished>("netConnectionFinished:")
+      .method<&NXXHRConnection::netConnection_didFailWithError>("netConnection:didFailWithError:");
+}
+
+namespace {
+
+std::string lowerCased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+NXXHRConnection::~NXXHRConnection() {
+  overrideMimeType_.clear();
+  UUID_.clear();
+  bridge_.reset();
+  abort();
+}
+
+Ref<NSObject> NXXHRConnection::init() {
+  KJNetConnection::init();
+  setDelegate(self());
+  return self();
+}
+
+void NXXHRConnection::setOverrideMimeType(const std::string& type) {
+  overrideMimeType_ = lowerCased(type);
+}
+
+const std::string* NXXHRConnection::responseText() const {
+  return responseText_ ? responseText_->text() : nullptr;
+}
+
+void NXXHRConnection::open() {
+  data_.clear();
+}
+
+// A connection may be sent again (after `abort:`, or while a transfer still runs): the new
+// exchange starts from nothing, so a failure without a response reports status 0 and no
+// earlier bytes join the new body.
+void NXXHRConnection::send() {
+  data_.clear();
+  responseText_.reset();
+  contentLength_ = 0;
+  statusCode_ = 0;
+  setTimeoutInterval(timeout_);
+  start();
+}
+
+void NXXHRConnection::abort() {
+  responseText_.reset();
+  mCallbackid_.clear();
+  contentLength_ = 0;
+  data_.clear();
+  reset();
+}
+
+KJNetTextDecoder::Encoding NXXHRConnection::encodingFor(const NSHTTPURLResponse& response) const {
+  if (contains(overrideMimeType_, "gbk") || contains(overrideMimeType_, "gb2312")) {
+    return KJNetTextDecoder::Encoding::gb18030;
+  }
+  if (lowerCased(response.textEncodingName()) == "gbk") return KJNetTextDecoder::Encoding::gb18030;
+  return KJNetTextDecoder::Encoding::utf8;
+}
+
+void NXXHRConnection::netConnection_didReceiveResponse(const Ref<KJNetConnection>&,
+                                                       const Ref<NSHTTPURLResponse>& response) {
+  statusCode_ = response->statusCode();
+  const long long expected = response->expectedContentLength();
+  const bool lengthComputable = expected >= 0;
+  contentLength_ = lengthComputable ? expected : 0;
+  sendState(Json{{g_mvr_string_readyState, 3},
+                 {g_mvr_string_status, statusCode_},
+                 {g_mvr_string_header, response->allHeaderFields()},
+                 {g_mvr_string_statusText,
+                  NSHTTPURLResponse::localizedStringForStatusCode(static_cast<long>(statusCode_))},
+                 {"lengthComputable", lengthComputable},
+                 {g_mvr_string_totalSize, contentLength_}},
+            true);
+  const auto encoding = encodingFor(*response);
+  textEncoding_ = encoding == KJNetTextDecoder::Encoding::utf8 ? 1 : 0;
+  responseText_.emplace(encoding);
+}
+
+void NXXHRConnection::netConnection_didReceiveData(const Ref<KJNetConnection>&,
+                                                   const std::string& data) {
+  if (!responseText_) responseText_.emplace(KJNetTextDecoder::Encoding::utf8);
+  data_.append(data);
+  responseText_->append(data);
+  sendChunkState();
+}
+
+void NXXHRConnection::netConnectionFinished(const Ref<KJNetConnection>&) {
+  if (responseText_) responseText_->finish();
+  if (responseText() == nullptr && !data_.empty()) {
+    statusCode_ = 406;
+    return fail();
+  }
+  sendState(Json{{g_mvr_string_readyState, 4},
+                 {g_mvr_string_revSize, static_cast<long long>(data_.size())}},
+            false);
+  end();
+}
+
+void NXXHRConnection::netConnection_didFailWithError(const Ref<KJNetConnection>&,
+                                                     const Ref<NSError>&) {
+  fail();
+}
+
+void NXXHRConnection::fail() {
+  sendState(Json{{g_mvr_string_readyState, 4},
+                 {g_mvr_string_status, statusCode_},
+                 {g_mvr_string_error, true}},
+            false);
+  end();
+}
+
+// The plugin drops its reference in connectionEnd:, possibly the last one while this call is
+// still on the stack; `keep` holds the connection until the call returns.
+void NXXHRConnection::end() {
+  const auto keep = std::static_pointer_cast<NXXHRConnection>(self());
+  abort();
+  if (auto bridge = bridge_.lock()) bridge->connectionEnd(keep);
+}
+
+void NXXHRConnection::sendState(const Json& state, bool keepOpen) const {
+  if (auto bridge = bridge_.lock()) {
+    bridge->toSucessCallback_withJSON_keepCallback(mCallbackid_, state, keepOpen);
+  }
+}
+
+// Written by hand so the text is copied, not serialised again; the bytes are those the host's
+// result writer makes for {readyState, responseText, revSize}.
+void NXXHRConnection::sendChunkState() const {
+  const auto bridge = bridge_.lock();
+  if (bridge == nullptr || mCallbackid_.empty()) return;
+  if (responseText() == nullptr) {
+    return sendState(Json{{g_mvr_string_readyState, 3}, {g_mvr_string_revSize, data_.size()}},
+                     true);
+  }
+  const std::string& escaped = responseText_->escaped();
+  std::string result;
+  result.reserve(escaped.size() + 128);
+  result.append(R"({"status":1,"message":{")")
+      .append(g_mvr_string_readyState)
+      .append(R"(":3,")")
+      .append(g_mvr_string_responseText)
+      .append(R"(":")")
+      .append(escaped)
+      .append(R"(",")")
+      .append(g_mvr_string_revSize)
+      .append(R"(":)")
+      .append(std::to_string(data_.size()))
+      .append(R"(},"keepCallback":true})");
+  bridge->toCallback_withReslut(mCallbackid_, result);
+}
