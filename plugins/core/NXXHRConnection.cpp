@@ -57,14 +57,14 @@ const std::string* NXXHRConnection::responseText() const {
 }
 
 void NXXHRConnection::open() {
-  data_.clear();
+  receivedLength_ = 0;
 }
 
 // A connection may be sent again (after `abort:`, or while a transfer still runs): the new
 // exchange starts from nothing, so a failure without a response reports status 0 and no
 // earlier bytes join the new body.
 void NXXHRConnection::send() {
-  data_.clear();
+  receivedLength_ = 0;
   responseText_.reset();
   contentLength_ = 0;
   statusCode_ = 0;
@@ -76,7 +76,7 @@ void NXXHRConnection::abort() {
   responseText_.reset();
   mCallbackid_.clear();
   contentLength_ = 0;
-  data_.clear();
+  receivedLength_ = 0;
   reset();
 }
 
@@ -104,26 +104,25 @@ void NXXHRConnection::netConnection_didReceiveResponse(const Ref<KJNetConnection
             true);
   const auto encoding = encodingFor(*response);
   textEncoding_ = encoding == KJNetTextDecoder::Encoding::utf8 ? 1 : 0;
-  responseText_.emplace(encoding);
+  responseText_.emplace(encoding, chunkStateHead());
+  responseText_->reserveForBody(contentLength_);
 }
 
 void NXXHRConnection::netConnection_didReceiveData(const Ref<KJNetConnection>&,
                                                    const std::string& data) {
-  if (!responseText_) responseText_.emplace(KJNetTextDecoder::Encoding::utf8);
-  data_.append(data);
+  if (!responseText_) responseText_.emplace(KJNetTextDecoder::Encoding::utf8, chunkStateHead());
+  receivedLength_ += static_cast<long long>(data.size());
   responseText_->append(data);
   sendChunkState();
 }
 
 void NXXHRConnection::netConnectionFinished(const Ref<KJNetConnection>&) {
   if (responseText_) responseText_->finish();
-  if (responseText() == nullptr && !data_.empty()) {
+  if (responseText() == nullptr && receivedLength_ > 0) {
     statusCode_ = 406;
     return fail();
   }
-  sendState(Json{{g_mvr_string_readyState, 4},
-                 {g_mvr_string_revSize, static_cast<long long>(data_.size())}},
-            false);
+  sendState(Json{{g_mvr_string_readyState, 4}, {g_mvr_string_revSize, receivedLength_}}, false);
   end();
 }
 
@@ -154,28 +153,21 @@ void NXXHRConnection::sendState(const Json& state, bool keepOpen) const {
   }
 }
 
-// Written by hand so the text is copied, not serialised again; the bytes are those the host's
-// result writer makes for {readyState, responseText, revSize}.
-void NXXHRConnection::sendChunkState() const {
+// The chunk state {readyState, responseText, revSize} is written by hand around the text the
+// response keeps escaped, byte for byte as the host's result writer would make it.
+std::string NXXHRConnection::chunkStateHead() {
+  return std::string(R"({"status":1,"message":{")") + g_mvr_string_readyState + R"(":3,")" +
+         g_mvr_string_responseText + R"(":")";
+}
+
+void NXXHRConnection::sendChunkState() {
   const auto bridge = bridge_.lock();
   if (bridge == nullptr || mCallbackid_.empty()) return;
   if (responseText() == nullptr) {
-    return sendState(Json{{g_mvr_string_readyState, 3}, {g_mvr_string_revSize, data_.size()}},
+    return sendState(Json{{g_mvr_string_readyState, 3}, {g_mvr_string_revSize, receivedLength_}},
                      true);
   }
-  const std::string& escaped = responseText_->escaped();
-  std::string result;
-  result.reserve(escaped.size() + 128);
-  result.append(R"({"status":1,"message":{")")
-      .append(g_mvr_string_readyState)
-      .append(R"(":3,")")
-      .append(g_mvr_string_responseText)
-      .append(R"(":")")
-      .append(escaped)
-      .append(R"(",")")
-      .append(g_mvr_string_revSize)
-      .append(R"(":)")
-      .append(std::to_string(data_.size()))
-      .append(R"(},"keepCallback":true})");
-  bridge->toCallback_withReslut(mCallbackid_, result);
+  const std::string tail = std::string(R"(",")") + g_mvr_string_revSize + R"(":)" +
+                           std::to_string(receivedLength_) + R"(},"keepCallback":true})";
+  bridge->toCallback_withReslut(mCallbackid_, responseText_->jsonWith(tail));
 }

@@ -44,7 +44,8 @@ class NXXHRConnection : public KJNetConnection, public KJNetConnectionDelegate {
   long long contentLength() const { return contentLength_; }
   long long textEncoding() const { return textEncoding_; }
   long long statusCode() const { return statusCode_; }
-  const std::string& data() const { return data_; }
+  // Bytes of the body received so far.
+  long long receivedLength() const { return receivedLength_; }
   // The whole body so far as text; null when it does not decode (or nothing came yet).
   const std::string* responseText() const;
 
@@ -59,11 +60,13 @@ class NXXHRConnection : public KJNetConnection, public KJNetConnectionDelegate {
  private:
   KJNetTextDecoder::Encoding encodingFor(const NSHTTPURLResponse& response) const;
   void sendState(const Json& state, bool keepOpen) const;
-  void sendChunkState() const;
+  static std::string chunkStateHead();
+  void sendChunkState();
   void fail();
   void end();
 
-  std::string data_;
+  // Only the body's length is kept: its text is what the page receives.
+  long long receivedLength_ = 0;
   std::string UUID_;
   WeakRef<NXXHR> bridge_;
   std::string mCallbackid_;

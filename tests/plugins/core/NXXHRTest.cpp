@@ -289,6 +289,16 @@ TEST_F(XhrTest, TransportFailuresEndWithTheFailedState) {
                                           {"Connection", "close"}},
                                          "ok", 100),
                                     chunk("only ten b", 10), failed(200)}));
+  // A length no body will reach reserves nothing for it.
+  Response boast = Response::text("x");
+  boast.headers.emplace_back("Content-Length", "999999999999999");
+  server_.route("/boast", boast);
+  request("boast", "/boast");
+  const Json boasted = states("cb-boast");
+  ASSERT_EQ(boasted.size(), 3u);
+  EXPECT_EQ(boasted[0]["totalSize"], 999999999999999LL);
+  EXPECT_EQ(boasted[1], chunk("x", 1));
+  EXPECT_EQ(boasted[2], failed(200));
   request("ftp", "/ftp");
   EXPECT_EQ(states("cb-ftp"), Json{failed(0)});
   request("slow", "/slow", Json{nullptr, nullptr, 200});
