@@ -1,9 +1,7 @@
 #include "plugins/core/NXXHRConnection.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "host/MVRStrings.h"
+#include "platform/foundation/ASCIIText.h"
 #include "platform/objc/ClassBuilder.h"
 #include "plugins/core/NXXHR.h"
 
@@ -22,12 +20,6 @@ OBJC_IMPLEMENT(NXXHRConnection) {
 }
 
 namespace {
-
-std::string lowerCased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 bool contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
@@ -49,7 +41,7 @@ Ref<NSObject> NXXHRConnection::init() {
 }
 
 void NXXHRConnection::setOverrideMimeType(const std::string& type) {
-  overrideMimeType_ = lowerCased(type);
+  overrideMimeType_ = ASCIIText::lowercased(type);
 }
 
 const std::string* NXXHRConnection::responseText() const {
@@ -84,7 +76,9 @@ KJNetTextDecoder::Encoding NXXHRConnection::encodingFor(const NSHTTPURLResponse&
   if (contains(overrideMimeType_, "gbk") || contains(overrideMimeType_, "gb2312")) {
     return KJNetTextDecoder::Encoding::gb18030;
   }
-  if (lowerCased(response.textEncodingName()) == "gbk") return KJNetTextDecoder::Encoding::gb18030;
+  if (ASCIIText::equalsIgnoringCase(response.textEncodingName(), "gbk")) {
+    return KJNetTextDecoder::Encoding::gb18030;
+  }
   return KJNetTextDecoder::Encoding::utf8;
 }
 
