@@ -166,6 +166,7 @@ void MVRAppLauncher::start(MVRCore& core) {
   if (context == nullptr || !state.script) return;
   WXComponent::setEventSink(print);
   context->appWindow()->setListener(printDelivery);
+  context->appWindow()->setKeepsTranscripts(false);  // printed as they come; never read back
   const std::string& launchID = state.manifest.id;
   std::string base = "file://" + context->appInfo()->wwwPath() + "/" + state.manifest.launch;
   context->appWindow()->openFrame(launchID, launchID, base);

@@ -33,7 +33,13 @@ void MVRAppWindow::setListener(Listener listener) {
   for (const auto& frame : frames_) listenTo(frame);
 }
 
+void MVRAppWindow::setKeepsTranscripts(bool keeps) {
+  keepsTranscripts_ = keeps;
+  for (const auto& frame : frames_) frame->setKeepsTranscript(keeps);
+}
+
 void MVRAppWindow::listenTo(const Ref<MVRCoreAppFrame>& frame) {
+  frame->setKeepsTranscript(keepsTranscripts_);
   if (!listener_) return;
   WeakRef<MVRCoreAppFrame> weak = frame;
   frame->setListener([listener = listener_, weak](const nlohmann::ordered_json& entry) {

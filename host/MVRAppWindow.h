@@ -26,11 +26,14 @@ class MVRAppWindow final : public NSObject {
   // Hears every entry delivered to any frame of the window, with its frame.
   using Listener = std::function<void(const Ref<MVRCoreAppFrame>&, const nlohmann::ordered_json&)>;
   void setListener(Listener listener);
+  // Applies to every frame, open now or later (see MVRCoreAppFrame::setKeepsTranscript).
+  void setKeepsTranscripts(bool keeps);
 
  private:
   WeakRef<MVRAppContext> context_;
   std::vector<Ref<MVRCoreAppFrame>> frames_;
   Listener listener_;
+  bool keepsTranscripts_ = true;
 
   void listenTo(const Ref<MVRCoreAppFrame>& frame);
 };

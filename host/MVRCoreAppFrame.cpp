@@ -56,6 +56,7 @@ void MVRCoreAppFrame::record(Entry entry) {
   }
   if (closed_) return;
   if (listener_) listener_(toJson(entry));
+  if (!keepsTranscript_) return;
   std::lock_guard guard(transcriptLock_);
   transcript_.push_back(std::move(entry));
 }

@@ -43,6 +43,9 @@ class MVRCoreAppFrame final : public NSObject {
   // Every entry so far: {"callbackId", "result"}, {"sync", "value"} or {"script"}.
   Json transcript() const;
   void setListener(Listener listener) { listener_ = std::move(listener); }
+  // Whether entries are kept for `transcript` (on by default, for tests). A long-running
+  // application that only listens turns it off so answers are not held forever.
+  void setKeepsTranscript(bool keeps) { keepsTranscript_ = keeps; }
 
   Ref<NXPlugin> pluginForFeature(const std::string& feature) const;
   void setPlugin(const std::string& feature, Ref<NXPlugin> plugin);
@@ -68,6 +71,7 @@ class MVRCoreAppFrame final : public NSObject {
   std::vector<Entry> transcript_;
   mutable std::mutex transcriptLock_;
   Listener listener_;
+  bool keepsTranscript_ = true;
   std::map<std::string, Ref<NXPlugin>> plugins_;
   bool closed_ = false;
 };

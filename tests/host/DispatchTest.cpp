@@ -162,3 +162,20 @@ TEST(HostEngine, RecordsSystemEventsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+TEST(HostDispatch, ListeningWindowsNeedNotKeepAnswers) {
+  TestApp app = makeApp();
+  std::vector<Json> heard;
+  app.context()->appWindow()->setListener(
+      [&](const Ref<MVRCoreAppFrame>& frame, const Json& entry) {
+        heard.push_back(Json{{"frame", frame->frameID()}, {"entry", entry}});
+      });
+  app.context()->appWindow()->setKeepsTranscripts(false);
+  app.call("Echo.echo", Json{"cb", 1}, "later");
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0]["frame"], "later");
+  EXPECT_EQ(heard[0]["entry"]["callbackId"], "cb");
+  EXPECT_EQ(app.transcript("later"), Json::array());
+}
+}  // namespace
