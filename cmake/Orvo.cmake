@@ -8,6 +8,10 @@ find_package(PkgConfig REQUIRED)
 
 set(ORVO_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
 
+# Headers nearly every source includes; precompiled once per target to keep builds short.
+set(ORVO_PRECOMPILED <nlohmann/json.hpp> <string> <vector> <memory> <functional> <map>
+    <mutex>)
+
 if(ORVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -27,6 +31,7 @@ function(orvo_library name)
   endif()
   add_library(${name} SHARED ${sources})
   target_compile_options(${name} PRIVATE ${ORVO_WARNINGS})
+  target_precompile_headers(${name} PRIVATE ${ORVO_PRECOMPILED})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   foreach(dep IN LISTS ARG_DEPS)
     if(TARGET ${dep} OR NOT dep MATCHES "^(platform|host|plugins_.*|app)$")
@@ -54,6 +59,7 @@ function(orvo_test name dir)
   endif()
   add_executable(${name} ${sources})
   target_compile_options(${name} PRIVATE ${ORVO_WARNINGS})
+  target_precompile_headers(${name} PRIVATE ${ORVO_PRECOMPILED} <gtest/gtest.h>)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   orvo_link_whole(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE orvo_test_support GTest::gtest GTest::gmock)
