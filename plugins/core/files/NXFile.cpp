@@ -14,6 +14,7 @@
 #include "host/KJFSUtil.h"
 #include "host/KJPathUtil.h"
 #include "host/MVRCoreAppFrame.h"
+#include "host/NXPluginParamHelper.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PercentEncoding.h"
@@ -82,10 +83,6 @@ bool flagOf(const Json& value, bool fallback) {
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_number()) return value.get<double>() != 0;
   return fallback;
-}
-
-std::string textOf(const Json& value) {
-  return value.is_string() ? value.get<std::string>() : std::string();
 }
 
 // Joins as a path component: one separator, whatever either side brings.
@@ -200,7 +197,7 @@ const NXFile::Json& NXFile::argument(const Ref<NXMethod>& method, std::size_t in
 }
 
 std::string NXFile::callbackIdOf(const Ref<NXMethod>& method) {
-  return textOf(method->getArgumentAtIndex(0));
+  return NXPluginParamHelper::getStringValue(method->getArgumentAtIndex(0));
 }
 
 std::string NXFile::systemPath(const Json& value) const {
@@ -259,7 +256,7 @@ long NXFile::resolvedURLPath(const std::string& url, std::string& path) const {
 void NXFile::resolveLocalFileSystemURL(Ref<NXMethod> method) {
   const std::string callbackId = callbackIdOf(method);
   std::string path;
-  if (long code = resolvedURLPath(textOf(argument(method, 0)), path))
+  if (long code = resolvedURLPath(NXPluginParamHelper::getStringValue(argument(method, 0)), path))
     return answerError(callbackId, code);
   if (!roots_.allowRead(path)) return answerError(callbackId, Code::kNotReadable);
   const Kind kind = NXFileTree::kindOf(path);
@@ -309,8 +306,8 @@ void NXFile::getDirectory(Ref<NXMethod> method) {
 
 void NXFile::getCommon_isDir(const Ref<NXMethod>& method, bool isDirectory) {
   const std::string callbackId = callbackIdOf(method);
-  const std::string directory = textOf(argument(method, 0));
-  const std::string relative = textOf(argument(method, 1));
+  const std::string directory = NXPluginParamHelper::getStringValue(argument(method, 0));
+  const std::string relative = NXPluginParamHelper::getStringValue(argument(method, 1));
   const Json& options = argument(method, 2);
   const bool create = options.is_object() && flagOf(options.value("create", Json()), false);
   const bool exclusive = options.is_object() && flagOf(options.value("exclusive", Json()), false);
