@@ -18,6 +18,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/UTF8.h"
 #include "platform/objc/ClassBuilder.h"
 #include "plugins/core/files/NXFileEntry.h"
 #include "plugins/core/files/NXFileError.h"
@@ -90,34 +91,6 @@ std::string joinPath(std::string directory, std::string_view name) {
   while (!directory.empty() && directory.back() == '/') directory.pop_back();
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
   return directory + "/" + std::string(name);
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool isValidUTF8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size;) {
-    unsigned char lead = bytes[i];
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
-    if (extra == 0 || lead > 0xF4 || size - i <= extra) return false;
-    unsigned char second = bytes[i + 1];
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-    if (second < low || second > high) return false;
-    for (std::size_t k = 2; k <= extra; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
 }
 
 bool hasURLScheme(std::string_view text) {
@@ -541,7 +514,7 @@ void NXFile::readAsText(Ref<NXMethod> method) {
   reader.selectRange(int64Of(argument(method, 2)), int64Of(argument(method, 3)));
   std::string text;
   if (reader.appendBytes(text)) return answerError(callbackId, Code::kNotFound);
-  if (!isValidUTF8(text)) return answerError(callbackId, Code::kEncoding);
+  if (!UTF8::isValid(text)) return answerError(callbackId, Code::kEncoding);
   toSucessCallback_withJSON(callbackId, std::move(text));
 }
 
