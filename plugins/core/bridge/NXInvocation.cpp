@@ -1,8 +1,8 @@
 #include "plugins/core/bridge/NXInvocation.h"
-#include "platform/foundation/ASCIIText.h"
 
 #include <ffi.h>
 
+#include <cctype>
 #include <map>
 
 #include "host/H5WEWebEngine.h"
@@ -10,6 +10,7 @@
 #include "host/MVRAppContext.h"
 #include "host/MVRAppWindow.h"
 #include "host/NXPluginParamHelper.h"
+#include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/AutoreleasePool.h"
