@@ -3,7 +3,6 @@
 // ImageMagick's convert, all on the same file in the same run.
 #include <vips/vips.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "host/image/ImageOptionRules.h"
 #include "host/image/UIImageCompress.h"
 
@@ -92,12 +92,9 @@ double medianMs(const std::function<bool()>& work) {
   for (int i = 0; i < kRuns; ++i) {
     auto start = std::chrono::steady_clock::now();
     if (!work()) return -1;
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
+    times.push_back(secondsSince(start) * 1000);
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return median(times);
 }
 
 }  // namespace

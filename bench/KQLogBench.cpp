@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "host/MVRCore.h"
 #include "plugins/core/KQLog.h"
 
@@ -21,13 +21,6 @@ namespace {
 
 constexpr int kLines = 100'000;
 constexpr int kRounds = 5;
-
-double millis(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 std::vector<std::string> makeLines() {
   std::vector<std::string> lines;

@@ -1,7 +1,6 @@
 // Compressing a 1080p, 10-second clip to the "low" settings (576x324, 25 fps, 1.5 Mbit/s,
 // H.264 + AAC), beside the ffmpeg command line with the same settings in the same run.
 // Needs the `ffmpeg` command line, which also makes the clip. Prints both times and the ratio.
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "platform/media/VideoTranscoder.h"
 
 namespace {
@@ -28,12 +28,7 @@ double secondsOf(const std::function<bool()>& work) {
     std::fprintf(stderr, "media bench: a run failed\n");
     std::exit(1);
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return secondsSince(start);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Downloads from a loopback server through KJNetConnection (to the finish event on the main
 // run loop) beside the curl command line on the same server, and prints the ratio.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "host/net/KJNetConnection.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -30,15 +30,6 @@ class CountingDelegate : public NSObject, public KJNetConnectionDelegate {
   bool failed = false;
 };
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 double throughConnection(const std::string& url, std::size_t size) {
   auto delegate = objc_new<CountingDelegate>();
   auto connection = objc_new<KJNetConnection>();
@@ -49,17 +40,6 @@ double throughConnection(const std::string& url, std::size_t size) {
   NSRunLoop::main().runUntil([&] { return delegate->done; }, 60);
   const double seconds = secondsSince(start);
   if (delegate->failed || delegate->bytes != size) std::fprintf(stderr, "download failed\n");
-  return seconds;
-}
-
-// curl's own transfer time, so its process start-up is not counted against it.
-double throughCurlCommand(const std::string& url) {
-  const std::string command = "curl -s -o /dev/null -w '%{time_total}' '" + url + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return 0;
-  double seconds = 0;
-  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
-  pclose(pipe);
   return seconds;
 }
 

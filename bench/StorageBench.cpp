@@ -1,7 +1,6 @@
 // 10,000 set, get and key-by-index calls through the store, beside the same statements on
 // plain SQLite with the same schema and durability (WAL, synchronous=NORMAL), in one run.
 // Plain SQLite has no key list, so its key-by-index is an ordered query with an offset.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "bench/PlainSqliteStore.h"
 #include "host/storage/MVRStorage.h"
 
@@ -16,13 +16,6 @@ namespace {
 
 constexpr int kCalls = 10'000;
 const std::string kDomain = "com.example.bench";
-
-double millis(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 std::vector<std::string> makeKeys() {
   std::vector<std::string> keys;

@@ -3,7 +3,6 @@
 // answer recorded in the frame), beside the same operations on plain SQLite with the same
 // schema and durability (WAL, synchronous=NORMAL), in one run. Plain SQLite has no key list,
 // so its key-by-index is an ordered query with an offset.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "bench/PlainSqliteStore.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRCore.h"
@@ -22,13 +22,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 constexpr int kCalls = 10'000;
 const std::string kDomain = "bench.storage";
-
-double millis(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
 
 void report(const char* what, double plugin, double plain) {
   std::printf("%-13s plugin %8.2f ms   plain SQLite %8.2f ms   ratio %.3f\n", what, plugin, plain,

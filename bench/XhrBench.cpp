@@ -1,13 +1,13 @@
 // Downloads from a loopback server through the XMLHttpRequest plugin, from the page's open:
 // and send: to its final state, beside the curl command line on the same server, and prints
 // the ratio. Every chunk state carries the whole text so far, as pages receive it.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRPluginDispatcher.h"
@@ -18,15 +18,6 @@ namespace {
 
 constexpr int kRounds = 7;
 using Json = nlohmann::ordered_json;
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Prose, with a line break now and then, or JSON records, with an escape every few bytes.
 const std::string kProse =
@@ -73,17 +64,6 @@ class XhrDownload {
   Ref<MVRAppContext> context_;
   int round_ = 0;
 };
-
-// curl's own transfer time, so its process start-up is not counted against it.
-double throughCurlCommand(const std::string& url) {
-  const std::string command = "curl -s -o /dev/null -w '%{time_total}' '" + url + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return 0;
-  double seconds = 0;
-  if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
-  pclose(pipe);
-  return seconds;
-}
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 // Packing and unpacking through the zip module's page calls beside the `zip -r` and `unzip`
 // command lines in the same run: a tree of 10,000 small files and one 200 MB file, both
 // compressible text. Prints the median times of each and the ratio (ours / theirs).
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRPluginDispatcher.h"
 #include "platform/foundation/NSRunLoop.h"
@@ -72,12 +72,7 @@ double secondsOf(const std::function<bool()>& work) {
     std::fprintf(stderr, "zip bench: a run failed\n");
     std::exit(1);
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return secondsSince(start);
 }
 
 bool shell(const std::string& command) {

@@ -1,5 +1,6 @@
 #include "plugins/core/NXAccelerometer.h"
 
+#include "host/NXPluginParamHelper.h"
 #include "platform/foundation/RunLoopClock.h"
 #include "platform/objc/ClassBuilder.h"
 
@@ -25,10 +26,9 @@ Ref<NSObject> NXAccelerometer::init() {
 
 void NXAccelerometer::start(Ref<NXMethod> method) {
   if (method == nullptr || method->arguments().empty()) return;
-  const auto& callbackId = method->getArgumentAtIndex(0);
   auto accelerometer = UIAccelerometer::sharedAccelerometer();
   accelerometer->setUpdateInterval(kUpdateInterval);
-  callbackId_ = callbackId.is_string() ? callbackId.get<std::string>() : "";
+  callbackId_ = NXPluginParamHelper::getStringValue(method->getArgumentAtIndex(0));
   if (!isRunning_) {
     accelerometer->setDelegate(self());
     isRunning_ = true;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "host/KJFSUtil.h"
+#include "host/NXPluginParamHelper.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/foundation/NSPathUtilities.h"
@@ -20,8 +21,7 @@ namespace {
 constexpr const char* kClearedAnswer = "sucess";
 
 std::string callbackIdOf(const Ref<NXMethod>& method) {
-  const auto& value = method->getArgumentAtIndex(0);
-  return value.is_string() ? value.get<std::string>() : "";
+  return NXPluginParamHelper::getStringValue(method->getArgumentAtIndex(0));
 }
 
 std::string firstUserFolder(NSSearchPathDirectory directory) {

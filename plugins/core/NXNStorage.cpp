@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/MVRAppContext.h"
+#include "host/NXPluginParamHelper.h"
 #include "host/storage/LegacyStorageMigration.h"
 #include "host/storage/StorageManager.h"
 #include "platform/objc/ClassBuilder.h"
@@ -50,8 +51,7 @@ const Json& at(const Ref<NXMethod>& arguments, std::size_t index) {
 }
 
 std::string callbackIdOf(const Ref<NXMethod>& method) {
-  const Json& value = at(method, 0);
-  return value.is_string() ? value.get<std::string>() : "";
+  return NXPluginParamHelper::getStringValue(at(method, 0));
 }
 
 // The integer value of a page value the way the page layer reads an index: numbers are
@@ -83,11 +83,8 @@ std::string NXNStorage::appID() const {
 std::string NXNStorage::legacyKey() const {
   auto context = appContext();
   if (context == nullptr) return LegacyStorageMigration::kDefaultLegacyKey;
-  auto found = context->settings().find(kLegacyKeySetting);
-  if (found == context->settings().end() || !found->is_string()) {
-    return LegacyStorageMigration::kDefaultLegacyKey;
-  }
-  return found->get<std::string>();
+  return NXPluginParamHelper::getStringValueInDict_forKey_defalut(
+      context->settings(), kLegacyKeySetting, LegacyStorageMigration::kDefaultLegacyKey);
 }
 
 void NXNStorage::onAppStarted(const Json&) {

@@ -1,10 +1,8 @@
 #include "plugins/core/NXNavigator.h"
-#include "platform/foundation/ASCIIText.h"
 
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 #include "host/MVRStrings.h"
 #include "host/NXPluginParamHelper.h"
 #include "host/UIColorCSS.h"
+#include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/NSCharacterSet.h"
 #include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/foundation/NSNumber.h"

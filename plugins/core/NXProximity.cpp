@@ -1,5 +1,6 @@
 #include "plugins/core/NXProximity.h"
 
+#include "host/NXPluginParamHelper.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIDevice.h"
@@ -22,9 +23,8 @@ void switchMonitoringOffUnlessStreaming() {
 }
 
 std::string callbackIdOf(const Ref<NXMethod>& method) {
-  if (method == nullptr) return "";
-  const auto& value = method->getArgumentAtIndex(0);
-  return value.is_string() ? value.get<std::string>() : "";
+  return method == nullptr ? ""
+                           : NXPluginParamHelper::getStringValue(method->getArgumentAtIndex(0));
 }
 }  // namespace
 

@@ -27,8 +27,7 @@ const nlohmann::ordered_json* identifierOf(const Ref<NXMethod>& method) {
 }
 
 std::string textAt(const Ref<NXMethod>& method, std::size_t index) {
-  const auto& value = method->getArgumentAtIndex(index);
-  return value.is_string() ? value.get<std::string>() : std::string();
+  return NXPluginParamHelper::getStringValue(method->getArgumentAtIndex(index));
 }
 
 }  // namespace
@@ -43,11 +42,11 @@ void NXXHR::open(Ref<NXMethod> method) {
   if (identifier == nullptr) return;
   const double milliseconds = NXPluginParamHelper::getFloatValue_defalut(
       method->getArgumentAtIndex(5), kDefaultTimeoutMilliseconds);
-  const auto& requestMethod = method->getArgumentAtIndex(1);
   auto connection = getXHR(identifier->get<std::string>());
   connection->setUsername(textAt(method, 3));
   connection->setPassword(textAt(method, 4));
-  connection->setReqMethod(requestMethod.is_string() ? requestMethod.get<std::string>() : "GET");
+  connection->setReqMethod(
+      NXPluginParamHelper::getStringValue_defalut(method->getArgumentAtIndex(1), "GET"));
   connection->setReqUrl(ZVURLEncoding::zv_URLEncode(textAt(method, 2)));
   connection->setTimeout(milliseconds / 1000);
   connection->open();
@@ -58,9 +57,8 @@ void NXXHR::send(Ref<NXMethod> method) {
   if (identifier == nullptr) return;
   auto connection = connectionFor(identifier->get<std::string>());
   if (connection == nullptr) return;
-  const auto& body = method->getArgumentAtIndex(2);
   connection->setMCallbackid(textAt(method, 1));
-  connection->setReqBody(body.is_string() ? body.get<std::string>() : std::string());
+  connection->setReqBody(textAt(method, 2));
   connection->setAllHTTPHeaderFields(method->getArgumentAtIndex(3));
   connection->send();
 }
@@ -94,10 +92,8 @@ Ref<NXXHRConnection> NXXHR::getXHR(const std::string& identifier) {
 bool NXXHR::verifiesTLS() const {
   const auto context = appContext();
   if (context == nullptr) return true;
-  const auto& settings = context->settings();
-  if (!settings.is_object()) return true;
-  const auto found = settings.find("defSSLActive");
-  return found == settings.end() || !found->is_boolean() || found->get<bool>();
+  return NXPluginParamHelper::getBoolValueInDict_forKey_defalut(context->settings(), "defSSLActive",
+                                                                true);
 }
 
 void NXXHR::connectionEnd(const Ref<NXXHRConnection>& connection) {

@@ -1,5 +1,4 @@
 #include "tests/support/LoopbackHttpServer.h"
-#include "platform/foundation/ASCIIText.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -10,9 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <stdexcept>
+
+#include "platform/foundation/ASCIIText.h"
 
 namespace {
 

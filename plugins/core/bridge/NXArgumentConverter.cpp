@@ -1,10 +1,9 @@
 #include "plugins/core/bridge/NXArgumentConverter.h"
-#include "platform/foundation/ASCIIText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
+#include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNull.h"

@@ -1,11 +1,10 @@
 #include "plugins/core/bridge/NXForwarding.h"
-#include "platform/foundation/ASCIIText.h"
 
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/ASCIIText.h"
 #include "platform/objc/Runtime.h"
 #include "platform/objc/TypeEncoding.h"
 #include "plugins/core/bridge/JSImplements.h"

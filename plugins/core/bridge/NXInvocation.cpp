@@ -1,14 +1,16 @@
 #include "plugins/core/bridge/NXInvocation.h"
-#include "platform/foundation/ASCIIText.h"
 
 #include <ffi.h>
 
+#include <cctype>
 #include <map>
 
 #include "host/H5WEWebEngine.h"
 #include "host/KJDeviceOSInfo.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRAppWindow.h"
+#include "host/NXPluginParamHelper.h"
+#include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/AutoreleasePool.h"
@@ -44,8 +46,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 std::string textAt(const Ref<NXMethod>& method, std::size_t index) {
-  const Json& value = method->getArgumentAtIndex(index);
-  return value.is_string() ? value.get<std::string>() : std::string();
+  return NXPluginParamHelper::getStringValue(method->getArgumentAtIndex(index));
 }
 
 Json objectRecord(const std::string& className, const std::string& key) {

@@ -14,9 +14,11 @@
 #include "host/KJFSUtil.h"
 #include "host/KJPathUtil.h"
 #include "host/MVRCoreAppFrame.h"
+#include "host/NXPluginParamHelper.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/UTF8.h"
 #include "platform/objc/ClassBuilder.h"
 #include "plugins/core/files/NXFileEntry.h"
 #include "plugins/core/files/NXFileError.h"
@@ -84,43 +86,11 @@ bool flagOf(const Json& value, bool fallback) {
   return fallback;
 }
 
-std::string textOf(const Json& value) {
-  return value.is_string() ? value.get<std::string>() : std::string();
-}
-
 // Joins as a path component: one separator, whatever either side brings.
 std::string joinPath(std::string directory, std::string_view name) {
   while (!directory.empty() && directory.back() == '/') directory.pop_back();
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
   return directory + "/" + std::string(name);
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool isValidUTF8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-  for (std::size_t i = 0; i < size;) {
-    unsigned char lead = bytes[i];
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
-    if (extra == 0 || lead > 0xF4 || size - i <= extra) return false;
-    unsigned char second = bytes[i + 1];
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-    if (second < low || second > high) return false;
-    for (std::size_t k = 2; k <= extra; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
 }
 
 bool hasURLScheme(std::string_view text) {
@@ -200,7 +170,7 @@ const NXFile::Json& NXFile::argument(const Ref<NXMethod>& method, std::size_t in
 }
 
 std::string NXFile::callbackIdOf(const Ref<NXMethod>& method) {
-  return textOf(method->getArgumentAtIndex(0));
+  return NXPluginParamHelper::getStringValue(method->getArgumentAtIndex(0));
 }
 
 std::string NXFile::systemPath(const Json& value) const {
@@ -259,7 +229,7 @@ long NXFile::resolvedURLPath(const std::string& url, std::string& path) const {
 void NXFile::resolveLocalFileSystemURL(Ref<NXMethod> method) {
   const std::string callbackId = callbackIdOf(method);
   std::string path;
-  if (long code = resolvedURLPath(textOf(argument(method, 0)), path))
+  if (long code = resolvedURLPath(NXPluginParamHelper::getStringValue(argument(method, 0)), path))
     return answerError(callbackId, code);
   if (!roots_.allowRead(path)) return answerError(callbackId, Code::kNotReadable);
   const Kind kind = NXFileTree::kindOf(path);
@@ -309,8 +279,8 @@ void NXFile::getDirectory(Ref<NXMethod> method) {
 
 void NXFile::getCommon_isDir(const Ref<NXMethod>& method, bool isDirectory) {
   const std::string callbackId = callbackIdOf(method);
-  const std::string directory = textOf(argument(method, 0));
-  const std::string relative = textOf(argument(method, 1));
+  const std::string directory = NXPluginParamHelper::getStringValue(argument(method, 0));
+  const std::string relative = NXPluginParamHelper::getStringValue(argument(method, 1));
   const Json& options = argument(method, 2);
   const bool create = options.is_object() && flagOf(options.value("create", Json()), false);
   const bool exclusive = options.is_object() && flagOf(options.value("exclusive", Json()), false);
@@ -544,7 +514,7 @@ void NXFile::readAsText(Ref<NXMethod> method) {
   reader.selectRange(int64Of(argument(method, 2)), int64Of(argument(method, 3)));
   std::string text;
   if (reader.appendBytes(text)) return answerError(callbackId, Code::kNotFound);
-  if (!isValidUTF8(text)) return answerError(callbackId, Code::kEncoding);
+  if (!UTF8::isValid(text)) return answerError(callbackId, Code::kEncoding);
   toSucessCallback_withJSON(callbackId, std::move(text));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <string>
 
 // The file module's error codes (numbered as the W3C file system errors) with their texts,
@@ -43,6 +44,9 @@ class NXFileError {
     int errnum = 0;
     bool writing = false;
     explicit operator bool() const { return errnum != 0; }
+    // The call that just failed, from the errno it left.
+    static Failure fromRead() { return Failure{errno, false}; }
+    static Failure fromWrite() { return Failure{errno, true}; }
   };
 
   // The English text of a code (the localisation key); "Unknown Error" outside the table.

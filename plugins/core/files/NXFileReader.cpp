@@ -19,12 +19,12 @@ constexpr std::int64_t kChunk = 3 * 512 * 1024;
 NXFileReader::NXFileReader(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
-    failure_ = Failure{errno, false};
+    failure_ = Failure::fromRead();
     return;
   }
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {
-    failure_ = Failure{errno, false};
+    failure_ = Failure::fromRead();
   } else if (S_ISDIR(info.st_mode)) {
     failure_ = Failure{EISDIR, false};
   }
@@ -56,7 +56,7 @@ NXFileReader::Failure NXFileReader::readAt(char* buffer, std::int64_t count, std
     if (n == 0) break;  // the file shrank since it was opened
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Failure{errno, false};
+      return Failure::fromRead();
     }
     got += n;
   }

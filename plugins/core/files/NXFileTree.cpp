@@ -15,13 +15,6 @@ namespace {
 using Failure = NXFileTree::Failure;
 using Kind = NXFileTree::Kind;
 
-Failure readFailure() {
-  return Failure{errno, false};
-}
-Failure writeFailure() {
-  return Failure{errno, true};
-}
-
 struct Fd {
   int fd = -1;
   explicit Fd(int value) : fd(value) {}
@@ -92,7 +85,7 @@ Failure copyBytes(int in, int out, off_t size) {
     }
     if (errno == EINTR) continue;
     if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-      return writeFailure();
+      return Failure::fromWrite();
     break;
   }
   char buffer[64 * 1024];
@@ -101,11 +94,11 @@ Failure copyBytes(int in, int out, off_t size) {
     if (got == 0) return {};
     if (got < 0) {
       if (errno == EINTR) continue;
-      return readFailure();
+      return Failure::fromRead();
     }
     for (ssize_t done = 0; done < got;) {
       ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
-      if (put < 0 && errno != EINTR) return writeFailure();
+      if (put < 0 && errno != EINTR) return Failure::fromWrite();
       if (put > 0) done += put;
     }
   }
@@ -113,28 +106,28 @@ Failure copyBytes(int in, int out, off_t size) {
 
 Failure copyFileAt(int fromDir, const char* fromName, int toDir, const char* toName) {
   Fd in(::openat(fromDir, fromName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (in.fd < 0) return readFailure();
+  if (in.fd < 0) return Failure::fromRead();
   struct stat info {};
-  if (::fstat(in.fd, &info) != 0) return readFailure();
+  if (::fstat(in.fd, &info) != 0) return Failure::fromRead();
   Fd out(::openat(toDir, toName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777));
-  if (out.fd < 0) return writeFailure();
+  if (out.fd < 0) return Failure::fromWrite();
   if (Failure failure = copyBytes(in.fd, out.fd, info.st_size)) return failure;
-  return out.release() == 0 ? Failure{} : writeFailure();
+  return out.release() == 0 ? Failure{} : Failure::fromWrite();
 }
 
 Failure copyLinkAt(int fromDir, const char* fromName, int toDir, const char* toName) {
   char target[PATH_MAX];
   ssize_t length = ::readlinkat(fromDir, fromName, target, sizeof target - 1);
-  if (length < 0) return readFailure();
+  if (length < 0) return Failure::fromRead();
   target[length] = '\0';
-  return ::symlinkat(target, toDir, toName) == 0 ? Failure{} : writeFailure();
+  return ::symlinkat(target, toDir, toName) == 0 ? Failure{} : Failure::fromWrite();
 }
 
 Failure copyItemAt(int fromDir, const char* fromName, Kind kind, int toDir, const char* toName);
 
 Failure copyChildren(int fromDir, int toDir) {
   DirStream stream = streamOf(fromDir);
-  if (stream == nullptr) return readFailure();
+  if (stream == nullptr) return Failure::fromRead();
   errno = 0;
   while (const dirent* entry = ::readdir(stream.get())) {
     if (isDotOrDotDot(entry->d_name)) continue;
@@ -143,20 +136,20 @@ Failure copyChildren(int fromDir, int toDir) {
       return failure;
     errno = 0;
   }
-  return errno == 0 ? Failure{} : readFailure();
+  return errno == 0 ? Failure{} : Failure::fromRead();
 }
 
 Failure copyDirectoryAt(int fromDir, const char* fromName, int toDir, const char* toName) {
   Fd from(::openat(fromDir, fromName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-  if (from.fd < 0) return readFailure();
+  if (from.fd < 0) return Failure::fromRead();
   struct stat info {};
-  if (::fstat(from.fd, &info) != 0) return readFailure();
+  if (::fstat(from.fd, &info) != 0) return Failure::fromRead();
   // Owner access while filling; the source's own mode once the children are in.
-  if (::mkdirat(toDir, toName, 0700) != 0) return writeFailure();
+  if (::mkdirat(toDir, toName, 0700) != 0) return Failure::fromWrite();
   Fd to(::openat(toDir, toName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-  if (to.fd < 0) return writeFailure();
+  if (to.fd < 0) return Failure::fromWrite();
   if (Failure failure = copyChildren(from.fd, to.fd)) return failure;
-  return ::fchmod(to.fd, info.st_mode & 0777) == 0 ? Failure{} : writeFailure();
+  return ::fchmod(to.fd, info.st_mode & 0777) == 0 ? Failure{} : Failure::fromWrite();
 }
 
 Failure copyItemAt(int fromDir, const char* fromName, Kind kind, int toDir, const char* toName) {
@@ -199,27 +192,27 @@ bool NXFileTree::hasChildren(const std::string& path) {
 NXFileTree::Failure NXFileTree::listChildren(const std::string& directory,
                                              std::vector<Child>& children) {
   Fd dirFd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.fd < 0) return readFailure();
+  if (dirFd.fd < 0) return Failure::fromRead();
   DirStream stream = streamOf(dirFd.fd);
-  if (stream == nullptr) return readFailure();
+  if (stream == nullptr) return Failure::fromRead();
   errno = 0;
   while (const dirent* entry = ::readdir(stream.get())) {
     if (!isDotOrDotDot(entry->d_name))
       children.push_back({entry->d_name, kindOfEntry(dirFd.fd, *entry)});
     errno = 0;
   }
-  return errno == 0 ? Failure{} : readFailure();
+  return errno == 0 ? Failure{} : Failure::fromRead();
 }
 
 NXFileTree::Failure NXFileTree::copyItem(const std::string& from, const std::string& to) {
   struct stat info {};
-  if (::lstat(from.c_str(), &info) != 0) return readFailure();
+  if (::lstat(from.c_str(), &info) != 0) return Failure::fromRead();
   return copyItemAt(AT_FDCWD, from.c_str(), kindOfMode(info.st_mode), AT_FDCWD, to.c_str());
 }
 
 NXFileTree::Failure NXFileTree::moveItem(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return {};
-  if (errno != EXDEV) return writeFailure();
+  if (errno != EXDEV) return Failure::fromWrite();
   // Another file system: copy, then let go of the source only once the copy is whole.
   if (Failure failure = copyItem(from, to)) return failure;
   return removeTree(from);
@@ -227,14 +220,14 @@ NXFileTree::Failure NXFileTree::moveItem(const std::string& from, const std::str
 
 NXFileTree::Failure NXFileTree::removeItem(const std::string& path) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return writeFailure();
+  if (::lstat(path.c_str(), &info) != 0) return Failure::fromWrite();
   int result = S_ISDIR(info.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
-  return result == 0 ? Failure{} : writeFailure();
+  return result == 0 ? Failure{} : Failure::fromWrite();
 }
 
 NXFileTree::Failure NXFileTree::removeTree(const std::string& path) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return writeFailure();
+  if (::lstat(path.c_str(), &info) != 0) return Failure::fromWrite();
   std::error_code error;
   fs::remove_all(path, error);
   return fromErrorCode(error, true);
@@ -254,7 +247,7 @@ NXFileTree::Failure NXFileTree::emptyDirectory(const std::string& path) {
 
 NXFileTree::Failure NXFileTree::modificationDate(const std::string& path, double& milliseconds) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return readFailure();
+  if (::stat(path.c_str(), &info) != 0) return Failure::fromRead();
   milliseconds = static_cast<double>(info.st_mtim.tv_sec) * 1000.0 +
                  static_cast<double>(info.st_mtim.tv_nsec) / 1e6;
   return {};

@@ -14,10 +14,6 @@ using Failure = NXFileWriter::Failure;
 
 constexpr std::int64_t kChunk = 1024 * 1024;
 
-Failure writeFailure() {
-  return Failure{errno, true};
-}
-
 class File {
  public:
   File(const std::string& path, int flags) : fd_(::open(path.c_str(), flags | O_CLOEXEC)) {}
@@ -42,7 +38,7 @@ class File {
 Failure writeAll(int fd, const char* data, std::int64_t count, std::int64_t offset) {
   for (std::int64_t done = 0; done < count;) {
     ssize_t n = ::pwrite(fd, data + done, static_cast<size_t>(count - done), offset + done);
-    if (n < 0 && errno != EINTR) return writeFailure();
+    if (n < 0 && errno != EINTR) return Failure::fromWrite();
     if (n > 0) done += n;
   }
   return {};
@@ -67,7 +63,7 @@ Failure moveToFront(int fd, std::int64_t from, std::int64_t count, std::int64_t&
     std::int64_t want =
         std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), count - moved);
     std::int64_t got = readSome(fd, buffer.data(), want, from + moved);
-    if (got < 0) return Failure{errno, false};
+    if (got < 0) return Failure::fromRead();
     if (got == 0) break;  // the file shrank meanwhile
     if (Failure failure = writeAll(fd, buffer.data(), got, moved)) return failure;
     moved += got;
@@ -76,8 +72,8 @@ Failure moveToFront(int fd, std::int64_t from, std::int64_t count, std::int64_t&
 }
 
 Failure finish(File& file) {
-  if (::fsync(file.fd()) != 0) return writeFailure();
-  return file.close() ? Failure{} : writeFailure();
+  if (::fsync(file.fd()) != 0) return Failure::fromWrite();
+  return file.close() ? Failure{} : Failure::fromWrite();
 }
 }  // namespace
 
@@ -87,10 +83,10 @@ NXFileWriter::Failure NXFileWriter::writeAt(const std::string& path, std::string
   if (position < 0 || position > std::numeric_limits<std::int64_t>::max() - count)
     return Failure{EINVAL, true};
   File file(path, O_WRONLY);
-  if (!file.isOpen()) return writeFailure();
+  if (!file.isOpen()) return Failure::fromWrite();
   // Write first, cut after: the old tail is replaced, never lost before the new data is in.
   if (Failure failure = writeAll(file.fd(), data.data(), count, position)) return failure;
-  if (::ftruncate(file.fd(), position + count) != 0) return writeFailure();
+  if (::ftruncate(file.fd(), position + count) != 0) return Failure::fromWrite();
   return finish(file);
 }
 
@@ -99,16 +95,16 @@ NXFileWriter::Failure NXFileWriter::truncateInPlace(const std::string& path, std
   offset = 0;
   if (size < 0 || position < 0) return Failure{EINVAL, true};
   File file(path, O_RDWR);
-  if (!file.isOpen()) return writeFailure();
+  if (!file.isOpen()) return Failure::fromWrite();
   struct stat info {};
-  if (::fstat(file.fd(), &info) != 0) return writeFailure();
+  if (::fstat(file.fd(), &info) != 0) return Failure::fromWrite();
   const auto length = static_cast<std::int64_t>(info.st_size);
   const std::int64_t kept = position >= length ? 0 : std::min(size, length - position);
   if (Failure failure = moveToFront(file.fd(), position, kept, offset)) return failure;
   // The kept bytes reach storage before anything is cut.
-  if (::fdatasync(file.fd()) != 0) return writeFailure();
+  if (::fdatasync(file.fd()) != 0) return Failure::fromWrite();
   // What lies between the moved bytes and the new size reads as zeros, as after emptying.
-  if (size > offset && ::ftruncate(file.fd(), offset) != 0) return writeFailure();
-  if (::ftruncate(file.fd(), size) != 0) return writeFailure();
+  if (size > offset && ::ftruncate(file.fd(), offset) != 0) return Failure::fromWrite();
+  if (::ftruncate(file.fd(), size) != 0) return Failure::fromWrite();
   return finish(file);
 }

@@ -47,6 +47,14 @@ class FileTest : public ::testing::Test {
     if (result.value("status", 0) != 2) return 0;
     return result["message"].value("code", 0L);
   }
+  // `expected` is the whole answer, or a number: the error code the answer must carry.
+  static void expectAnswer(const Json& answer, const Json& expected, const std::string& label) {
+    if (expected.is_number()) {
+      EXPECT_EQ(codeOf(answer), expected.get<long>()) << label;
+    } else {
+      EXPECT_EQ(answer, expected) << label;
+    }
+  }
 
   Json entry(const std::string& path, bool isDirectory, const std::string& remoteURL) const {
     std::string name = std::filesystem::path(path).filename().string();

@@ -32,13 +32,6 @@ class FileContents : public FileTest {
     fs::create_directories(doc_ + "/folder.txt");
     put(outside_ + "/secret.txt", "secret");
   }
-  void expectAnswer(const Json& answer, const Json& expected, const std::string& label) {
-    if (expected.is_number()) {
-      EXPECT_EQ(codeOf(answer), expected.get<long>()) << label;
-    } else {
-      EXPECT_EQ(answer, expected) << label;
-    }
-  }
 };
 
 TEST_F(FileContents, GetMetadataMeasuresOffTheMainThreadAndCounts) {

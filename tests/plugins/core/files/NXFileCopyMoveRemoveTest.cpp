@@ -18,13 +18,6 @@ class FileCopyMoveRemove : public FileTest {
     put(www_ + "/w.txt", "W");
     put(outside_ + "/o.txt", "O");
   }
-  void expectAnswer(const Json& answer, const Json& expected, const std::string& label) {
-    if (expected.is_number()) {
-      EXPECT_EQ(codeOf(answer), expected.get<long>()) << label;
-    } else {
-      EXPECT_EQ(answer, expected) << label;
-    }
-  }
 };
 
 TEST_F(FileCopyMoveRemove, CopyToFollowsTheRulesAndCopiesWholeTrees) {

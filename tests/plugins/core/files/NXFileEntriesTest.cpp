@@ -81,12 +81,7 @@ TEST_F(FileEntries, ResolvesEveryFormOfPathInsideTheRootsOnly) {
       {"/etc/passwd", 4},
   };
   for (const auto& c : cases) {
-    Json answer = call("resolveLocalFileSystemURL", Json{c.url});
-    if (c.expected.is_number()) {
-      EXPECT_EQ(codeOf(answer), c.expected.get<long>()) << c.url;
-    } else {
-      EXPECT_EQ(answer, c.expected) << c.url;
-    }
+    expectAnswer(call("resolveLocalFileSystemURL", Json{c.url}), c.expected, c.url);
   }
 }
 
@@ -181,12 +176,7 @@ TEST_F(FileEntries, GetParentAnswersTheEnclosingDirectoryButNeverAboveARoot) {
       {Json(), 4},
   };
   for (const auto& c : cases) {
-    Json answer = call("getParent", Json{c.path});
-    if (c.expected.is_number()) {
-      EXPECT_EQ(codeOf(answer), c.expected.get<long>()) << c.path;
-    } else {
-      EXPECT_EQ(answer, c.expected) << c.path;
-    }
+    expectAnswer(call("getParent", Json{c.path}), c.expected, c.path.dump());
   }
 }
 
@@ -225,12 +215,8 @@ TEST_F(FileEntries, GetFileAndGetDirectoryDecideByExistenceKindAndOptions) {
       {"getFile", "", "f.txt", Json(), 4},
   };
   for (const auto& c : cases) {
-    Json answer = call(c.action, Json{c.directory, c.path, c.options});
-    if (c.expected.is_number()) {
-      EXPECT_EQ(codeOf(answer), c.expected.get<long>()) << c.action << " " << c.path;
-    } else {
-      EXPECT_EQ(answer, c.expected) << c.action << " " << c.path;
-    }
+    expectAnswer(call(c.action, Json{c.directory, c.path, c.options}), c.expected,
+                 c.action + (" " + c.path));
   }
   EXPECT_EQ(contents(doc_ + "/n/m/new.txt"), "");
   EXPECT_TRUE(fs::is_directory(doc_ + "/p/q"));
