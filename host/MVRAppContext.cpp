@@ -1,5 +1,6 @@
 #include "host/MVRAppContext.h"
 
+#include "host/NXPluginParamHelper.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIDeviceSettings.h"
 
@@ -27,8 +28,7 @@ Ref<MVRAppContext> MVRAppContext::make(Ref<MVRAppInfo> appInfo, Json featureList
 }
 
 std::string MVRAppContext::classNameForFeature(const std::string& feature) const {
-  auto found = featureList_.find(feature);
-  return found != featureList_.end() && found->is_string() ? found->get<std::string>() : "";
+  return NXPluginParamHelper::getStringValueInDict_forKey(featureList_, feature);
 }
 
 bool MVRAppContext::splashClosed() const {

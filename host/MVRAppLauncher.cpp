@@ -8,6 +8,7 @@
 
 #include "host/MVRAppManifest.h"
 #include "host/MVRCore.h"
+#include "host/NXPluginParamHelper.h"
 #include "host/WXComponent.h"
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSRunLoop.h"
@@ -88,18 +89,15 @@ void terminateWhenIdle(double deadline) {
 }
 
 double number(const Json& line, const char* key) {
-  auto found = line.find(key);
-  return found != line.end() && found->is_number() ? found->get<double>() : 0;
+  return NXPluginParamHelper::getFloatValueInDict_forKey_defalut(line, key, 0);
 }
 
 bool flag(const Json& line, const char* key) {
-  auto found = line.find(key);
-  return found != line.end() && found->is_boolean() && found->get<bool>();
+  return NXPluginParamHelper::getBoolValueInDict_forKey_defalut(line, key, false);
 }
 
 Ref<NSObject> text(const Json& line, const char* key) {
-  auto found = line.find(key);
-  return NSString::make(found != line.end() && found->is_string() ? found->get<std::string>() : "");
+  return NSString::make(NXPluginParamHelper::getStringValueInDict_forKey(line, key));
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "host/MVRAppLauncher.h"
 #include "host/MVRShortcutServer.h"
 #include "host/NXPlugin.h"
+#include "host/NXPluginParamHelper.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/objc/MessageSend.h"
@@ -186,8 +187,7 @@ bool MVRCore::lockScreen() const {
 }
 
 bool MVRCore::isCanCreateShortCut() const {
-  const Json& allowed = settings_->item("canCreateShortCut");
-  return allowed.is_boolean() ? allowed.get<bool>() : true;
+  return NXPluginParamHelper::getBoolValue_defalut(settings_->item("canCreateShortCut"), true);
 }
 
 bool MVRCore::startHttpServerForShortcut() {

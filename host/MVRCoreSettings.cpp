@@ -1,5 +1,6 @@
 #include "host/MVRCoreSettings.h"
 
+#include "host/NXPluginParamHelper.h"
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(MVRCoreSettings) {
@@ -16,30 +17,17 @@ Ref<MVRCoreSettings> MVRCoreSettings::make(Json settings) {
   return object;
 }
 
-namespace {
-template <class T>
-T read(const nlohmann::ordered_json& settings, const char* key, T fallback) {
-  auto found = settings.find(key);
-  if (found == settings.end()) return fallback;
-  if constexpr (std::is_same_v<T, bool>) {
-    return found->is_boolean() ? found->get<bool>() : fallback;
-  } else {
-    return found->is_number() ? found->get<T>() : fallback;
-  }
-}
-}  // namespace
-
 long MVRCoreSettings::statusBarStyle() const {
-  return read<long>(settings_, "statusBarStyle", 0);
+  return NXPluginParamHelper::getIntValue_defalut(item("statusBarStyle"), 0);
 }
 bool MVRCoreSettings::fullScreen() const {
-  return read(settings_, "fullScreen", false);
+  return NXPluginParamHelper::getBoolValueInDict_forKey_defalut(settings_, "fullScreen", false);
 }
 bool MVRCoreSettings::syncDebug() const {
-  return read(settings_, "syncDebug", false);
+  return NXPluginParamHelper::getBoolValueInDict_forKey_defalut(settings_, "syncDebug", false);
 }
 bool MVRCoreSettings::lockScreen() const {
-  return read(settings_, "lockScreen", false);
+  return NXPluginParamHelper::getBoolValueInDict_forKey_defalut(settings_, "lockScreen", false);
 }
 
 unsigned long MVRCoreSettings::supportedInterfaceOrientations() const {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "host/NXPluginParamHelper.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace {
@@ -150,9 +151,7 @@ std::string MVRShortcutServer::pageForQuery(const std::string& query) {
   auto text = PercentEncoding::decode(query);
   Json options = text ? Json::parse(*text, nullptr, false) : Json();
   if (!options.is_object()) options = Json::object();
-  auto found = options.find("name");
-  const std::string name =
-      found != options.end() && found->is_string() ? found->get<std::string>() : "";
+  const std::string name = NXPluginParamHelper::getStringValueInDict_forKey(options, "name");
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHTML(name) +
          "</title></head><body><script type=\"application/json\" id=\"shortcut\">" +
          scriptSafe(options.dump(-1, ' ', false, Json::error_handler_t::replace)) +
