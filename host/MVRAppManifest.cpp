@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "platform/foundation/AtomicFile.h"
 
 std::size_t lineOfOffset(const std::string& text, std::size_t offset) {
   offset = std::min(offset, text.size());
@@ -11,15 +11,6 @@ std::size_t lineOfOffset(const std::string& text, std::size_t offset) {
 }
 
 namespace {
-bool readText(const std::filesystem::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
-}
-
 bool isStringMap(const nlohmann::ordered_json& value) {
   return value.is_object() &&
          std::all_of(value.begin(), value.end(), [](const auto& each) { return each.is_string(); });
@@ -29,11 +20,12 @@ bool isStringMap(const nlohmann::ordered_json& value) {
 std::optional<MVRAppManifest> MVRAppManifest::load(const std::string& appFolder,
                                                    std::string& error) {
   auto path = std::filesystem::path(appFolder) / "manifest.json";
-  std::string text;
-  if (!readText(path, text)) {
+  const std::optional<std::string> content = AtomicFile::read(path.string());
+  if (!content) {
     error = path.string() + ":1: cannot read the manifest";
     return std::nullopt;
   }
+  const std::string& text = *content;
   Json json;
   try {
     json = Json::parse(text);
