@@ -4,13 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
 #include "host/storage/KeyedArchiveDecoder.h"
 #include "host/storage/LegacyCipher.h"
+#include "platform/foundation/AtomicFile.h"
 
 namespace {
 
@@ -59,13 +58,10 @@ std::optional<std::string> LegacyStorageMigration::readFile(const std::string& p
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (!error && size > kMaxFileBytes) return std::nullopt;
-  std::ifstream stream(path, std::ios::binary);
-  std::string bytes;
-  if (!error && stream) bytes.assign(std::istreambuf_iterator<char>(stream), {});
-  if (error || !stream || stream.bad()) {
+  std::optional<std::string> bytes = error ? std::nullopt : AtomicFile::read(path);
+  if (!bytes) {
     result.code = -1;
     result.message = "cannot read " + path;
-    return std::nullopt;
   }
   return bytes;
 }
