@@ -4,24 +4,14 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
+
+#include "host/storage/PlistNode.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-struct NodeDeleter {
-  void operator()(plist_t node) const { plist_free(node); }
-};
-
-std::optional<std::string> textOf(plist_t node) {
-  if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-  uint64_t length = 0;
-  const char* text = plist_get_string_ptr(node, &length);
-  return text == nullptr ? std::string() : std::string(text, length);
-}
 
 bool isUid(plist_t node) {
   return node != nullptr && plist_get_node_type(node) == PLIST_UID;
@@ -45,11 +35,11 @@ plist_t rootReference(plist_t top) {
 
 std::optional<nlohmann::ordered_json> KeyedArchiveDecoder::decode(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > kMaxBytes) return std::nullopt;
-  plist_t raw = nullptr;
-  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
-  std::unique_ptr<void, NodeDeleter> archive(raw);
+  PlistNode::Owned archive = PlistNode::parse(bytes);
+  plist_t raw = archive.get();
   if (!archive || plist_get_node_type(raw) != PLIST_DICT) return std::nullopt;
-  if (textOf(plist_dict_get_item(raw, "$archiver")) != "NSKeyedArchiver") return std::nullopt;
+  if (PlistNode::text(plist_dict_get_item(raw, "$archiver")) != "NSKeyedArchiver")
+    return std::nullopt;
   plist_t objects = plist_dict_get_item(raw, "$objects");
   plist_t top = plist_dict_get_item(raw, "$top");
   if (objects == nullptr || top == nullptr || plist_get_node_type(objects) != PLIST_ARRAY ||
@@ -70,12 +60,12 @@ std::optional<Json> KeyedArchiveDecoder::object(plist_t reference, int depth) {
   // Entry 0 is the archive's "$null".
   if (index == 0) return Json();
   plist_t node = plist_array_get_item(objects_, static_cast<uint32_t>(index));
-  if (std::optional<std::string> text = textOf(node)) return Json(std::move(*text));
+  if (std::optional<std::string> text = PlistNode::text(node)) return Json(std::move(*text));
   if (plist_get_node_type(node) != PLIST_DICT) return Json();
   const std::string name = className(node);
   if (name == "NSDictionary" || name == "NSMutableDictionary") return dictionary(node, depth);
   if (name == "NSString" || name == "NSMutableString") {
-    std::optional<std::string> text = textOf(plist_dict_get_item(node, "NS.string"));
+    std::optional<std::string> text = PlistNode::text(plist_dict_get_item(node, "NS.string"));
     return text ? Json(std::move(*text)) : std::optional<Json>();
   }
   return Json();
@@ -89,7 +79,7 @@ std::string KeyedArchiveDecoder::className(plist_t node) const {
   if (index >= plist_array_get_size(objects_)) return {};
   plist_t description = plist_array_get_item(objects_, static_cast<uint32_t>(index));
   if (plist_get_node_type(description) != PLIST_DICT) return {};
-  return textOf(plist_dict_get_item(description, "$classname")).value_or(std::string());
+  return PlistNode::text(plist_dict_get_item(description, "$classname")).value_or(std::string());
 }
 
 std::optional<Json> KeyedArchiveDecoder::dictionary(plist_t node, int depth) {

@@ -4,27 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 #include "host/storage/KeyedArchiveDecoder.h"
 #include "host/storage/LegacyCipher.h"
+#include "host/storage/PlistNode.h"
 #include "platform/foundation/AtomicFile.h"
-
-namespace {
-
-struct NodeDeleter {
-  void operator()(plist_t node) const { plist_free(node); }
-};
-
-std::optional<std::string> stringValue(plist_t node) {
-  if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-  uint64_t length = 0;
-  const char* text = plist_get_string_ptr(node, &length);
-  return text == nullptr ? std::string() : std::string(text, length);
-}
-
-}  // namespace
 
 LegacyStorageMigration::Result LegacyStorageMigration::migrate(MVRStorage& storage,
                                                                const std::string& dataPath,
@@ -83,9 +68,8 @@ LegacyStorageMigration::Result LegacyStorageMigration::moveFile(
 
 std::optional<MVRStorage::Pairs> LegacyStorageMigration::propertyListPairs(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > kMaxFileBytes) return std::nullopt;
-  plist_t raw = nullptr;
-  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
-  std::unique_ptr<void, NodeDeleter> root(raw);
+  PlistNode::Owned root = PlistNode::parse(bytes);
+  plist_t raw = root.get();
   if (!root || plist_get_node_type(raw) != PLIST_DICT) return std::nullopt;
   MVRStorage::Pairs pairs;
   plist_dict_iter iter = nullptr;
@@ -95,7 +79,7 @@ std::optional<MVRStorage::Pairs> LegacyStorageMigration::propertyListPairs(std::
     plist_t value = nullptr;
     plist_dict_next_item(raw, iter, &key, &value);
     if (key == nullptr) break;
-    if (std::optional<std::string> text = stringValue(value)) pairs.emplace_back(key, *text);
+    if (std::optional<std::string> text = PlistNode::text(value)) pairs.emplace_back(key, *text);
     std::free(key);
   }
   std::free(iter);
