@@ -61,12 +61,16 @@ Ref<MVRCoreAppFrame> MVRAppWindow::getFrameByName(const std::string& name) const
   return nullptr;
 }
 
+void MVRAppWindow::forEachPlugin(const std::function<void(const Ref<NXPlugin>&)>& visit) const {
+  for (const auto& frame : std::vector<Ref<MVRCoreAppFrame>>(frames_)) {
+    for (const auto& plugin : frame->plugins()) visit(plugin);
+  }
+}
+
 void MVRAppWindow::closeFrame(const std::string& frameID) {
   auto frame = getFrameByID(frameID);
   if (frame == nullptr) return;
-  for (const auto& each : std::vector<Ref<MVRCoreAppFrame>>(frames_)) {
-    for (const auto& plugin : each->plugins()) plugin->onAppFrameWillClose(frame);
-  }
+  forEachPlugin([&frame](const Ref<NXPlugin>& plugin) { plugin->onAppFrameWillClose(frame); });
   std::erase(frames_, frame);
   frame->close();
   NSNotificationCenter::defaultCenter().postNotificationName(MVRCoreAppFrameDidCloseNotificationKey,

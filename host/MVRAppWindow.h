@@ -17,6 +17,9 @@ class MVRAppWindow final : public NSObject {
   Ref<MVRCoreAppFrame> getFrameByID(const std::string& frameID) const;
   Ref<MVRCoreAppFrame> getFrameByName(const std::string& name) const;
   const std::vector<Ref<MVRCoreAppFrame>>& frames() const { return frames_; }
+  // Calls `visit` with each plugin of each frame open now, frame by frame. A frame that an
+  // earlier call closes is skipped; one it opens is not visited.
+  void forEachPlugin(const std::function<void(const Ref<NXPlugin>&)>& visit) const;
 
   // Every live plugin hears `onAppFrameWillClose:` first (whichever frame closes), then the
   // frame's own plugins are released and the close is announced.

@@ -104,10 +104,9 @@ void MVRCore::destoryEngine() {
   Ref<MVRCore> core = slot();
   if (core == nullptr) return;
   if (core->app_ != nullptr) {
-    for (const auto& frame : core->app_->appWindow()->frames()) {
-      for (const auto& plugin : frame->plugins()) plugin->onAppTerminate();
-    }
-    core->app_->appWindow()->closeAll();
+    const Ref<MVRAppWindow>& window = core->app_->appWindow();
+    window->forEachPlugin([](const Ref<NXPlugin>& plugin) { plugin->onAppTerminate(); });
+    window->closeAll();
   }
   slot() = nullptr;
 }
@@ -124,9 +123,8 @@ bool MVRCore::handleSysEvent_withObject(long event, const Ref<NSObject>& object)
     listener = eventListener_;
   }
   if (event == 2 && app_ != nullptr) {
-    for (const auto& frame : app_->appWindow()->frames()) {
-      for (const auto& plugin : frame->plugins()) plugin->onAppEnterBackground();
-    }
+    app_->appWindow()->forEachPlugin(
+        [](const Ref<NXPlugin>& plugin) { plugin->onAppEnterBackground(); });
   }
   if (listener) listener(event, object);
   return true;
