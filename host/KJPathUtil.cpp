@@ -1,5 +1,4 @@
 #include "host/KJPathUtil.h"
-#include "platform/foundation/ASCIIText.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace fs = std::filesystem;
@@ -32,8 +32,11 @@ std::vector<Root> rootsOf(const Ref<MVRAppContext>& context) {
   };
 }
 
-bool startsWith(const std::string& text, std::string_view prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
+// Invented names carry the wall-clock time in milliseconds.
+std::string millisecondsNow() {
+  return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count());
 }
 
 std::string canonical(const fs::path& path) {
@@ -45,7 +48,7 @@ std::string canonical(const fs::path& path) {
 // The folder of the calling page, from its base URL; the package when there is none.
 fs::path pageFolder(const std::string& basePath, const Ref<MVRAppContext>& context) {
   std::string base = basePath;
-  if (startsWith(base, "file://")) base = PercentEncoding::decode(base.substr(7)).value_or("");
+  if (base.starts_with("file://")) base = PercentEncoding::decode(base.substr(7)).value_or("");
   if (base.empty() || base.front() != '/') return context->appInfo()->wwwPath();
   fs::path folder(base);
   return base.back() == '/' ? folder : folder.parent_path();
@@ -56,12 +59,12 @@ fs::path unconfined(const std::string& path, const std::string& basePath,
   for (const Root& root : rootsOf(context)) {
     std::string_view prefix = root.prefix ? root.prefix : "";
     if (prefix.empty()) continue;
-    if (startsWith(path, prefix)) return fs::path(root.path) / path.substr(prefix.size());
+    if (path.starts_with(prefix)) return fs::path(root.path) / path.substr(prefix.size());
     if (path == prefix.substr(0, prefix.size() - 1)) return root.path;
   }
-  if (startsWith(path, "file://")) {
+  if (path.starts_with("file://")) {
     std::string rest = path.substr(7);
-    if (startsWith(rest, "localhost/")) rest = rest.substr(9);
+    if (rest.starts_with("localhost/")) rest = rest.substr(9);
     return PercentEncoding::decode(rest).value_or("");
   }
   if (path.front() == '/') return path;
@@ -121,14 +124,12 @@ std::string KJPathUtil::uniqueFileNameWithPrefix_ext_inPath_create(const std::st
                                                                    const std::string& folder,
                                                                    bool create) {
   static std::atomic<unsigned> counter{0};
-  auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
+  const std::string millis = millisecondsNow();
   std::string suffix = ext.empty() ? "" : "." + ext;
   std::error_code ignored;
   fs::create_directories(folder, ignored);
   for (unsigned attempt = 0;; ++attempt) {
-    std::string name = prefix + std::to_string(millis) +
+    std::string name = prefix + millis +
                        (attempt == 0 ? "" : "_" + std::to_string(counter.fetch_add(1) + attempt));
     fs::path candidate = fs::path(folder) / (name + suffix);
     // O_EXCL makes the claim atomic: two callers never get the same name.
@@ -214,10 +215,7 @@ std::string KJPathUtil::absolutePath_prefix_suffix_allowSameName_context(
     if (!allowSameName) {
       return uniqueFileNameWithPrefix_ext_inPath_create(prefix, suffix, system, false);
     }
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
-    return (fs::path(system) / (prefix + std::to_string(millis) + "." + suffix)).string();
+    return (fs::path(system) / (prefix + millisecondsNow() + "." + suffix)).string();
   }
   if (fs::path(system).has_extension() || suffix.empty()) return system;
   return system + "." + suffix;

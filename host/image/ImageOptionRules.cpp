@@ -1,5 +1,4 @@
 #include "host/image/ImageOptionRules.h"
-#include "platform/foundation/ASCIIText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,6 +6,7 @@
 #include <filesystem>
 
 #include "host/image/KJMeasurement.h"
+#include "platform/foundation/ASCIIText.h"
 
 namespace {
 

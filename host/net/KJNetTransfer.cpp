@@ -1,10 +1,11 @@
 #include "host/net/KJNetTransfer.h"
-#include "platform/foundation/ASCIIText.h"
 
 #include <algorithm>
-#include <cctype>
+#include <initializer_list>
+#include <string_view>
 
 #include "host/net/KJNetEventSink.h"
+#include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/foundation/NSHTTPURLResponse.h"
 
@@ -28,6 +29,15 @@ constexpr long kServerCertificateUntrusted = -1202;
 
 bool isRedirectStatus(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+void eraseHeaders(KJNetRequest::HeaderList& headers,
+                  std::initializer_list<std::string_view> names) {
+  std::erase_if(headers, [names](const auto& header) {
+    return std::any_of(names.begin(), names.end(), [&header](std::string_view name) {
+      return ASCIIText::equalsIgnoringCase(header.first, name);
+    });
+  });
 }
 
 }  // namespace
@@ -222,18 +232,11 @@ bool KJNetTransfer::redirect() {
   if (toGet) {
     request_.method = "GET";
     request_.body.clear();
-    std::erase_if(request_.headers, [](const auto& header) {
-      return ASCIIText::equalsIgnoringCase(header.first, "Content-Type") ||
-             ASCIIText::equalsIgnoringCase(header.first, "Content-Length");
-    });
+    eraseHeaders(request_.headers, {"Content-Type", "Content-Length"});
   }
   if (!origin_ || !origin_->sameOrigin(*parts)) {
     sendCredentials_ = false;
-    std::erase_if(request_.headers, [](const auto& header) {
-      return ASCIIText::equalsIgnoringCase(header.first, "Authorization") ||
-             ASCIIText::equalsIgnoringCase(header.first, "Cookie") ||
-             ASCIIText::equalsIgnoringCase(header.first, "Proxy-Authorization");
-    });
+    eraseHeaders(request_.headers, {"Authorization", "Cookie", "Proxy-Authorization"});
   }
   request_.url = *next;
   return true;
