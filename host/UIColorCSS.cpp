@@ -7,14 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/foundation/ASCIIText.h"
+
 namespace {
 std::string compact(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (!std::isspace(static_cast<unsigned char>(c))) {
-      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-  }
+  std::string out = ASCIIText::lowercased(text);
+  std::erase_if(out, [](unsigned char c) { return std::isspace(c) != 0; });
   return out;
 }
 
