@@ -14,6 +14,10 @@ const NSString* textArgument(id object) {
   return dynamic_cast<const NSString*>(object);
 }
 
+MVRStorage::Error noRootPath() {
+  return {SQLITE_MISUSE, "storage has no root path"};
+}
+
 Ref<NSString> optionalText(const std::optional<std::string>& text) {
   return text ? NSString::make(*text) : nullptr;
 }
@@ -71,7 +75,7 @@ OBJC_IMPLEMENT(MVRStorage) {
 Ref<MVRStorage> MVRStorage::make(std::string domain) {
   auto storage = objc_new<MVRStorage>();
   storage->domain_ = std::move(domain);
-  storage->closedError_ = {SQLITE_MISUSE, "storage has no root path"};
+  storage->closedError_ = noRootPath();
   return storage;
 }
 
@@ -82,7 +86,7 @@ bool MVRStorage::setRootPath(const std::string& folder) {
   invalidateLocked();
   rootPath_ = folder;
   if (folder.empty()) {
-    closedError_ = {SQLITE_MISUSE, "storage has no root path"};
+    closedError_ = noRootPath();
     return false;
   }
   database_ =
