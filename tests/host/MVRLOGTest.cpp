@@ -5,20 +5,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/RunLoopClock.h"
 #include "tests/harness/TestApp.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(MVRLOG, FileNamesCarryTheWallClockDay) {
   TestApp app;
@@ -36,9 +31,9 @@ TEST(MVRLOG, WritesAppendOnlyForTheFileTypeAndClearEmpties) {
   log->setLogType(MVRLOG::kLogTypeFile);
   log->write("one\n");
   log->write("two\n");
-  EXPECT_EQ(readFile(file), "one\ntwo\n");
+  EXPECT_EQ(AtomicFile::read(file).value_or(""), "one\ntwo\n");
   log->clear();
-  EXPECT_EQ(readFile(file), "");
+  EXPECT_EQ(AtomicFile::read(file).value_or(""), "");
 }
 
 TEST(MVRLOG, OnlyOutOfDateDatedFilesAreRemoved) {
