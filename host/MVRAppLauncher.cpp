@@ -168,6 +168,6 @@ void MVRAppLauncher::start(MVRCore& core) {
   const std::string& launchID = state.manifest.id;
   std::string base = "file://" + context->appInfo()->wwwPath() + "/" + state.manifest.launch;
   context->appWindow()->openFrame(launchID, launchID, base);
-  state.script->run(context, launchID, inputs(),
+  state.script->run(context, launchID,
                     [] { terminateWhenIdle(RunLoopClock::now() + kIdleWaitLimit); });
 }

@@ -96,7 +96,7 @@ std::string MVRPageScript::checkLine(const Json& line,
 }
 
 std::optional<MVRPageScript> MVRPageScript::load(const std::string& path,
-                                                 const std::map<std::string, InputHandler>& inputs,
+                                                 std::map<std::string, InputHandler> inputs,
                                                  std::string& error) {
   std::ifstream in(path);
   if (!in) {
@@ -115,13 +115,13 @@ std::optional<MVRPageScript> MVRPageScript::load(const std::string& path,
     }
     script.steps_.push_back(std::move(line));
   }
+  script.inputs_ = std::move(inputs);
   return script;
 }
 
 void MVRPageScript::run(const Ref<MVRAppContext>& context, const std::string& launchFrameID,
-                        std::map<std::string, InputHandler> inputs,
                         std::function<void()> finished) const {
-  auto state = std::make_shared<Run>(
-      Run{steps_, 0, context, launchFrameID, std::move(inputs), std::move(finished)});
+  auto state =
+      std::make_shared<Run>(Run{steps_, 0, context, launchFrameID, inputs_, std::move(finished)});
   continueAfter(state, 0);
 }

@@ -22,14 +22,15 @@ class MVRPageScript {
   using Json = nlohmann::ordered_json;
   using InputHandler = std::function<void(const Json& line)>;
 
-  // Nothing, with `error` set to "FILE:LINE: reason", when a line is malformed.
+  // Nothing, with `error` set to "FILE:LINE: reason", when a line is malformed. The script
+  // keeps `inputs`, so the kinds it accepted are the ones it runs.
   static std::optional<MVRPageScript> load(const std::string& path,
-                                           const std::map<std::string, InputHandler>& inputs,
+                                           std::map<std::string, InputHandler> inputs,
                                            std::string& error);
 
   // Runs the steps from the main run loop, calling `finished` after the last one.
   void run(const Ref<MVRAppContext>& context, const std::string& launchFrameID,
-           std::map<std::string, InputHandler> inputs, std::function<void()> finished) const;
+           std::function<void()> finished) const;
 
   const std::vector<Json>& steps() const { return steps_; }
 
@@ -37,4 +38,5 @@ class MVRPageScript {
   static std::string checkLine(const Json& line, const std::map<std::string, InputHandler>& inputs);
 
   std::vector<Json> steps_;
+  std::map<std::string, InputHandler> inputs_;
 };
