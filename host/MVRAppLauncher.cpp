@@ -54,7 +54,7 @@ void readArguments(Launch& state) {
     std::string argument = _orvoArgv[i];
     if (argument == "--sandbox" && i + 1 < _orvoArgc) {
       state.sandbox = _orvoArgv[++i];
-    } else if (state.appFolder.empty() && argument.rfind("--", 0) != 0) {
+    } else if (state.appFolder.empty() && !argument.starts_with("--")) {
       state.appFolder = argument;
     } else {
       fail("usage: orvo-app [--sandbox DIR] APP_DIR");

@@ -136,7 +136,7 @@ void MVRShortcutServer::answer(int connection) {
   const std::string line = request.substr(0, lineEnd);
   const size_t target = line.find(' ');
   const size_t version = line.rfind(' ');
-  if (line.rfind("GET ", 0) != 0 || target == version) {
+  if (!line.starts_with("GET ") || target == version) {
     return sendAll(connection, response(400, ""));
   }
   const std::string uri = line.substr(target + 1, version - target - 1);

@@ -44,8 +44,8 @@ Ref<UIColor> fromHex(const std::string& digits) {
 }
 
 Ref<UIColor> fromFunction(const std::string& text) {
-  const bool withAlpha = text.rfind("rgba(", 0) == 0;
-  const std::size_t open = withAlpha ? 5 : text.rfind("rgb(", 0) == 0 ? 4 : std::string::npos;
+  const bool withAlpha = text.starts_with("rgba(");
+  const std::size_t open = withAlpha ? 5 : text.starts_with("rgb(") ? 4 : std::string::npos;
   if (open == std::string::npos || text.back() != ')') return nullptr;
   std::vector<double> parts;
   std::string body = text.substr(open, text.size() - open - 1) + ",";

@@ -14,8 +14,8 @@ std::map<std::string, WXModuleProtocol::Export> WXModuleProtocol::exportedMethod
   for (Class each = cls; each != nullptr; each = class_getSuperclass(each)) {
     for (Method method : class_copyMethodList(each->metaclass())) {
       std::string name = sel_getName(method->name);
-      if (name.rfind(kAsyncPrefix, 0) != 0) continue;
-      bool sync = name.rfind(kSyncPrefix, 0) == 0;
+      if (!name.starts_with(kAsyncPrefix)) continue;
+      bool sync = name.starts_with(kSyncPrefix);
       std::string target = objc_msgSend<std::string>(static_cast<id>(each), method->name);
       if (target.empty()) continue;
       std::string methodName = target.substr(0, target.find(':'));

@@ -52,9 +52,9 @@ std::string percentDecoded(const std::string& text) {
 // A plain path is used as it is; "file://" URLs (empty or "localhost" host) give their path;
 // any other scheme gives the empty path, which no file has.
 std::string pathOf(const std::string& url) {
-  if (url.rfind("file://", 0) != 0) return url.find("://") == std::string::npos ? url : "";
+  if (!url.starts_with("file://")) return url.find("://") == std::string::npos ? url : "";
   std::string rest = url.substr(7);
-  if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(9);
+  if (rest.starts_with("localhost/")) rest = rest.substr(9);
   if (rest.empty() || rest[0] != '/') return "";
   return percentDecoded(rest.substr(0, rest.find_first_of("?#")));
 }

@@ -143,7 +143,7 @@ TEST_F(OrvoAppRunTest, RunsAPageScriptAndPrintsWhatThePagesReceive) {
 
   std::vector<std::string> events;
   for (const auto& line : result.err) {
-    if (line.rfind("orvo-app: system event", 0) == 0) events.push_back(line);
+    if (line.starts_with("orvo-app: system event")) events.push_back(line);
   }
   EXPECT_EQ(events,
             (std::vector<std::string>{"orvo-app: system event 16", "orvo-app: system event 5",
