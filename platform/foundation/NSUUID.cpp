@@ -2,19 +2,14 @@
 
 #include <random>
 
+#include "platform/foundation/ASCIIText.h"
+
 namespace {
 
 constexpr std::size_t kTextLength = 36;
 
 bool isDashPosition(std::size_t i) {
   return i == 8 || i == 13 || i == 18 || i == 23;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -42,7 +37,7 @@ std::optional<NSUUID> NSUUID::fromString(std::string_view text) {
       if (text[i] != '-') return std::nullopt;
       continue;
     }
-    const int value = hexValue(text[i]);
+    const int value = ASCIIText::hexDigitValue(text[i]);
     if (value < 0) return std::nullopt;
     uuid.bytes_[nibble / 2] |= static_cast<std::uint8_t>(nibble % 2 == 0 ? value << 4 : value);
     ++nibble;
