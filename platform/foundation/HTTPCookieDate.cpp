@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cctype>
-#include <string>
 #include <vector>
+
+#include "platform/foundation/ASCIIText.h"
 
 namespace {
 
@@ -73,12 +74,10 @@ std::optional<int> monthOf(std::string_view token) {
   static constexpr std::array<std::string_view, 12> kMonths = {
       "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
   if (token.size() < 3) return std::nullopt;
-  std::string prefix;
-  for (char c : token.substr(0, 3)) {
-    prefix += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
   for (std::size_t i = 0; i < kMonths.size(); ++i) {
-    if (prefix == kMonths[i]) return static_cast<int>(i) + 1;
+    if (ASCIIText::equalsIgnoringCase(token.substr(0, 3), kMonths[i])) {
+      return static_cast<int>(i) + 1;
+    }
   }
   return std::nullopt;
 }
