@@ -1,11 +1,12 @@
 #include "platform/foundation/URLParts.h"
-#include "platform/foundation/ASCIIText.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
+
+#include "platform/foundation/ASCIIText.h"
 
 namespace {
 
@@ -27,14 +28,23 @@ std::optional<std::string> part(CURLU* handle, CURLUPart which, unsigned flags =
 // Schemes curl does not know are still parsed, so that a redirect to one can be recognised.
 constexpr unsigned kParseFlags = CURLU_NON_SUPPORT_SCHEME;
 
+// A NUL byte would end the text curl sees early: such a URL is refused, not cut.
+bool setURL(CURLU* handle, const std::string& url) {
+  return url.find('\0') == std::string::npos &&
+         curl_url_set(handle, CURLUPART_URL, url.c_str(), kParseFlags) == CURLUE_OK;
+}
+
+URLHandle parsed(const std::string& url) {
+  URLHandle handle(curl_url());
+  if (!handle || !setURL(handle.get(), url)) return nullptr;
+  return handle;
+}
+
 }  // namespace
 
 std::optional<URLParts> URLParts::parse(const std::string& url) {
-  URLHandle handle(curl_url());
-  if (!handle || url.find('\0') != std::string::npos ||
-      curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), kParseFlags) != CURLUE_OK) {
-    return std::nullopt;
-  }
+  URLHandle handle = parsed(url);
+  if (!handle) return std::nullopt;
   auto scheme = part(handle.get(), CURLUPART_SCHEME);
   auto host = part(handle.get(), CURLUPART_HOST);
   if (!scheme || !host || host->empty()) return std::nullopt;
@@ -49,22 +59,15 @@ std::optional<URLParts> URLParts::parse(const std::string& url) {
 }
 
 std::string URLParts::schemeOf(const std::string& url) {
-  URLHandle handle(curl_url());
-  if (!handle || url.find('\0') != std::string::npos ||
-      curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), kParseFlags) != CURLUE_OK) {
-    return "";
-  }
+  URLHandle handle = parsed(url);
+  if (!handle) return "";
   return ASCIIText::lowercased(part(handle.get(), CURLUPART_SCHEME).value_or(""));
 }
 
 std::optional<std::string> URLParts::resolve(const std::string& base,
                                              const std::string& reference) {
-  URLHandle handle(curl_url());
-  if (!handle || reference.find('\0') != std::string::npos ||
-      curl_url_set(handle.get(), CURLUPART_URL, base.c_str(), kParseFlags) != CURLUE_OK ||
-      curl_url_set(handle.get(), CURLUPART_URL, reference.c_str(), kParseFlags) != CURLUE_OK) {
-    return std::nullopt;
-  }
+  URLHandle handle = parsed(base);
+  if (!handle || !setURL(handle.get(), reference)) return std::nullopt;
   return part(handle.get(), CURLUPART_URL);
 }
 
