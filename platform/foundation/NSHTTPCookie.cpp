@@ -1,10 +1,9 @@
 #include "platform/foundation/NSHTTPCookie.h"
-#include "platform/foundation/ASCIIText.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
+#include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/HTTPCookieDate.h"
 #include "platform/foundation/RunLoopClock.h"

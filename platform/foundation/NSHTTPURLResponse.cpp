@@ -1,10 +1,8 @@
 #include "platform/foundation/NSHTTPURLResponse.h"
-#include "platform/foundation/ASCIIText.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 
+#include "platform/foundation/ASCIIText.h"
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(NSHTTPURLResponse) {

@@ -1,8 +1,6 @@
 #include "platform/uikit/UIApplication.h"
+
 #include "platform/foundation/ASCIIText.h"
-
-#include <cctype>
-
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/MessageSend.h"
 #include "platform/objc/NSBlock.h"
