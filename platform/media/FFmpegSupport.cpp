@@ -48,6 +48,11 @@ Input openInput(const std::string& path, MediaError& error) {
   return input;
 }
 
+bool isVideoStream(const AVStream& stream) {
+  return stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+         !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
 AVRational frameRateOf(const AVStream& stream) {
   if (stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0) {
     return stream.avg_frame_rate;

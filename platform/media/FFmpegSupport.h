@@ -60,6 +60,9 @@ void quietLogs();
 // so neither a path nor a playlist inside the file can reach another protocol or the network.
 Input openInput(const std::string& path, MediaError& error);
 
+// Cover art inside audio files is stored as a one-picture video stream; it is no video.
+bool isVideoStream(const AVStream& stream);
+
 // The stream's average frame rate, else its base rate; {0, 1} when neither is known.
 AVRational frameRateOf(const AVStream& stream);
 

@@ -14,17 +14,9 @@ OBJC_IMPLEMENT(MediaAssetTrack) {
 
 namespace {
 
-// Cover art inside audio files is stored as a one-picture video stream; it is no video track.
 MediaType typeOf(const AVStream& stream) {
-  switch (stream.codecpar->codec_type) {
-    case AVMEDIA_TYPE_VIDEO:
-      return (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) ? MediaType::other
-                                                                : MediaType::video;
-    case AVMEDIA_TYPE_AUDIO:
-      return MediaType::audio;
-    default:
-      return MediaType::other;
-  }
+  if (ffmpeg::isVideoStream(stream)) return MediaType::video;
+  return stream.codecpar->codec_type == AVMEDIA_TYPE_AUDIO ? MediaType::audio : MediaType::other;
 }
 
 // The display matrix is QuickTime's: 16.16 fixed point, row vectors, the translation in the

@@ -12,15 +12,10 @@ namespace {
 
 constexpr int kAacDefaultRate = 44'100;
 
-bool isVideoStream(const AVStream& stream) {
-  return stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-         !(stream.disposition & AV_DISPOSITION_ATTACHED_PIC);
-}
-
 AVStream* firstStream(AVFormatContext& format, AVMediaType type) {
   for (unsigned i = 0; i < format.nb_streams; ++i) {
     AVStream* stream = format.streams[i];
-    if (type == AVMEDIA_TYPE_VIDEO ? isVideoStream(*stream)
+    if (type == AVMEDIA_TYPE_VIDEO ? ffmpeg::isVideoStream(*stream)
                                    : stream->codecpar->codec_type == type) {
       return stream;
     }
