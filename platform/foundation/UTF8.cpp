@@ -24,6 +24,20 @@ Lead leadOf(unsigned char byte) {
   return {0, 0, 0};
 }
 
+// The lead and the continuations after it that stay in range for it, at most the length it
+// announces; 1 for a byte that cannot lead.
+std::size_t matchedPrefix(std::string_view sequence, const Lead& lead) {
+  std::size_t end = 1;
+  while (end < static_cast<std::size_t>(lead.length) && end < sequence.size()) {
+    const auto next = static_cast<unsigned char>(sequence[end]);
+    const unsigned char low = end == 1 ? lead.low : 0x80;
+    const unsigned char high = end == 1 ? lead.high : 0xBF;
+    if (next < low || next > high) break;
+    ++end;
+  }
+  return end;
+}
+
 }  // namespace
 
 UTF8::Scan UTF8::scan(std::string_view bytes) {
@@ -43,14 +57,23 @@ UTF8::Scan UTF8::scan(std::string_view bytes) {
       continue;
     }
     const Lead lead = leadOf(data[i]);
-    if (lead.length == 0) return {i, End::invalid};
-    for (int k = 1; k < lead.length; ++k) {
-      if (i + k >= size) return {i, End::partialTail};
-      const unsigned char low = k == 1 ? lead.low : 0x80;
-      const unsigned char high = k == 1 ? lead.high : 0xBF;
-      if (data[i + k] < low || data[i + k] > high) return {i, End::invalid};
-    }
-    i += static_cast<std::size_t>(lead.length);
+    const auto length = static_cast<std::size_t>(lead.length);
+    if (length == 0) return {i, End::invalid};
+    const std::size_t matched = matchedPrefix(bytes.substr(i), lead);
+    if (matched < length) return {i, i + matched == size ? End::partialTail : End::invalid};
+    i += length;
   }
   return {i, End::complete};
+}
+
+void UTF8::appendRepairing(std::string& text, std::string_view bytes) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  for (;;) {
+    const Scan whole = scan(bytes);
+    text.append(bytes.substr(0, whole.valid));
+    if (whole.end == End::complete) return;
+    bytes.remove_prefix(whole.valid);
+    text.append(kReplacement);
+    bytes.remove_prefix(matchedPrefix(bytes, leadOf(static_cast<unsigned char>(bytes[0]))));
+  }
 }

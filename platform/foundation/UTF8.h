@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
@@ -15,4 +16,7 @@ class UTF8 {
   // A tail that is the beginning of a valid character answers partialTail.
   static Scan scan(std::string_view bytes);
   static bool isValid(std::string_view bytes) { return scan(bytes).end == End::complete; }
+  // Appends `bytes` to `text` with each maximal ill-formed subpart (a cut sequence, a stray
+  // continuation, a byte that never leads) replaced by one U+FFFD.
+  static void appendRepairing(std::string& text, std::string_view bytes);
 };

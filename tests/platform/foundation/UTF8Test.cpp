@@ -34,4 +34,26 @@ TEST(UTF8Test, ScansWholeCharactersAndStopsAtTheFirstFault) {
   }
 }
 
+// Each maximal ill-formed subpart becomes one U+FFFD; whole characters around it stay.
+TEST(UTF8Test, RepairsEachIllFormedSubpartWithOneReplacement) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {"euro \xE2\x82\xAC, face \xF0\x9F\x98\x80", "euro \xE2\x82\xAC, face \xF0\x9F\x98\x80"},
+      {"\xFF\xFFlink\xFF", fffd + fffd + "link" + fffd},
+      {"cut \xE2\x82", "cut " + fffd},
+      {"cut \xE2\x82 mid", "cut " + fffd + " mid"},
+      {"broken \xF0\x9F\xE2\x82\xAC", "broken " + fffd + "\xE2\x82\xAC"},
+      {"overlong \xC0\xAF", "overlong " + fffd + fffd},
+      {"surrogate \xED\xA0\x80", "surrogate " + fffd + fffd + fffd},
+      {"too high \xF4\x90\x80\x80", "too high " + fffd + fffd + fffd + fffd},
+      {"stray \x80\xBF", "stray " + fffd + fffd},
+  };
+  for (const auto& [bytes, repaired] : cases) {
+    std::string text = "kept:";
+    UTF8::appendRepairing(text, bytes);
+    EXPECT_EQ(text, "kept:" + repaired) << testing::PrintToString(bytes);
+  }
+}
+
 }  // namespace
