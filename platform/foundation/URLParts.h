@@ -17,7 +17,6 @@ struct URLParts {
   // `reference` (absolute or relative) resolved against `base`; nullopt when unusable.
   static std::optional<std::string> resolve(const std::string& base, const std::string& reference);
 
-  bool isHTTP() const { return scheme == "http" || scheme == "https"; }
   bool isSecure() const { return scheme == "https"; }
   bool isIPAddress() const;
   bool sameOrigin(const URLParts& other) const;

@@ -59,7 +59,3 @@ const std::string& NSMethodSignature::getArgumentTypeAtIndex(std::size_t index) 
 std::size_t NSMethodSignature::argumentSize(std::size_t index) const {
   return index < argumentSizes_.size() ? argumentSizes_[index] : 0;
 }
-
-bool NSMethodSignature::isBlock() const {
-  return !arguments_.empty() && arguments_.front() == "@?";
-}

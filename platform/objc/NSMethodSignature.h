@@ -23,7 +23,6 @@ class NSMethodSignature final : public NSObject {
   const std::string& methodReturnType() const { return returnType_; }
   // 0 for a method without a result.
   std::size_t methodReturnLength() const { return returnLength_; }
-  bool isBlock() const;
   // Null when some type has no C calling form (unions, bit fields, arrays by value...).
   ffi_cif* cif() { return callable_ ? &cif_ : nullptr; }
 

@@ -62,10 +62,6 @@ long long numberResult(const NSInvocation& invocation) {
 
 }  // namespace
 
-bool UIMessage::responds(id receiver, const char* selector) {
-  return receiver != nullptr && receiver->respondsToSelector(sel_registerName(selector));
-}
-
 UIMessage::Answer UIMessage::send(id receiver, const char* selector,
                                   std::initializer_list<id> arguments) {
   if (receiver == nullptr) return {};

@@ -15,6 +15,5 @@ class UIMessage {
     Ref<NSObject> object;
   };
 
-  static bool responds(id receiver, const char* selector);
   static Answer send(id receiver, const char* selector, std::initializer_list<id> arguments);
 };
