@@ -30,12 +30,8 @@ NSNotificationCenter& NSNotificationCenter::defaultCenter() {
 Ref<NSObject> NSNotificationCenter::addObserverForName(const std::string& name,
                                                        const Ref<NSObject>& object, Handler block) {
   auto token = std::make_shared<NSObject>();
-  auto registration = std::make_shared<Registration>();
-  registration->name = name;
-  registration->filtersObject = object != nullptr;
-  registration->object = object;
+  auto registration = std::make_shared<Registration>(name, object, std::move(block));
   registration->token = token;
-  registration->handler = std::move(block);
   add(std::move(registration));
   return token;
 }
@@ -43,12 +39,8 @@ Ref<NSObject> NSNotificationCenter::addObserverForName(const std::string& name,
 void NSNotificationCenter::addObserver(const Ref<NSObject>& observer, const std::string& name,
                                        const Ref<NSObject>& object, Handler handler) {
   if (!observer) return;
-  auto registration = std::make_shared<Registration>();
-  registration->name = name;
-  registration->filtersObject = object != nullptr;
-  registration->object = object;
+  auto registration = std::make_shared<Registration>(name, object, std::move(handler));
   registration->observer = observer;
-  registration->handler = std::move(handler);
   add(std::move(registration));
 }
 

@@ -39,10 +39,17 @@ class NSNotificationCenter {
 
  private:
   struct Registration {
+    Registration(const std::string& name, const Ref<NSObject>& object, Handler handler)
+        : name(name),
+          filtersObject(object != nullptr),
+          object(object),
+          handler(std::move(handler)) {}
+
     std::string name;
     bool filtersObject = false;
     WeakRef<NSObject> object;
-    WeakRef<NSObject> observer;  // the owner: a weak observer, or the token held below
+    // Set for a weak observer; a block's registration is owned by the token it answered.
+    WeakRef<NSObject> observer;
     Ref<NSObject> token;
     Handler handler;
     std::atomic<bool> active{true};
