@@ -14,6 +14,15 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+VideoTranscodeOptions sized(double width, double height, double frameRate, double bitRate) {
+  VideoTranscodeOptions options;
+  options.width = width;
+  options.height = height;
+  options.frameRate = frameRate;
+  options.bitRate = bitRate;
+  return options;
+}
+
 TEST(VideoTranscoderPlanTest, SizesAreEvenAtLeastTwoAndRatesCappedAtTheSource) {
   const struct {
     double width, height, frameRate, bitRate;
@@ -32,11 +41,7 @@ TEST(VideoTranscoderPlanTest, SizesAreEvenAtLeastTwoAndRatesCappedAtTheSource) {
       {8192, 8192, 60, 1e5, {60, 1}, {8192, 8192, {60, 1}, 100'000}},
   };
   for (const auto& c : cases) {
-    VideoTranscodeOptions options;
-    options.width = c.width;
-    options.height = c.height;
-    options.frameRate = c.frameRate;
-    options.bitRate = c.bitRate;
+    const VideoTranscodeOptions options = sized(c.width, c.height, c.frameRate, c.bitRate);
     MediaError error;
     EXPECT_EQ(VideoTranscoder::plan(options, c.source, error), c.expected)
         << c.width << "x" << c.height << " @" << c.frameRate;
@@ -52,11 +57,7 @@ TEST(VideoTranscoderPlanTest, UnusableNumbersAreInvalidArguments) {
       {100, 100, 30, 0},    {100, 100, 30, -1},       {100, 100, 30, kNaN},
   };
   for (const auto& c : cases) {
-    VideoTranscodeOptions options;
-    options.width = c.width;
-    options.height = c.height;
-    options.frameRate = c.frameRate;
-    options.bitRate = c.bitRate;
+    const VideoTranscodeOptions options = sized(c.width, c.height, c.frameRate, c.bitRate);
     MediaError error;
     VideoTranscoder::plan(options, {30, 1}, error);
     EXPECT_EQ(error.code, MediaErrorCode::invalidArgument)
