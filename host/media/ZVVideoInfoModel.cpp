@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/media/MediaAsset.h"
 #include "platform/media/MediaGeometry.h"
@@ -27,18 +28,12 @@ constexpr double kDefaultFrameRate = 30;
 constexpr double kDefaultLongSide = 960;
 constexpr double kDefaultShortSide = 540;
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string percentDecoded(const std::string& text) {
   std::string decoded;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const int high = i + 2 < text.size() && text[i] == '%' ? hexValue(text[i + 1]) : -1;
-    const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+    const int high =
+        i + 2 < text.size() && text[i] == '%' ? ASCIIText::hexDigitValue(text[i + 1]) : -1;
+    const int low = high >= 0 ? ASCIIText::hexDigitValue(text[i + 2]) : -1;
     if (low >= 0) {
       decoded += static_cast<char>(high * 16 + low);
       i += 2;

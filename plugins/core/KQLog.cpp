@@ -11,6 +11,7 @@
 #include "host/MVRCore.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/UTF8.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIApplication.h"
 
@@ -22,7 +23,6 @@ OBJC_IMPLEMENT(KQLog) {
 }
 
 namespace {
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 std::mutex& sharedLock() {
   static std::mutex lock;
@@ -32,55 +32,6 @@ std::mutex& sharedLock() {
 Ref<KQLog>& sharedSlot() {
   static Ref<KQLog> shared;
   return shared;
-}
-
-// Continuation bytes a lead byte needs and the range its first one must fall in, which rules
-// out overlong forms, surrogates and code points past U+10FFFF. Zero for a byte that cannot
-// lead.
-struct Lead {
-  int continuations;
-  unsigned char low;
-  unsigned char high;
-};
-
-Lead leadOf(unsigned char byte) {
-  if (byte >= 0xC2 && byte <= 0xDF) return {1, 0x80, 0xBF};
-  if (byte == 0xE0) return {2, 0xA0, 0xBF};
-  if (byte == 0xED) return {2, 0x80, 0x9F};
-  if (byte >= 0xE1 && byte <= 0xEF) return {2, 0x80, 0xBF};
-  if (byte == 0xF0) return {3, 0x90, 0xBF};
-  if (byte >= 0xF1 && byte <= 0xF3) return {3, 0x80, 0xBF};
-  if (byte == 0xF4) return {3, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
-// Page text must not carry FF bytes (or any ill-formed UTF-8) into the chain, where they would
-// read as a link record. Each maximal ill-formed subpart becomes one U+FFFD.
-void appendValidUTF8(std::string& text, std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    auto byte = static_cast<unsigned char>(bytes[i]);
-    if (byte < 0x80) {
-      text.push_back(bytes[i++]);
-      continue;
-    }
-    Lead lead = leadOf(byte);
-    std::size_t end = i + 1;
-    for (int k = 0; k < lead.continuations && end < bytes.size(); ++k, ++end) {
-      auto next = static_cast<unsigned char>(bytes[end]);
-      unsigned char low = k == 0 ? lead.low : 0x80;
-      unsigned char high = k == 0 ? lead.high : 0xBF;
-      if (next < low || next > high) break;
-    }
-    bool whole =
-        lead.continuations > 0 && end - i == static_cast<std::size_t>(lead.continuations) + 1;
-    if (whole) {
-      text.append(bytes.substr(i, end - i));
-    } else {
-      text.append(kReplacement);
-    }
-    i = end;
-  }
 }
 
 void writeAll(int fd, std::string_view bytes) {
@@ -197,7 +148,9 @@ void KQLog::append(const std::string& line) {
   if (unwritten_.empty()) reopenIfRemoved();
   if (writeByteLength_ >= kFileLimit) switchToNextFile();
   std::size_t before = unwritten_.size();
-  appendValidUTF8(unwritten_, line);
+  // Page text must not carry FF bytes (or any ill-formed UTF-8) into the chain, where they
+  // would read as a link record.
+  UTF8::appendRepairing(unwritten_, line);
   writeByteLength_ += unwritten_.size() - before;
 }
 
