@@ -6,7 +6,9 @@ OBJC_IMPLEMENT(NSBlock) {}
 
 Ref<NSBlock> NSBlock::make(const std::string& returnType, const std::string& argumentTypes,
                            FFIClosure::Handler handler) {
-  const char* types = objc_internTypes(returnType + "@?" + argumentTypes);
+  std::string encoding = returnType;
+  encoding.append("@?").append(argumentTypes);
+  const char* types = objc_internTypes(encoding);
   auto closure =
       FFIClosure::make(NSMethodSignature::signatureWithObjCTypes(types), std::move(handler));
   if (closure == nullptr) return nullptr;

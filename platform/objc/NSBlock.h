@@ -28,8 +28,7 @@ class NSBlock final : public NSObject {
 // or its encoding differs from the call's.
 template <class R = void, class... A>
 R objc_callBlock(const Ref<NSBlock>& block, const A&... args) {
-  static const char* const types = objc_internTypes(
-      ObjcTypeOf<R>::encoding() + "@?" + (std::string() + ... + ObjcTypeOf<A>::encoding()));
+  static const char* const types = objc_callTypes<R, A...>("@?");
   if (block == nullptr || block->types() != types || block->invoke() == nullptr) return R();
   using Entry = typename ObjcTypeOf<R>::Abi (*)(id, typename ObjcTypeOf<A>::Abi...);
   auto entry = reinterpret_cast<Entry>(block->invoke());

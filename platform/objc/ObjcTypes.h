@@ -93,10 +93,19 @@ struct ObjcType<std::string> {
 template <class T>
 using ObjcTypeOf = ObjcType<std::remove_cvref_t<T>>;
 
+// The encoding of a call R (receiver, middle, A...) with the receiver's and selector's (or
+// block's) codes in `middle`, interned.
+template <class R, class... A>
+const char* objc_callTypes(const char* middle) {
+  std::string text = ObjcTypeOf<R>::encoding();
+  text.append(middle);
+  (text.append(ObjcTypeOf<A>::encoding()), ...);
+  return objc_internTypes(text);
+}
+
 // The encoding of a method R (self, _cmd, A...), interned once per signature.
 template <class R, class... A>
 const char* objc_methodTypes() {
-  static const char* const types = objc_internTypes(
-      ObjcTypeOf<R>::encoding() + "@:" + (std::string() + ... + ObjcTypeOf<A>::encoding()));
+  static const char* const types = objc_callTypes<R, A...>("@:");
   return types;
 }

@@ -150,8 +150,10 @@ void NXXHRConnection::sendState(const Json& state, bool keepOpen) const {
 // The chunk state {readyState, responseText, revSize} is written by hand around the text the
 // response keeps escaped, byte for byte as the host's result writer would make it.
 std::string NXXHRConnection::chunkStateHead() {
-  return std::string(R"({"status":1,"message":{")") + g_mvr_string_readyState + R"(":3,")" +
-         g_mvr_string_responseText + R"(":")";
+  std::string head = R"({"status":1,"message":{")";
+  head.append(g_mvr_string_readyState).append(R"(":3,")");
+  head.append(g_mvr_string_responseText).append(R"(":")");
+  return head;
 }
 
 void NXXHRConnection::sendChunkState() {
