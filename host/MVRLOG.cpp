@@ -9,6 +9,7 @@
 #include <optional>
 #include <regex>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/RunLoopClock.h"
 #include "platform/objc/ClassBuilder.h"
 
@@ -48,16 +49,6 @@ std::optional<std::time_t> dayOf(const std::string& fileName) {
   return timegm(&day);
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
 }  // namespace
 
 std::string MVRLOG::fileNameWithDate() {
@@ -114,7 +105,7 @@ void MVRLOG::write(const std::string& text) {
   if (logType_ != kLogTypeFile || logFile_.empty()) return;
   int fd = ::open(logFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  writeAll(fd, text);
+  AtomicFile::writeAll(fd, text);
   ::close(fd);
 }
 

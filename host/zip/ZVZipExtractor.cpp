@@ -1,4 +1,5 @@
 #include "host/zip/ZVZipExtractor.h"
+#include "platform/foundation/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,12 +145,7 @@ bool ZVZipExtractor::copyData(zip_file_t* file, int fd) {
     // Counted as written, since declared sizes are only the archive's word.
     written_ += static_cast<std::uint64_t>(count);
     if (written_ > limits_.maxTotalBytes) return false;
-    for (zip_int64_t offset = 0; offset < count;) {
-      ssize_t done = ::write(fd, buffer.data() + offset, count - offset);
-      if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) return false;
-      offset += done;
-    }
+    if (!AtomicFile::writeAll(fd, {buffer.data(), static_cast<std::size_t>(count)})) return false;
   }
 }
 

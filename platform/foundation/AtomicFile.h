@@ -12,4 +12,6 @@ class AtomicFile {
   static bool write(const std::string& path, std::string_view bytes);
   // The whole file, or nullopt when it cannot be read.
   static std::optional<std::string> read(const std::string& path);
+  // Writes every byte to an open descriptor, retrying interrupted writes; false on failure.
+  static bool writeAll(int fd, std::string_view bytes);
 };

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "host/MVRCore.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/UTF8.h"
@@ -32,16 +33,6 @@ std::mutex& sharedLock() {
 Ref<KQLog>& sharedSlot() {
   static Ref<KQLog> shared;
   return shared;
-}
-
-void writeAll(int fd, std::string_view bytes) {
-  if (fd < 0) return;
-  while (!bytes.empty()) {
-    ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
 }
 
 void createEmpty(const std::string& path) {
@@ -155,7 +146,7 @@ void KQLog::append(const std::string& line) {
 }
 
 void KQLog::flush() {
-  writeAll(currentLogFileHanle_, unwritten_);
+  AtomicFile::writeAll(currentLogFileHanle_, unwritten_);
   unwritten_.clear();
 }
 
@@ -195,7 +186,7 @@ void KQLog::linkBackToFirstFile() {
   currentLogFilePath_.clear();
   if (isPlainFileName(name)) {
     int fd = ::open(pathOf(name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    writeAll(fd, linkRecord(kFirstFileName));
+    AtomicFile::writeAll(fd, linkRecord(kFirstFileName));
     if (fd >= 0) ::close(fd);
   }
   defaults.setObject(std::string(kFirstFileName), kKQLogCurrentFileNameKey);
