@@ -8,13 +8,13 @@
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNull.h"
 #include "platform/foundation/NSNumber.h"
+#include "platform/foundation/NumberCast.h"
 #include "platform/objc/NSBlock.h"
 #include "platform/objc/Runtime.h"
 #include "platform/objc/TypeEncoding.h"
 #include "plugins/core/bridge/NXFFIArgument.h"
 #include "plugins/core/bridge/NXForwarding.h"
 #include "plugins/core/bridge/NXInvocation.h"
-#include "plugins/core/bridge/NXNumberCast.h"
 #include "plugins/core/bridge/NXStruct.h"
 
 namespace {

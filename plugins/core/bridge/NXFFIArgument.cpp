@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/foundation/NumberCast.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/objc/NSString.h"
 #include "platform/objc/ObjcSelector.h"
 #include "platform/objc/TypeEncoding.h"
-#include "plugins/core/bridge/NXNumberCast.h"
 
 OBJC_IMPLEMENT(NXFFIArgument) {
   builder.method<&NXFFIArgument::allocateStorage>("allocateStorage")
