@@ -3,7 +3,9 @@
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(NSArray) {
-  builder.method<&NSArray::count>("count").method<&NSArray::objectAtIndex>("objectAtIndex:");
+  builder.scriptVisible()
+      .scriptMethod<&NSArray::count>("count")
+      .scriptMethod<&NSArray::objectAtIndex>("objectAtIndex:");
 }
 
 Ref<NSArray> NSArray::arrayWithObjects(std::vector<Ref<NSObject>> objects) {

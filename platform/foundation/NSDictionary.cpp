@@ -3,7 +3,7 @@
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(NSDictionary) {
-  builder.method<&NSDictionary::count>("count");
+  builder.scriptVisible().scriptMethod<&NSDictionary::count>("count");
 }
 
 Ref<NSDictionary> NSDictionary::dictionaryWithJSON(Json value) {

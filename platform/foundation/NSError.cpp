@@ -3,9 +3,10 @@
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(NSError) {
-  builder.method<&NSError::code>("code")
-      .method<&NSError::domain>("domain")
-      .method<&NSError::localizedDescription>("localizedDescription");
+  builder.scriptVisible()
+      .scriptMethod<&NSError::code>("code")
+      .scriptMethod<&NSError::domain>("domain")
+      .scriptMethod<&NSError::localizedDescription>("localizedDescription");
 }
 
 Ref<NSError> NSError::errorWithDomain(std::string domain, long code, std::string description) {

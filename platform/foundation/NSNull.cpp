@@ -3,7 +3,7 @@
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(NSNull) {
-  builder.classMethod<&NSNull::null>("null");
+  builder.scriptVisible().scriptClassMethod<&NSNull::null>("null");
 }
 
 Ref<NSNull> NSNull::null() {

@@ -5,9 +5,10 @@
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(NSNumber) {
-  builder.method<&NSNumber::longValue>("longValue")
-      .method<&NSNumber::doubleValue>("doubleValue")
-      .method<&NSNumber::boolValue>("boolValue");
+  builder.scriptVisible()
+      .scriptMethod<&NSNumber::longValue>("longValue")
+      .scriptMethod<&NSNumber::doubleValue>("doubleValue")
+      .scriptMethod<&NSNumber::boolValue>("boolValue");
 }
 
 Ref<NSNumber> NSNumber::numberWithLong(long value) {

@@ -24,14 +24,12 @@ inline void reportFailure(SEL sel, const char* what) {
   std::fprintf(stderr, "objc: method %s failed: %s\n", sel_getName(sel), what);
 }
 
+// Runs `call` (which answers the entry point's ABI result) and turns any exception into a
+// zero result.
 template <class R, class Call>
 auto guarded(SEL sel, Call&& call) -> typename ObjcTypeOf<R>::Abi {
   try {
-    if constexpr (std::is_void_v<R>) {
-      call();
-    } else {
-      return ObjcTypeOf<R>::resultToAbi(call());
-    }
+    return call();
   } catch (const std::exception& error) {
     reportFailure(sel, error.what());
   } catch (...) {
@@ -40,56 +38,109 @@ auto guarded(SEL sel, Call&& call) -> typename ObjcTypeOf<R>::Abi {
   return zeroResult<R>();
 }
 
-template <auto Fn>
+// Calls `fn` with the converted arguments and converts its result to the ABI.
+template <class R, class Fn, class... V>
+auto callWith(Fn&& fn, V&&... values) -> typename ObjcTypeOf<R>::Abi {
+  if constexpr (std::is_void_v<R>) {
+    fn(std::forward<V>(values)...);
+  } else {
+    return ObjcTypeOf<R>::resultToAbi(fn(std::forward<V>(values)...));
+  }
+}
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class U>
+struct IsRef<Ref<U>> : std::true_type {};
+
+// An object argument that is nil (absent, or of another class than declared).
+template <class V>
+bool isNil(const V& value) {
+  if constexpr (IsRef<V>::value) {
+    return value == nullptr;
+  } else if constexpr (std::is_same_v<V, Class>) {
+    return value == nullptr;
+  } else {
+    return false;
+  }
+}
+
+// The receiver as the member's class: nil, or an object of another class, gives null and
+// the call answers zero, as a message to nil does. Entry points are reached through C
+// pointers (libffi, typed sends, categories), so the receiver is never taken on trust.
+template <class C>
+C* receiverAs(id self) {
+  return dynamic_cast<C*>(self);
+}
+
+// Instance member: self is the object. `Required` entry points (page actions) answer zero
+// without calling the member when an object argument is nil: a page action always needs
+// its call object.
+template <auto Fn, bool Required = false>
 struct Entry;
 
-// Instance member: self is the object.
-template <class C, class R, class... A, R (C::*M)(A...)>
-struct Entry<M> {
-  using Result = R;
+template <class C, class R, class... A, R (C::*M)(A...), bool Required>
+struct Entry<M, Required> {
   static const char* types() { return objc_methodTypes<R, A...>(); }
   static typename ObjcTypeOf<R>::Abi imp(id self, SEL sel, typename ObjcTypeOf<A>::Abi... args) {
-    return guarded<R>(
-        sel, [&] { return (static_cast<C*>(self)->*M)(ObjcTypeOf<A>::argFromAbi(args)...); });
+    C* object = receiverAs<C>(self);
+    if (object == nullptr) return zeroResult<R>();
+    return guarded<R>(sel, [&]() -> typename ObjcTypeOf<R>::Abi {
+      return callValues(object, ObjcTypeOf<A>::argFromAbi(args)...);
+    });
+  }
+  template <class... V>
+  static typename ObjcTypeOf<R>::Abi callValues(C* object, V... values) {
+    if (Required && (isNil(values) || ...)) return zeroResult<R>();
+    return callWith<R>([object](auto&&... v) { return (object->*M)(std::move(v)...); },
+                       std::move(values)...);
   }
 };
 
-template <class C, class R, class... A, R (C::*M)(A...) const>
-struct Entry<M> {
-  using Result = R;
+template <class C, class R, class... A, R (C::*M)(A...) const, bool Required>
+struct Entry<M, Required> {
   static const char* types() { return objc_methodTypes<R, A...>(); }
   static typename ObjcTypeOf<R>::Abi imp(id self, SEL sel, typename ObjcTypeOf<A>::Abi... args) {
-    return guarded<R>(
-        sel, [&] { return (static_cast<const C*>(self)->*M)(ObjcTypeOf<A>::argFromAbi(args)...); });
+    const C* object = receiverAs<const C>(self);
+    if (object == nullptr) return zeroResult<R>();
+    return guarded<R>(sel, [&]() -> typename ObjcTypeOf<R>::Abi {
+      return callValues(object, ObjcTypeOf<A>::argFromAbi(args)...);
+    });
+  }
+  template <class... V>
+  static typename ObjcTypeOf<R>::Abi callValues(const C* object, V... values) {
+    if (Required && (isNil(values) || ...)) return zeroResult<R>();
+    return callWith<R>([object](auto&&... v) { return (object->*M)(std::move(v)...); },
+                       std::move(values)...);
   }
 };
 
 // Free function: a class method that does not need its class.
-template <class R, class... A, R (*F)(A...)>
-struct Entry<F> {
-  using Result = R;
+template <class R, class... A, R (*F)(A...), bool Required>
+struct Entry<F, Required> {
   static const char* types() { return objc_methodTypes<R, A...>(); }
   static typename ObjcTypeOf<R>::Abi imp(id, SEL sel, typename ObjcTypeOf<A>::Abi... args) {
-    return guarded<R>(sel, [&] { return F(ObjcTypeOf<A>::argFromAbi(args)...); });
+    return guarded<R>(sel, [&]() -> typename ObjcTypeOf<R>::Abi {
+      return callWith<R>(F, ObjcTypeOf<A>::argFromAbi(args)...);
+    });
   }
 };
 
-// Free function whose first parameter receives the object or class the method was sent to.
+// Free function whose first parameter receives the object or class the method was sent to
+// (a pointer to the receiver's class, or Class); another receiver answers zero.
 template <auto Fn>
 struct ReceiverEntry;
 
 template <class Self, class R, class... A, R (*F)(Self, A...)>
 struct ReceiverEntry<F> {
+  static_assert(std::is_pointer_v<Self>, "the receiver parameter is a pointer or Class");
   static const char* types() { return objc_methodTypes<R, A...>(); }
   static typename ObjcTypeOf<R>::Abi imp(id self, SEL sel, typename ObjcTypeOf<A>::Abi... args) {
-    return guarded<R>(sel, [&] { return F(receiver(self), ObjcTypeOf<A>::argFromAbi(args)...); });
-  }
-  static Self receiver(id self) {
-    if constexpr (std::is_same_v<Self, Class>) {
-      return static_cast<ObjcClass*>(self);
-    } else {
-      return static_cast<Self>(self);
-    }
+    Self receiver = receiverAs<std::remove_pointer_t<Self>>(self);
+    if (receiver == nullptr) return zeroResult<R>();
+    return guarded<R>(sel, [&]() -> typename ObjcTypeOf<R>::Abi {
+      return callWith<R>(F, receiver, ObjcTypeOf<A>::argFromAbi(args)...);
+    });
   }
 };
 
@@ -108,31 +159,63 @@ class ClassBuilder {
   // An instance method from a member function.
   template <auto Member>
   ClassBuilder& method(const char* selector) {
-    return add<objc_detail::Entry<Member>>(cls_, selector, false);
+    return add<objc_detail::Entry<Member>>(cls_, selector, ObjcReach::native);
   }
 
-  // An instance method that callers outside native code (pages) may reach by name.
+  // An instance method that pages may reach by name through the host (a page action). It is
+  // not called when its call object is nil (absent or of another class): it answers nothing.
   template <auto Member>
   ClassBuilder& action(const char* selector) {
-    return add<objc_detail::Entry<Member>>(cls_, selector, true);
+    return add<objc_detail::Entry<Member, true>>(cls_, selector, ObjcReach::page);
   }
 
   // An instance method from a free function taking the receiver (T*) first.
   template <auto Function>
   ClassBuilder& function(const char* selector) {
-    return add<objc_detail::ReceiverEntry<Function>>(cls_, selector, false);
+    return add<objc_detail::ReceiverEntry<Function>>(cls_, selector, ObjcReach::native);
   }
 
   // A class method from a static member or free function.
   template <auto Function>
   ClassBuilder& classMethod(const char* selector) {
-    return add<objc_detail::Entry<Function>>(cls_->metaclass(), selector, false);
+    return add<objc_detail::Entry<Function>>(cls_->metaclass(), selector, ObjcReach::native);
   }
 
   // A class method whose first parameter receives the class it was sent to.
   template <auto Function>
   ClassBuilder& classFunction(const char* selector) {
-    return add<objc_detail::ReceiverEntry<Function>>(cls_->metaclass(), selector, false);
+    return add<objc_detail::ReceiverEntry<Function>>(cls_->metaclass(), selector,
+                                                     ObjcReach::native);
+  }
+
+  // Script visibility. The script bridge reaches only classes marked with `scriptVisible()`
+  // (or named by the application's settings) and, on their objects and class objects, only
+  // methods registered by the script* twins below (own or inherited). Mark what pages need
+  // to build values and views; never a host or module class.
+  ClassBuilder& scriptVisible() {
+    cls_->setScriptVisible();
+    return *this;
+  }
+
+  template <auto Member>
+  ClassBuilder& scriptMethod(const char* selector) {
+    return add<objc_detail::Entry<Member>>(cls_, selector, ObjcReach::script);
+  }
+
+  template <auto Function>
+  ClassBuilder& scriptFunction(const char* selector) {
+    return add<objc_detail::ReceiverEntry<Function>>(cls_, selector, ObjcReach::script);
+  }
+
+  template <auto Function>
+  ClassBuilder& scriptClassMethod(const char* selector) {
+    return add<objc_detail::Entry<Function>>(cls_->metaclass(), selector, ObjcReach::script);
+  }
+
+  template <auto Function>
+  ClassBuilder& scriptClassFunction(const char* selector) {
+    return add<objc_detail::ReceiverEntry<Function>>(cls_->metaclass(), selector,
+                                                     ObjcReach::script);
   }
 
   ClassBuilder& adopts(const char* protocolName) {
@@ -154,9 +237,9 @@ class ClassBuilder {
   }
 
   template <class E>
-  ClassBuilder& add(Class target, const char* selector, bool exported) {
+  ClassBuilder& add(Class target, const char* selector, ObjcReach reach) {
     target->addMethod(sel_registerName(selector), reinterpret_cast<IMP>(&E::imp), E::types(),
-                      exported);
+                      reach);
     return *this;
   }
 

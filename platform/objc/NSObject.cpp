@@ -53,19 +53,20 @@ namespace {
 }
 
 void NSObject::describeClass(ClassBuilder<NSObject>& builder) {
-  builder.method<&NSObject::init>("init")
-      .method<&NSObject::getClass>("class")
-      .method<&NSObject::isKindOfClass>("isKindOfClass:")
-      .method<&NSObject::isMemberOfClass>("isMemberOfClass:")
-      .function<&respondsTo>("respondsToSelector:")
-      .function<&conformsTo>("conformsToProtocol:")
-      .method<&NSObject::description>("description")
+  builder.scriptVisible()
+      .scriptMethod<&NSObject::init>("init")
+      .scriptMethod<&NSObject::getClass>("class")
+      .scriptMethod<&NSObject::isKindOfClass>("isKindOfClass:")
+      .scriptMethod<&NSObject::isMemberOfClass>("isMemberOfClass:")
+      .scriptFunction<&respondsTo>("respondsToSelector:")
+      .scriptFunction<&conformsTo>("conformsToProtocol:")
+      .scriptMethod<&NSObject::description>("description")
       .function<&signatureFor>("methodSignatureForSelector:")
-      .classFunction<&allocInstance>("alloc")
-      .classFunction<&newInstance>("new")
-      .classFunction<&classOfClass>("class")
-      .classFunction<&superclassOfClass>("superclass")
-      .classFunction<&instancesRespond>("instancesRespondToSelector:")
+      .scriptClassFunction<&allocInstance>("alloc")
+      .scriptClassFunction<&newInstance>("new")
+      .scriptClassFunction<&classOfClass>("class")
+      .scriptClassFunction<&superclassOfClass>("superclass")
+      .scriptClassFunction<&instancesRespond>("instancesRespondToSelector:")
       .classFunction<&instanceSignatureFor>("instanceMethodSignatureForSelector:");
 }
 

@@ -3,8 +3,8 @@
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(NSString) {
-  builder.method<&NSString::length>("length");
-  builder.method<&NSString::isEqualToString>("isEqualToString:");
+  builder.scriptVisible().scriptMethod<&NSString::length>("length");
+  builder.scriptMethod<&NSString::isEqualToString>("isEqualToString:");
 }
 
 Ref<NSString> NSString::make(std::string text) {

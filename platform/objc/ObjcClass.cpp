@@ -128,12 +128,12 @@ Method ObjcClass::ownMethod(SEL sel) const {
   return nullptr;
 }
 
-bool ObjcClass::addMethod(SEL sel, IMP imp, const char* types, bool exported) {
+bool ObjcClass::addMethod(SEL sel, IMP imp, const char* types, ObjcReach reach) {
   std::lock_guard guard(objc_runtimeLock());
   if (ownMethod(sel) != nullptr) return false;
   // Methods live as long as the process: entry points and caches refer to them freely.
-  methods_.push_back(
-      keepForever(std::make_shared<ObjcMethod>(ObjcMethod{sel, types, imp, exported})));
+  methods_.push_back(keepForever(std::make_shared<ObjcMethod>(
+      ObjcMethod{sel, types, imp, reach == ObjcReach::page, reach == ObjcReach::script})));
   return true;
 }
 

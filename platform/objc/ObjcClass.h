@@ -9,13 +9,18 @@
 #include "platform/objc/NSObject.h"
 
 // One method of a class: the selector, its interned type encoding and the C entry point.
-// `exported` marks the methods a class offers to callers outside native code (pages).
+// `exported` marks the methods a class offers to pages as actions (the host's page road);
+// `scriptVisible` the methods the script bridge may call. Everything else is native-only.
 struct ObjcMethod {
   SEL name;
   const char* types;
   IMP imp;
   bool exported;
+  bool scriptVisible = false;
 };
+
+// Who may reach a method besides native code.
+enum class ObjcReach { native, page, script };
 
 // A class object. Like on the device it is itself an object, whose class is its
 // metaclass; the metaclass carries the class methods.
@@ -34,6 +39,10 @@ class ObjcClass final : public NSObject {
   Class metaclass() const { return metaclass_; }
   void setMetaclass(Class metaclass) { metaclass_ = metaclass; }
   bool isMetaClass() const { return isMeta_; }
+  // Whether the script bridge may reach this class (create it, call its script-visible
+  // methods). Not inherited: a subclass is marked on its own registration.
+  bool isScriptVisible() const { return scriptVisible_.load(std::memory_order_relaxed); }
+  void setScriptVisible() { scriptVisible_.store(true, std::memory_order_relaxed); }
   // Makes a zeroed, uninitialised instance; null for metaclasses.
   Ref<NSObject> allocate() const;
 
@@ -44,7 +53,7 @@ class ObjcClass final : public NSObject {
   std::vector<Method> methods() const;
   Method ownMethod(SEL sel) const;
   // False when this class already defines the selector itself.
-  bool addMethod(SEL sel, IMP imp, const char* types, bool exported);
+  bool addMethod(SEL sel, IMP imp, const char* types, ObjcReach reach = ObjcReach::native);
   // Adds the method, or puts it in place of the one this class defines for the selector.
   void replaceMethod(SEL sel, IMP imp, const char* types);
 
@@ -66,6 +75,7 @@ class ObjcClass final : public NSObject {
   Class metaclass_ = nullptr;
   Factory factory_;
   bool isMeta_;
+  std::atomic<bool> scriptVisible_{false};
   std::vector<Method> methods_;
   std::vector<Protocol*> protocols_;
   std::vector<std::string> pendingProtocols_;

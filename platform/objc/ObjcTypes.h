@@ -8,6 +8,7 @@
 #include "platform/objc/AutoreleasePool.h"
 #include "platform/objc/NSObject.h"
 #include "platform/objc/NSString.h"
+#include "platform/objc/ObjcClass.h"
 #include "platform/objc/TypeEncoding.h"
 
 // Scalars, C strings, selectors and classes are their own ABI type.
@@ -47,10 +48,20 @@ OBJC_PLAIN_TYPE(double, "d");
 OBJC_PLAIN_TYPE(const char*, "*");
 OBJC_PLAIN_TYPE(char*, "*");
 OBJC_PLAIN_TYPE(SEL, ":");
-OBJC_PLAIN_TYPE(Class, "#");
 OBJC_PLAIN_TYPE(id, "@");
 OBJC_PLAIN_TYPE(void*, "^v");
 OBJC_PLAIN_TYPE(const void*, "^v");
+
+// A class travels as an object; an object that is not a class object arrives as nil.
+template <>
+struct ObjcType<Class> {
+  using Abi = id;
+  static std::string encoding() { return "#"; }
+  static Abi argToAbi(Class value) { return value; }
+  static Class argFromAbi(Abi value) { return dynamic_cast<Class>(value); }
+  static Abi resultToAbi(Class value) { return value; }
+  static Class resultFromAbi(Abi value) { return dynamic_cast<Class>(value); }
+};
 
 // A structure passed by value: declare its encoding once, next to the type.
 //   OBJC_STRUCT_TYPE(CGRect, "{CGRect={CGPoint=dd}{CGSize=dd}}");
@@ -68,7 +79,8 @@ struct ObjcType<void> {
 };
 
 // Strong references travel as plain ids. A result is parked in the autorelease pool so it
-// outlives the entry point that returned it; an argument is kept alive by its caller.
+// outlives the entry point that returned it; an argument is kept alive by its caller. An
+// object of another class than the parameter's arrives as nil.
 template <class U>
 struct ObjcType<Ref<U>, std::enable_if_t<std::is_base_of_v<NSObject, U>>> {
   using Abi = id;

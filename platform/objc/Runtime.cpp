@@ -102,7 +102,7 @@ bool class_respondsToSelector(Class cls, SEL sel) {
 bool class_addMethod(Class cls, SEL sel, IMP imp, const char* types) {
   if (cls == nullptr || sel == nullptr || imp == nullptr) return false;
   std::lock_guard guard(objc_runtimeLock());
-  if (!cls->addMethod(sel, imp, objc_internTypes(types ? types : ""), false)) return false;
+  if (!cls->addMethod(sel, imp, objc_internTypes(types ? types : ""))) return false;
   // Subclasses may have cached the selector as missing or as an inherited method.
   for (const auto& each : classes().all) each->flushCache();
   return true;

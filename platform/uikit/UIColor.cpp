@@ -5,12 +5,13 @@
 #include <cstdio>
 
 OBJC_IMPLEMENT(UIColor) {
-  builder.classMethod<&UIColor::colorWithRed_green_blue_alpha>("colorWithRed:green:blue:alpha:")
-      .classMethod<&UIColor::colorWithWhite_alpha>("colorWithWhite:alpha:")
-      .classMethod<&UIColor::whiteColor>("whiteColor")
-      .classMethod<&UIColor::blackColor>("blackColor")
-      .classMethod<&UIColor::clearColor>("clearColor")
-      .method<&UIColor::isEqual>("isEqual:");
+  builder.scriptVisible()
+      .scriptClassMethod<&UIColor::colorWithRed_green_blue_alpha>("colorWithRed:green:blue:alpha:")
+      .scriptClassMethod<&UIColor::colorWithWhite_alpha>("colorWithWhite:alpha:")
+      .scriptClassMethod<&UIColor::whiteColor>("whiteColor")
+      .scriptClassMethod<&UIColor::blackColor>("blackColor")
+      .scriptClassMethod<&UIColor::clearColor>("clearColor")
+      .scriptMethod<&UIColor::isEqual>("isEqual:");
 }
 
 namespace {

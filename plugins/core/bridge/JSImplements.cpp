@@ -4,7 +4,7 @@
 #include "plugins/core/bridge/NXInvocation.h"
 
 OBJC_IMPLEMENT(JSImplements) {
-  builder.method<&JSImplements::callbackID>("callbackID");
+  builder.scriptVisible().scriptMethod<&JSImplements::callbackID>("callbackID");
 }
 
 Ref<JSImplements> JSImplements::make(const Ref<NXInvocation>& bridge, std::string callbackID) {

@@ -12,8 +12,9 @@ namespace {
 }
 
 void NXBridgeArray::describeClass(ClassBuilder<NXBridgeArray>& builder) {
-  builder.method<&NXBridgeArray::addObject>("addObject:")
-      .method<&NXBridgeArray::removeAllObjects>("removeAllObjects");
+  builder.scriptVisible()
+      .scriptMethod<&NXBridgeArray::addObject>("addObject:")
+      .scriptMethod<&NXBridgeArray::removeAllObjects>("removeAllObjects");
 }
 
 void NXBridgeArray::addObject(const Ref<NSObject>& object) {

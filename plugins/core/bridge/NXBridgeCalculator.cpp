@@ -3,13 +3,14 @@
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(NXBridgeCalculator) {
-  builder.classMethod<&NXBridgeCalculator::calculator>("calculator")
-      .classMethod<&NXBridgeCalculator::version>("version")
-      .classMethod<&NXBridgeCalculator::additionCount>("additionCount")
-      .classMethod<&NXBridgeCalculator::resetAdditionCount>("resetAdditionCount")
-      .method<&NXBridgeCalculator::add_to>("add:to:")
-      .method<&NXBridgeCalculator::lastResult>("lastResult")
-      .method<&NXBridgeCalculator::clear>("clear");
+  builder.scriptVisible()
+      .scriptClassMethod<&NXBridgeCalculator::calculator>("calculator")
+      .scriptClassMethod<&NXBridgeCalculator::version>("version")
+      .scriptClassMethod<&NXBridgeCalculator::additionCount>("additionCount")
+      .scriptClassMethod<&NXBridgeCalculator::resetAdditionCount>("resetAdditionCount")
+      .scriptMethod<&NXBridgeCalculator::add_to>("add:to:")
+      .scriptMethod<&NXBridgeCalculator::lastResult>("lastResult")
+      .scriptMethod<&NXBridgeCalculator::clear>("clear");
 }
 
 namespace {

@@ -4,17 +4,18 @@
 #include "platform/objc/MessageSend.h"
 
 OBJC_IMPLEMENT(NXBridgeView) {
-  builder.classMethod<&NXBridgeView::viewWithTitle>("viewWithTitle:")
-      .method<&NXBridgeView::title>("title")
-      .method<&NXBridgeView::setTitle>("setTitle:")
-      .method<&NXBridgeView::frame>("frame")
-      .method<&NXBridgeView::setFrame>("setFrame:")
-      .method<&NXBridgeView::tag>("tag")
-      .method<&NXBridgeView::setTag>("setTag:")
-      .method<&NXBridgeView::delegate>("delegate")
-      .method<&NXBridgeView::setDelegate>("setDelegate:")
-      .method<&NXBridgeView::setTitleObserver>("setTitleObserver:")
-      .method<&NXBridgeView::subviews>("subviews");
+  builder.scriptVisible()
+      .scriptClassMethod<&NXBridgeView::viewWithTitle>("viewWithTitle:")
+      .scriptMethod<&NXBridgeView::title>("title")
+      .scriptMethod<&NXBridgeView::setTitle>("setTitle:")
+      .scriptMethod<&NXBridgeView::frame>("frame")
+      .scriptMethod<&NXBridgeView::setFrame>("setFrame:")
+      .scriptMethod<&NXBridgeView::tag>("tag")
+      .scriptMethod<&NXBridgeView::setTag>("setTag:")
+      .scriptMethod<&NXBridgeView::delegate>("delegate")
+      .scriptMethod<&NXBridgeView::setDelegate>("setDelegate:")
+      .scriptMethod<&NXBridgeView::setTitleObserver>("setTitleObserver:")
+      .scriptMethod<&NXBridgeView::subviews>("subviews");
 }
 
 namespace {

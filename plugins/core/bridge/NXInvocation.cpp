@@ -20,6 +20,7 @@
 #include "plugins/core/bridge/NXArgumentConverter.h"
 #include "plugins/core/bridge/NXFFIArgument.h"
 #include "plugins/core/bridge/NXForwarding.h"
+#include "plugins/core/bridge/NXScriptAccess.h"
 #include "plugins/core/bridge/NXValueRecords.h"
 
 OBJC_IMPLEMENT(NXInvocation) {
@@ -87,7 +88,7 @@ std::string NXInvocation::import(Ref<NXMethod> method) {
   const Json& name = method->getArgumentAtIndex(0);
   if (!name.is_string()) return resultWithNull();
   Class cls = NSClassFromString(name.get<std::string>());
-  if (cls == nullptr) return resultWithJSON(Json::object());
+  if (!access().reachesClass(cls)) return resultWithJSON(Json::object());
   return resultWithJSON(Json{{"InstanceMethod", getMethodList(cls)},
                              {"ClassMethod", getMethodList(cls->metaclass())}});
 }
@@ -95,7 +96,7 @@ std::string NXInvocation::import(Ref<NXMethod> method) {
 std::string NXInvocation::__inheritList(Ref<NXMethod> method) {
   if (!frameCanInvocate()) return resultWithNull();
   Class cls = NSClassFromString(textAt(method, 0));
-  if (cls == nullptr) return resultWithNull();
+  if (!access().reachesClass(cls)) return resultWithNull();
   Json names = Json::array();
   for (Class each = cls; each != nullptr; each = class_getSuperclass(each)) {
     names.push_back(NSStringFromClass(each));
@@ -121,8 +122,9 @@ NXInvocation::Json NXInvocation::classCall(const Json& arguments) {
                                                             : std::string();
   };
   Class cls = NSClassFromString(text(0));
+  if (!access().reachesClass(cls)) return nullptr;
   SEL sel = sel_lookup(text(1));
-  Method found = class_getClassMethod(cls, sel);
+  Method found = NXScriptAccess::method(cls->metaclass(), sel);
   if (found == nullptr) return nullptr;
   auto invocation = invocationFor(objc_retain(static_cast<id>(cls)), sel, found);
   if (invocation == nullptr) return nullptr;
@@ -136,7 +138,9 @@ NXInvocation::Json NXInvocation::classCall(const Json& arguments) {
 std::string NXInvocation::__newObject(Ref<NXMethod> method) {
   if (!frameCanInvocate()) return resultWithNull();
   std::string className = textAt(method, 0);
-  Ref<NSObject> object = class_createInstance(NSClassFromString(className));
+  Class cls = NSClassFromString(className);
+  if (!access().reachesClass(cls)) return resultWithNull();
+  Ref<NSObject> object = class_createInstance(cls);
   if (object != nullptr) object = object->init();
   if (object == nullptr) return resultWithNull();
   std::string key = __trackObject_withKey(object, "");
@@ -146,7 +150,9 @@ std::string NXInvocation::__newObject(Ref<NXMethod> method) {
 
 void NXInvocation::__Instance(Ref<NXMethod> method) {
   if (!frameCanInvocate()) return;
-  Ref<NSObject> object = class_createInstance(NSClassFromString(textAt(method, 1)));
+  Class cls = NSClassFromString(textAt(method, 1));
+  if (!access().reachesClass(cls)) return;
+  Ref<NSObject> object = class_createInstance(cls);
   __trackObject_withKey(object, textAt(method, 0));
 }
 
@@ -177,8 +183,12 @@ NXInvocation::Json NXInvocation::__object_exec_args(const Json& key, const Json&
   Ref<NSObject> object = key.is_string() ? objects_.object(key.get<std::string>()) : nullptr;
   if (object == nullptr) return nullptr;
   SEL sel = selector.is_string() ? sel_lookup(selector.get<std::string>()) : nullptr;
-  if (!object->respondsToSelector(sel)) return Json::object();
-  auto invocation = invocationFor(object, sel, objc_lookUpMethod(object.get(), sel));
+  // What the bridge may not reach answers as a selector the object does not respond to.
+  Method found = access().reachesObject(object.get()) && sel != nullptr
+                     ? NXScriptAccess::method(object->isa(), sel)
+                     : nullptr;
+  if (found == nullptr) return Json::object();
+  auto invocation = invocationFor(object, sel, found);
   if (invocation == nullptr) return nullptr;
   if (descriptors.is_array() && !descriptors.empty()) {
     invocation->retainArguments();
@@ -214,6 +224,8 @@ std::string NXInvocation::implements(Ref<NXMethod> method) {
     key = __trackObject_withKey(object, key);
     if (key.empty()) return resultWithNull();
   }
+  // Forwarding methods are added only to classes the bridge reaches.
+  if (!access().reachesObject(object.get())) return resultWithNull();
   Class cls = object->isa();
   Protocol* protocol = objc_getProtocol(textAt(method, 1));
   if (protocol != nullptr && !class_conformsToProtocol(cls, protocol)) {
@@ -299,6 +311,11 @@ std::string NXInvocation::__loadDylib(Ref<NXMethod>) {
 void NXInvocation::setAttribute(Ref<NXMethod>) {}
 void NXInvocation::getAttribute(Ref<NXMethod>) {}
 
+NXScriptAccess NXInvocation::access() const {
+  auto context = appContext();
+  return NXScriptAccess(context == nullptr ? nullptr : &context->settings());
+}
+
 bool NXInvocation::frameCanInvocate() const {
   auto context = appContext();
   if (context == nullptr || !context->isStreamApp()) return true;
@@ -310,6 +327,7 @@ bool NXInvocation::frameCanInvocate() const {
 NXInvocation::Json NXInvocation::getMethodList(Class cls) {
   Json names = Json::array();
   for (Method method : class_copyMethodList(cls)) {
+    if (!NXScriptAccess::isScriptVisible(method)) continue;
     std::string name = NSStringFromSelector(method_getName(method));
     if (name.empty() || name.front() == '_' || name.front() == '.') continue;
     names.push_back(std::move(name));

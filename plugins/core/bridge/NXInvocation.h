@@ -8,10 +8,12 @@
 #include "platform/foundation/NSNotification.h"
 #include "platform/objc/NSInvocation.h"
 #include "plugins/core/bridge/NXObjectTable.h"
+#include "plugins/core/bridge/NXScriptAccess.h"
 
-// The script bridge: pages reach native classes by name, create objects and keep them under
-// ids, call any registered method through libffi, and receive calls from native code through
-// forwarding blocks and protocol implementations (`JSImplements`).
+// The script bridge: pages reach script-visible native classes by name (NXScriptAccess),
+// create objects and keep them under ids, call their script-visible methods through libffi, and
+// receive calls from native code through forwarding blocks and protocol implementations
+// (`JSImplements`).
 //
 // Every page method is synchronous and answers the JSON text of its result on the calling
 // thread; a page method answers null when the calling frame may not use the bridge (a
@@ -42,7 +44,8 @@ class NXInvocation : public NXPlugin {
   void getAttribute(Ref<NXMethod> method);
 
   bool frameCanInvocate() const;
-  // The names of the methods a class defines itself, without "_" and "." names.
+  // The names of the script-visible methods a class defines itself, without "_" and "."
+  // names.
   static Json getMethodList(Class cls);
   // Enters the object under `key` (a new id when empty); empty when refused or null.
   std::string __trackObject_withKey(Ref<NSObject> object, const std::string& key);
@@ -67,6 +70,7 @@ class NXInvocation : public NXPlugin {
 
  private:
   Json classCall(const Json& arguments);
+  NXScriptAccess access() const;
   Json frameWebview(const Ref<NSObject>& engine);
   void observeFrameCloses();
 

@@ -6,7 +6,7 @@
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(NXStruct) {
-  builder.method<&NXStruct::size>("size");
+  builder.scriptVisible().scriptMethod<&NXStruct::size>("size");
 }
 
 NXStruct::~NXStruct() {

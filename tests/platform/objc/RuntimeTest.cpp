@@ -111,9 +111,74 @@ TEST(ObjcRuntime, FailingMethodsAnswerZeroInsteadOfUnwinding) {
   EXPECT_EQ(objc_msgSend<int>(dog, sel("failWithResult")), 0);
 }
 
-TEST(ObjcRuntime, ExportedMarksOnlyActions) {
-  EXPECT_TRUE(class_getInstanceMethod(TestDog::class_(), sel("add:to:"))->exported);
-  EXPECT_FALSE(class_getInstanceMethod(TestDog::class_(), sel("setFrame:"))->exported);
+TEST(ObjcRuntime, ReachMarksOnMethodsAndClasses) {
+  struct Case {
+    const char* selector;
+    bool exported;
+    bool scriptVisible;
+  };
+  for (const Case& each : {Case{"add:to:", true, false}, Case{"setFrame:", false, false},
+                           Case{"charValue", false, true}, Case{"setFriend:", false, true}}) {
+    SCOPED_TRACE(each.selector);
+    Method method = class_getInstanceMethod(TestDog::class_(), sel(each.selector));
+    EXPECT_EQ(method->exported, each.exported);
+    EXPECT_EQ(method->scriptVisible, each.scriptVisible);
+  }
+  // The class mark is not inherited either way.
+  EXPECT_TRUE(TestDog::class_()->isScriptVisible());
+  EXPECT_FALSE(TestAnimal::class_()->isScriptVisible());
+  EXPECT_FALSE(TestDog::class_()->metaclass()->isScriptVisible());
+}
+
+// Entry points are plain C functions anyone holding the IMP can call (libffi, categories):
+// a receiver or object argument of the wrong class never reaches the member.
+TEST(ObjcRuntime, EntryPointsPassNilForObjectsOfTheWrongClass) {
+  auto dog = objc_new<TestDog>();
+  auto cat = objc_new<TestAnimal>();
+  auto text = NSString::make("not an animal");
+  auto entry = [](Ref<TestDog> receiver, const char* selector) {
+    return method_getImplementation(class_getInstanceMethod(receiver->isa(), sel(selector)));
+  };
+
+  using ObjectSetter = void (*)(id, SEL, id);
+  auto setFriend = reinterpret_cast<ObjectSetter>(entry(dog, "setFriend:"));
+  setFriend(dog.get(), sel("setFriend:"), cat.get());
+  EXPECT_EQ(dog->friend_, cat);
+  setFriend(dog.get(), sel("setFriend:"), text.get());
+  EXPECT_EQ(dog->friend_, nullptr);
+
+  using ClassName = id (*)(id, SEL, id);
+  auto nameOfClass = reinterpret_cast<ClassName>(entry(dog, "nameOfClass:"));
+  EXPECT_EQ(NSString::textOf(nameOfClass(dog.get(), sel("nameOfClass:"), TestDog::class_())),
+            "TestDog");
+  EXPECT_EQ(NSString::textOf(nameOfClass(dog.get(), sel("nameOfClass:"), text.get())), "nil");
+
+  // A receiver of another class answers zero, like nil.
+  using IntGetter = int (*)(id, SEL);
+  auto intValue = reinterpret_cast<IntGetter>(entry(dog, "intValue"));
+  EXPECT_EQ(intValue(dog.get(), sel("intValue")), -70000);
+  EXPECT_EQ(intValue(cat.get(), sel("intValue")), 0);
+  EXPECT_EQ(intValue(text.get(), sel("intValue")), 0);
+  EXPECT_EQ(intValue(nullptr, sel("intValue")), 0);
+  using Getter = id (*)(id, SEL);
+  auto kind = reinterpret_cast<Getter>(
+      method_getImplementation(class_getClassMethod(TestAnimal::class_(), sel("kind"))));
+  EXPECT_EQ(NSString::textOf(kind(TestDog::class_(), sel("kind"))), "TestDog");
+  EXPECT_EQ(kind(text.get(), sel("kind")), nullptr);
+}
+
+// An action needs its call object: nil or an object of the wrong class answers zero and the
+// member is never called.
+TEST(ObjcRuntime, ActionsAreNotCalledWithoutTheirObjects) {
+  auto dog = objc_new<TestDog>();
+  auto cat = objc_new<TestAnimal>();
+  using Adopt = long (*)(id, SEL, id);
+  auto adopt = reinterpret_cast<Adopt>(
+      method_getImplementation(class_getInstanceMethod(TestDog::class_(), sel("adopt:"))));
+  EXPECT_EQ(adopt(dog.get(), sel("adopt:"), nullptr), 0);
+  EXPECT_EQ(adopt(dog.get(), sel("adopt:"), NSString::make("x").get()), 0);
+  EXPECT_EQ(dog->adoptions_, 0);
+  EXPECT_EQ(adopt(dog.get(), sel("adopt:"), cat.get()), 1);
 }
 
 TEST(ObjcRuntime, PerformSelectorWithObjects) {

@@ -10,7 +10,8 @@ OBJC_IMPLEMENT(TestAnimal) {
 }
 
 OBJC_IMPLEMENT(TestDog) {
-  builder.method<&TestDog::charValue>("charValue")
+  builder.scriptVisible()
+      .scriptMethod<&TestDog::charValue>("charValue")
       .method<&TestDog::boolValue>("boolValue")
       .method<&TestDog::ucharValue>("ucharValue")
       .method<&TestDog::shortValue>("shortValue")
@@ -28,6 +29,9 @@ OBJC_IMPLEMENT(TestDog) {
       .method<&TestDog::friendOf>("friend")
       .action<&TestDog::add>("add:to:")
       .method<&TestDog::setFrame>("setFrame:")
+      .scriptMethod<&TestDog::setFriend>("setFriend:")
+      .method<&TestDog::nameOfClass>("nameOfClass:")
+      .action<&TestDog::adopt>("adopt:")
       .method<&TestDog::fail>("fail")
       .method<&TestDog::failWithResult>("failWithResult");
 }

@@ -49,9 +49,14 @@ class TestDog : public TestAnimal {
   Ref<TestAnimal> friendOf() const { return friend_; }
   double add(int a, double b) { return a + b; }
   void setFrame(TestRect frame) { frame_ = frame; }
+  void setFriend(const Ref<TestAnimal>& other) { friend_ = other; }
+  std::string nameOfClass(Class cls) const { return cls == nullptr ? "nil" : cls->name(); }
+  // A page action: counts the calls that reached it.
+  long adopt(Ref<TestAnimal> other) { return other == nullptr ? -1 : ++adoptions_; }
   void fail() { throw std::runtime_error("bad input"); }
   int failWithResult() { throw std::runtime_error("bad input"); }
 
   Ref<TestAnimal> friend_;
   TestRect frame_{};
+  long adoptions_ = 0;
 };

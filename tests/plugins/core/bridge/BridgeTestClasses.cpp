@@ -4,47 +4,48 @@
 #include "platform/foundation/NSDictionary.h"
 
 OBJC_IMPLEMENT(TestBridgeTypes) {
-  builder.method<&TestBridgeTypes::takeObject>("takeObject:")
-      .method<&TestBridgeTypes::takeText>("takeText:")
-      .method<&TestBridgeTypes::takeClass>("takeClass:")
-      .method<&TestBridgeTypes::takeSelector>("takeSelector:")
-      .method<&TestBridgeTypes::takeCString>("takeCString:")
-      .method<&TestBridgeTypes::takeBool>("takeBool:")
-      .method<&TestBridgeTypes::takeChar>("takeChar:")
-      .method<&TestBridgeTypes::takeUChar>("takeUChar:")
-      .method<&TestBridgeTypes::takeShort>("takeShort:")
-      .method<&TestBridgeTypes::takeUShort>("takeUShort:")
-      .method<&TestBridgeTypes::takeInt>("takeInt:")
-      .method<&TestBridgeTypes::takeUInt>("takeUInt:")
-      .method<&TestBridgeTypes::takeLong>("takeLong:")
-      .method<&TestBridgeTypes::takeULong>("takeULong:")
-      .method<&TestBridgeTypes::takeFloat>("takeFloat:")
-      .method<&TestBridgeTypes::takeDouble>("takeDouble:")
-      .method<&TestBridgeTypes::takeRect>("takeRect:")
-      .method<&TestBridgeTypes::takeQuad>("takeQuad:")
-      .method<&TestBridgeTypes::takePair>("takePair:")
-      .method<&TestBridgeTypes::takeInt_and>("takeInt:and:")
-      .method<&TestBridgeTypes::takeBlock>("takeBlock:")
-      .method<&TestBridgeTypes::takeJSON>("takeJSON:")
-      .method<&TestBridgeTypes::boolValue>("boolValue")
-      .method<&TestBridgeTypes::charValue>("charValue")
-      .method<&TestBridgeTypes::ucharValue>("ucharValue")
-      .method<&TestBridgeTypes::shortValue>("shortValue")
-      .method<&TestBridgeTypes::ushortValue>("ushortValue")
-      .method<&TestBridgeTypes::intValue>("intValue")
-      .method<&TestBridgeTypes::uintValue>("uintValue")
-      .method<&TestBridgeTypes::longValue>("longValue")
-      .method<&TestBridgeTypes::ulongValue>("ulongValue")
-      .method<&TestBridgeTypes::floatValue>("floatValue")
-      .method<&TestBridgeTypes::doubleValue>("doubleValue")
-      .method<&TestBridgeTypes::cString>("cString")
-      .method<&TestBridgeTypes::nullCString>("nullCString")
-      .method<&TestBridgeTypes::text>("text")
-      .method<&TestBridgeTypes::nothing>("nothing")
-      .method<&TestBridgeTypes::classValue>("classValue")
-      .method<&TestBridgeTypes::selectorValue>("selectorValue")
-      .method<&TestBridgeTypes::pair>("pair")
-      .method<&TestBridgeTypes::rect>("rect");
+  builder.scriptVisible()
+      .scriptMethod<&TestBridgeTypes::takeObject>("takeObject:")
+      .scriptMethod<&TestBridgeTypes::takeText>("takeText:")
+      .scriptMethod<&TestBridgeTypes::takeClass>("takeClass:")
+      .scriptMethod<&TestBridgeTypes::takeSelector>("takeSelector:")
+      .scriptMethod<&TestBridgeTypes::takeCString>("takeCString:")
+      .scriptMethod<&TestBridgeTypes::takeBool>("takeBool:")
+      .scriptMethod<&TestBridgeTypes::takeChar>("takeChar:")
+      .scriptMethod<&TestBridgeTypes::takeUChar>("takeUChar:")
+      .scriptMethod<&TestBridgeTypes::takeShort>("takeShort:")
+      .scriptMethod<&TestBridgeTypes::takeUShort>("takeUShort:")
+      .scriptMethod<&TestBridgeTypes::takeInt>("takeInt:")
+      .scriptMethod<&TestBridgeTypes::takeUInt>("takeUInt:")
+      .scriptMethod<&TestBridgeTypes::takeLong>("takeLong:")
+      .scriptMethod<&TestBridgeTypes::takeULong>("takeULong:")
+      .scriptMethod<&TestBridgeTypes::takeFloat>("takeFloat:")
+      .scriptMethod<&TestBridgeTypes::takeDouble>("takeDouble:")
+      .scriptMethod<&TestBridgeTypes::takeRect>("takeRect:")
+      .scriptMethod<&TestBridgeTypes::takeQuad>("takeQuad:")
+      .scriptMethod<&TestBridgeTypes::takePair>("takePair:")
+      .scriptMethod<&TestBridgeTypes::takeInt_and>("takeInt:and:")
+      .scriptMethod<&TestBridgeTypes::takeBlock>("takeBlock:")
+      .scriptMethod<&TestBridgeTypes::takeJSON>("takeJSON:")
+      .scriptMethod<&TestBridgeTypes::boolValue>("boolValue")
+      .scriptMethod<&TestBridgeTypes::charValue>("charValue")
+      .scriptMethod<&TestBridgeTypes::ucharValue>("ucharValue")
+      .scriptMethod<&TestBridgeTypes::shortValue>("shortValue")
+      .scriptMethod<&TestBridgeTypes::ushortValue>("ushortValue")
+      .scriptMethod<&TestBridgeTypes::intValue>("intValue")
+      .scriptMethod<&TestBridgeTypes::uintValue>("uintValue")
+      .scriptMethod<&TestBridgeTypes::longValue>("longValue")
+      .scriptMethod<&TestBridgeTypes::ulongValue>("ulongValue")
+      .scriptMethod<&TestBridgeTypes::floatValue>("floatValue")
+      .scriptMethod<&TestBridgeTypes::doubleValue>("doubleValue")
+      .scriptMethod<&TestBridgeTypes::cString>("cString")
+      .scriptMethod<&TestBridgeTypes::nullCString>("nullCString")
+      .scriptMethod<&TestBridgeTypes::text>("text")
+      .scriptMethod<&TestBridgeTypes::nothing>("nothing")
+      .scriptMethod<&TestBridgeTypes::classValue>("classValue")
+      .scriptMethod<&TestBridgeTypes::selectorValue>("selectorValue")
+      .scriptMethod<&TestBridgeTypes::pair>("pair")
+      .scriptMethod<&TestBridgeTypes::rect>("rect");
 }
 
 void TestBridgeTypes::takeJSON(const Ref<NSObject>& value) {
@@ -59,11 +60,12 @@ void TestBridgeTypes::takeJSON(const Ref<NSObject>& value) {
 }
 
 OBJC_IMPLEMENT(TestBridgeHidden) {
-  builder.method<&TestBridgeHidden::hidden>("_hidden")
-      .method<&TestBridgeHidden::hidden>(".cxx_destruct")
-      .classMethod<&TestBridgeHidden::classHidden>("_classHidden");
+  builder.scriptVisible()
+      .scriptMethod<&TestBridgeHidden::hidden>("_hidden")
+      .scriptMethod<&TestBridgeHidden::hidden>(".cxx_destruct")
+      .scriptClassMethod<&TestBridgeHidden::classHidden>("_classHidden");
 }
 
 OBJC_IMPLEMENT(UIAlertViewProbe) {
-  builder.method<&UIAlertViewProbe::show>("show");
+  builder.scriptVisible().scriptMethod<&UIAlertViewProbe::show>("show");
 }

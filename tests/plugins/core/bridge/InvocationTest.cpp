@@ -28,8 +28,9 @@ TEST(BridgeInvocation, ImportListsOwnPublicMethods) {
   EXPECT_EQ(bridgeCall(app, "import", Json{"NoSuchClass"}), Json::object());
   EXPECT_EQ(bridgeCall(app, "import", Json{5}), nullptr);
 
-  EXPECT_EQ(bridgeCall(app, "__inheritList", Json{"NXInvocation"}),
-            Json({"NXInvocation", "NXPlugin", "NSObject"}));
+  EXPECT_EQ(bridgeCall(app, "__inheritList", Json{"NXBridgeArray"}), nullptr);
+  EXPECT_EQ(bridgeCall(app, "__inheritList", Json{"__NSArrayM"}),
+            Json({"__NSArrayM", "NSArray", "NSObject"}));
   EXPECT_EQ(bridgeCall(app, "__inheritList", Json{"NoSuchClass"}), nullptr);
 }
 
@@ -181,8 +182,8 @@ TEST(BridgeInvocation, WebViewsOfFramesGoWhenTheirFrameCloses) {
   app.frame("other");
   Json own = bridgeCall(app, "currentWebview", Json::array());
   EXPECT_EQ(own["className"], "H5WEWebView");
-  EXPECT_EQ(bridgeCall(app, "__exec", Json{own["value"], "URL"}),
-            basic(app.frame("main")->pageurl()));
+  // A host class: the page holds the web view (to pass it on) but reaches none of its methods.
+  EXPECT_EQ(bridgeCall(app, "__exec", Json{own["value"], "URL"}), Json::object());
   Json other = bridgeCall(app, "getWebviewById", Json{"other"});
   ASSERT_EQ(other["type"], "object");
   EXPECT_EQ(bridgeObject<H5WEWebView>(app, other["value"]),
@@ -191,7 +192,7 @@ TEST(BridgeInvocation, WebViewsOfFramesGoWhenTheirFrameCloses) {
 
   app.closeFrame("other");
   EXPECT_EQ(bridgeCall(app, "__exec", Json{other["value"], "URL"}), nullptr);
-  EXPECT_NE(bridgeCall(app, "__exec", Json{own["value"], "URL"}), nullptr);
+  EXPECT_EQ(bridgeCall(app, "__exec", Json{own["value"], "URL"}), Json::object());
 }
 
 TEST(BridgeInvocation, NativeOnlyEntriesStayInert) {
