@@ -1,10 +1,11 @@
 // A page's `__exec:` of a method taking two numbers and answering a number: the page's JSON
-// text in, the bridge's record text out, beside the same addition called directly in C++.
-// Reports calls per second.
+// text in (parsed as page text is, depth-bounded), the bridge's record text out, beside the same
+// addition called directly in C++. Reports calls per second.
 #include <benchmark/benchmark.h>
 
 #include "host/MVRAppContext.h"
 #include "host/MVRPluginDispatcher.h"
+#include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "plugins/core/bridge/NXBridgeCalculator.h"
 #include "plugins/core/bridge/NXInvocation.h"
@@ -41,7 +42,7 @@ void BridgeExecAddition(benchmark::State& state) {
   const std::string page =
       R"([")" + key + R"(","add:to:",[{"type":"number","value":2},{"type":"number","value":3.5}]])";
   for (auto _ : state) {
-    std::string answer = bridge->__exec(NXMethod::make(Json::parse(page), "main"));
+    std::string answer = bridge->__exec(NXMethod::make(JSONReader::parse(page), "main"));
     benchmark::DoNotOptimize(answer.data());
   }
   if (bridge->__exec(NXMethod::make(Json::parse(page), "main")) !=

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/foundation/ASCIIText.h"
+#include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNull.h"
@@ -31,6 +32,17 @@ char parameterCode(const NSInvocation& invocation, std::size_t index) {
 void storeObject(const Ref<NSObject>& object, NSInvocation& invocation, std::size_t index) {
   id raw = object.get();
   invocation.setArgument(&raw, index);
+}
+
+// Whether no array or object in `value` lies more than `levels` deep. Page text is bounded when
+// parsed; values made natively are checked here before the recursive conversion and copy.
+bool nestedWithin(const nlohmann::ordered_json& value, std::size_t levels) {
+  if (!value.is_structured()) return true;
+  if (levels == 0) return false;
+  for (const auto& element : value) {
+    if (!nestedWithin(element, levels - 1)) return false;
+  }
+  return true;
 }
 
 // Dictionaries keep their JSON; array elements become the objects the device would hand
@@ -88,8 +100,9 @@ void NXArgumentConverter::setArgument(NXInvocation& bridge, const Json& descript
 
   if (word == "jsonobject") {
     if (code != '@') return;
-    if (value.is_object() || value.is_array())
+    if (value.is_structured() && nestedWithin(value, JSONReader::kDefaultMaxDepth)) {
       storeObject(objectFromJSON(value), invocation, index);
+    }
   } else if (word == "object") {
     setObject(bridge, value, invocation, index);
   } else if (word == "@selector") {

@@ -18,6 +18,7 @@
 #include "platform/objc/Runtime.h"
 #include "plugins/core/bridge/JSImplements.h"
 #include "plugins/core/bridge/NXArgumentConverter.h"
+#include "plugins/core/bridge/NXCallPlan.h"
 #include "plugins/core/bridge/NXFFIArgument.h"
 #include "plugins/core/bridge/NXForwarding.h"
 #include "plugins/core/bridge/NXScriptAccess.h"
@@ -52,15 +53,6 @@ std::string textAt(const Ref<NXMethod>& method, std::size_t index) {
 
 Json objectRecord(const std::string& className, const std::string& key) {
   return Json{{"type", "object"}, {"className", className}, {"value", key}};
-}
-
-Ref<NSInvocation> invocationFor(const Ref<NSObject>& target, SEL sel, Method method) {
-  auto signature = NSMethodSignature::signatureWithObjCTypes(method_getTypeEncoding(method));
-  auto invocation = NSInvocation::invocationWithMethodSignature(signature);
-  if (invocation == nullptr) return nullptr;
-  invocation->setTarget(target);
-  invocation->setSelector(sel);
-  return invocation;
 }
 
 // On the oldest systems alert views must be driven from the main queue.
@@ -124,14 +116,13 @@ NXInvocation::Json NXInvocation::classCall(const Json& arguments) {
   Class cls = NSClassFromString(text(0));
   if (!access().reachesClass(cls)) return nullptr;
   SEL sel = sel_lookup(text(1));
-  Method found = NXScriptAccess::method(cls->metaclass(), sel);
-  if (found == nullptr) return nullptr;
-  auto invocation = invocationFor(objc_retain(static_cast<id>(cls)), sel, found);
-  if (invocation == nullptr) return nullptr;
+  const NXCallPlan* plan = NXCallPlan::forMethod(NXScriptAccess::method(cls->metaclass(), sel));
+  if (plan == nullptr) return nullptr;
+  auto invocation = plan->invocation(objc_retain(static_cast<id>(cls)));
   invocation->retainArguments();
   if (arguments.size() > 2) __setArgument_toInvocation(arguments[2], invocation);
-  invocation->invoke();
-  if (invocation->methodSignature()->methodReturnLength() == 0) return Json::object();
+  invocation->invokeUsingIMP(method_getImplementation(plan->method()));
+  if (!plan->hasResult()) return Json::object();
   return __getReturnInvocation(invocation);
 }
 
@@ -188,8 +179,9 @@ NXInvocation::Json NXInvocation::__object_exec_args(const Json& key, const Json&
                      ? NXScriptAccess::method(object->isa(), sel)
                      : nullptr;
   if (found == nullptr) return Json::object();
-  auto invocation = invocationFor(object, sel, found);
-  if (invocation == nullptr) return nullptr;
+  const NXCallPlan* plan = NXCallPlan::forMethod(found);
+  if (plan == nullptr) return nullptr;
+  auto invocation = plan->invocation(object);
   if (descriptors.is_array() && !descriptors.empty()) {
     invocation->retainArguments();
     __setArgument_toInvocation(descriptors, invocation);
@@ -202,8 +194,8 @@ NXInvocation::Json NXInvocation::__object_exec_args(const Json& key, const Json&
     });
     return nullptr;
   }
-  invocation->invoke();
-  if (invocation->methodSignature()->methodReturnLength() == 0) return nullptr;
+  invocation->invokeUsingIMP(method_getImplementation(plan->method()));
+  if (!plan->hasResult()) return nullptr;
   return __getReturnInvocation(invocation);
 }
 

@@ -45,7 +45,8 @@ OBJC_IMPLEMENT(TestBridgeTypes) {
       .scriptMethod<&TestBridgeTypes::classValue>("classValue")
       .scriptMethod<&TestBridgeTypes::selectorValue>("selectorValue")
       .scriptMethod<&TestBridgeTypes::pair>("pair")
-      .scriptMethod<&TestBridgeTypes::rect>("rect");
+      .scriptMethod<&TestBridgeTypes::rect>("rect")
+      .method<&TestBridgeTypes::nativeOnly>("nativeOnly");
 }
 
 void TestBridgeTypes::takeJSON(const Ref<NSObject>& value) {
@@ -68,4 +69,9 @@ OBJC_IMPLEMENT(TestBridgeHidden) {
 
 OBJC_IMPLEMENT(UIAlertViewProbe) {
   builder.scriptVisible().scriptMethod<&UIAlertViewProbe::show>("show");
+}
+
+OBJC_IMPLEMENT(TestBridgeUnlisted) {
+  builder.scriptMethod<&TestBridgeUnlisted::ping>("ping")
+      .scriptClassMethod<&TestBridgeUnlisted::classPing>("classPing");
 }

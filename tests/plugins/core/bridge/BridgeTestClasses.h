@@ -74,6 +74,8 @@ class TestBridgeTypes : public NSObject {
   SEL selectorValue() const { return sel_registerName("takeInt:"); }
   TestBridgePair pair() const { return {'x', 7}; }
   CGRect rect() const { return {{1, 2}, {3, 4}}; }
+  // Registered for native code only.
+  int nativeOnly() const { return 1; }
 
   Ref<NSBlock> block_;
 };
@@ -90,4 +92,12 @@ class UIAlertViewProbe : public NSObject {
   OBJC_CLASS(UIAlertViewProbe, NSObject);
   int shown = 0;
   int show() { return ++shown; }
+};
+
+// Script-visible methods on a class that is not marked itself: reachable only when the
+// application's "scriptClasses" setting names it.
+class TestBridgeUnlisted : public NSObject {
+  OBJC_CLASS(TestBridgeUnlisted, NSObject);
+  int ping() const { return 7; }
+  static int classPing() { return 8; }
 };

@@ -89,6 +89,19 @@ TEST(BridgeConversion, DescriptorsBeyondTheParametersAreIgnored) {
   EXPECT_EQ(received(app, "takeInt:and:", "not an array"), Json({0, 0}));
 }
 
+// Page text is depth-bounded when parsed; a value made natively is bounded the same way before
+// it is converted (recursively) into objects.
+TEST(BridgeConversion, JSONObjectsNestedBeyondTheBoundStayUnset) {
+  TestApp app(bridgeFeatures());
+  auto nested = [](std::size_t levels) {
+    Json value = 1;
+    for (std::size_t i = 0; i < levels; ++i) value = Json::array({std::move(value)});
+    return value;
+  };
+  EXPECT_NE(received(app, "takeJSON:", Json{descriptor("jsonObject", nested(512))}), nullptr);
+  EXPECT_EQ(received(app, "takeJSON:", Json{descriptor("jsonObject", nested(513))}), nullptr);
+}
+
 TEST(BridgeConversion, NumberBytesOnlyForOneCharacterCodes) {
   EXPECT_EQ(NXInvocation::JSNumberValue2PtrAlloc_type(3, "q").size(), 8u);
   EXPECT_EQ(NXInvocation::JSNumberValue2PtrAlloc_type(3, "B").size(), 1u);
