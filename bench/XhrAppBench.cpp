@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/XhrBodies.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 extern char** environ;
@@ -29,18 +30,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kRounds = 7;
 constexpr std::size_t kSize = 10 * 1024 * 1024;
-
-const std::string kProse =
-    "The quick brown fox jumps over the lazy dog while the five boxing wizards jump quickly.\n";
-const std::string kRecords = "{\"id\":12345,\"name\":\"item\",\"tags\":[\"a\",\"b\"]},\n";
-
-std::string bodyOf(const std::string& line, std::size_t size) {
-  std::string body;
-  body.reserve(size + line.size());
-  while (body.size() < size) body += line;
-  body.resize(size);
-  return body;
-}
 
 // One application folder per body, each printing into its own file.
 class AppRun {
