@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
+#include "bench/XhrBodies.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRPluginDispatcher.h"
@@ -18,19 +19,6 @@ namespace {
 
 constexpr int kRounds = 7;
 using Json = nlohmann::ordered_json;
-
-// Prose, with a line break now and then, or JSON records, with an escape every few bytes.
-const std::string kProse =
-    "The quick brown fox jumps over the lazy dog while the five boxing wizards jump quickly.\n";
-const std::string kRecords = "{\"id\":12345,\"name\":\"item\",\"tags\":[\"a\",\"b\"]},\n";
-
-std::string bodyOf(const std::string& line, std::size_t size) {
-  std::string body;
-  body.reserve(size + line.size());
-  while (body.size() < size) body += line;
-  body.resize(size);
-  return body;
-}
 
 class XhrDownload {
  public:

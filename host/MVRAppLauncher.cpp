@@ -78,6 +78,20 @@ void printDelivery(const Ref<MVRCoreAppFrame>& frame, const Json& entry) {
   print(line);
 }
 
+// The line printDelivery would make of a streamed answer, written from its pieces as they are:
+// its text, megabytes long for a large download, is neither parsed nor written again.
+void printStreamedDelivery(const Ref<MVRCoreAppFrame>& frame, const std::string& callbackId,
+                           std::string_view shared, std::string_view tail) {
+  const auto text = [](const std::string& value) {
+    return Json(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  std::cout << R"({"frame":)" << text(frame->frameID()) << R"(,"callbackId":)" << text(callbackId)
+            << R"(,"result":)";
+  std::cout.write(shared.data(), static_cast<std::streamsize>(shared.size()));
+  std::cout.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+  std::cout << "}\n" << std::flush;
+}
+
 // Waits for the queues to drain (bounded), then ends the application through its life cycle.
 void terminateWhenIdle(double deadline) {
   if (!NSRunLoop::main().isIdle() && RunLoopClock::now() < deadline) {
@@ -164,6 +178,7 @@ void MVRAppLauncher::start(MVRCore& core) {
   if (context == nullptr || !state.script) return;
   WXComponent::setEventSink(print);
   context->appWindow()->setListener(printDelivery);
+  context->appWindow()->setStreamListener(printStreamedDelivery);
   context->appWindow()->setKeepsTranscripts(false);  // printed as they come; never read back
   const std::string& launchID = state.manifest.id;
   std::string base = "file://" + context->appInfo()->wwwPath() + "/" + state.manifest.launch;

@@ -33,6 +33,11 @@ void MVRAppWindow::setListener(Listener listener) {
   for (const auto& frame : frames_) listenTo(frame);
 }
 
+void MVRAppWindow::setStreamListener(StreamListener listener) {
+  streamListener_ = std::move(listener);
+  for (const auto& frame : frames_) listenTo(frame);
+}
+
 void MVRAppWindow::setKeepsTranscripts(bool keeps) {
   keepsTranscripts_ = keeps;
   for (const auto& frame : frames_) frame->setKeepsTranscript(keeps);
@@ -40,11 +45,19 @@ void MVRAppWindow::setKeepsTranscripts(bool keeps) {
 
 void MVRAppWindow::listenTo(const Ref<MVRCoreAppFrame>& frame) {
   frame->setKeepsTranscript(keepsTranscripts_);
-  if (!listener_) return;
   WeakRef<MVRCoreAppFrame> weak = frame;
-  frame->setListener([listener = listener_, weak](const nlohmann::ordered_json& entry) {
-    if (auto strong = weak.lock()) listener(strong, entry);
-  });
+  if (listener_) {
+    frame->setListener([listener = listener_, weak](const nlohmann::ordered_json& entry) {
+      if (auto strong = weak.lock()) listener(strong, entry);
+    });
+  }
+  if (streamListener_) {
+    frame->setStreamListener([listener = streamListener_, weak](const std::string& callbackId,
+                                                                std::string_view shared,
+                                                                std::string_view tail) {
+      if (auto strong = weak.lock()) listener(strong, callbackId, shared, tail);
+    });
+  }
 }
 
 Ref<MVRCoreAppFrame> MVRAppWindow::getFrameByID(const std::string& frameID) const {

@@ -29,6 +29,11 @@ class MVRAppWindow final : public NSObject {
   // Hears every entry delivered to any frame of the window, with its frame.
   using Listener = std::function<void(const Ref<MVRCoreAppFrame>&, const nlohmann::ordered_json&)>;
   void setListener(Listener listener);
+  // Hears streamed answers in place of the listener (see MVRCoreAppFrame::setStreamListener).
+  using StreamListener =
+      std::function<void(const Ref<MVRCoreAppFrame>&, const std::string& callbackId,
+                         std::string_view shared, std::string_view tail)>;
+  void setStreamListener(StreamListener listener);
   // Applies to every frame, open now or later (see MVRCoreAppFrame::setKeepsTranscript).
   void setKeepsTranscripts(bool keeps);
 
@@ -36,6 +41,7 @@ class MVRAppWindow final : public NSObject {
   WeakRef<MVRAppContext> context_;
   std::vector<Ref<MVRCoreAppFrame>> frames_;
   Listener listener_;
+  StreamListener streamListener_;
   bool keepsTranscripts_ = true;
 
   void listenTo(const Ref<MVRCoreAppFrame>& frame);

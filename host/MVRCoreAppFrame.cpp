@@ -29,6 +29,12 @@ void MVRCoreAppFrame::deliverCallback(const std::string& callbackId, std::string
   record({"callbackId", callbackId, std::move(resultJSON)});
 }
 
+void MVRCoreAppFrame::deliverCallback(const std::string& callbackId,
+                                      std::shared_ptr<const MVRSharedText> shared,
+                                      std::size_t length, std::string tail) {
+  record({"callbackId", callbackId, std::move(tail), std::move(shared), length});
+}
+
 void MVRCoreAppFrame::recordSyncAnswer(const std::string& call, const std::string& answer) {
   record({"sync", call, answer});
 }
@@ -40,8 +46,14 @@ void MVRCoreAppFrame::evaluateJavaScript(const std::string& script) {
 // Answers that are not JSON (a synchronous "undefined", say) stay texts.
 MVRCoreAppFrame::Json MVRCoreAppFrame::toJson(const Entry& entry) {
   if (std::string_view(entry.kind) == "script") return Json{{"script", entry.text}};
-  Json value = Json::parse(entry.text, nullptr, false);
-  if (value.is_discarded()) value = entry.text;
+  std::string joined;
+  if (entry.shared) {
+    entry.shared->read(entry.sharedLength, [&joined](std::string_view shared) { joined = shared; });
+    joined += entry.text;
+  }
+  const std::string& text = entry.shared ? joined : entry.text;
+  Json value = Json::parse(text, nullptr, false);
+  if (value.is_discarded()) value = text;
   const char* valueKey = std::string_view(entry.kind) == "sync" ? "value" : "result";
   return Json{{entry.kind, entry.key}, {valueKey, std::move(value)}};
 }
@@ -55,7 +67,13 @@ void MVRCoreAppFrame::record(Entry entry) {
     return;
   }
   if (closed_) return;
-  if (listener_) listener_(toJson(entry));
+  if (entry.shared && streamListener_) {
+    entry.shared->read(entry.sharedLength, [this, &entry](std::string_view shared) {
+      streamListener_(entry.key, shared, entry.text);
+    });
+  } else if (listener_) {
+    listener_(toJson(entry));
+  }
   if (!keepsTranscript_) return;
   std::lock_guard guard(transcriptLock_);
   transcript_.push_back(std::move(entry));

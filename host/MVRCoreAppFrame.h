@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "host/H5WEWebEngine.h"
+#include "host/MVRSharedText.h"
 #include "platform/objc/NSObject.h"
 
 class MVRAppContext;
@@ -20,6 +22,9 @@ class MVRCoreAppFrame final : public NSObject {
   OBJC_CLASS(MVRCoreAppFrame, NSObject);
   using Json = nlohmann::ordered_json;
   using Listener = std::function<void(const Json& entry)>;
+  // A streamed answer's text in its two pieces: the shared prefix, then the answer's own tail.
+  using StreamListener = std::function<void(const std::string& callbackId, std::string_view shared,
+                                            std::string_view tail)>;
 
   static Ref<MVRCoreAppFrame> make(std::string frameID, std::string name, std::string baseURL,
                                    const Ref<MVRAppContext>& context);
@@ -37,12 +42,20 @@ class MVRCoreAppFrame final : public NSObject {
 
   // Takes the text by value: a large answer moves into the transcript instead of being copied.
   void deliverCallback(const std::string& callbackId, std::string resultJSON);
+  // A streamed answer: the first `length` bytes of `shared`, then `tail`, together JSON exactly
+  // as the host's writer makes it (listeners may pass it on as is). The answers of one stream
+  // share its growing text, so each costs its tail rather than a copy of all before it.
+  void deliverCallback(const std::string& callbackId, std::shared_ptr<const MVRSharedText> shared,
+                       std::size_t length, std::string tail);
   void recordSyncAnswer(const std::string& call, const std::string& answer);
   void evaluateJavaScript(const std::string& script);
 
   // Every entry so far: {"callbackId", "result"}, {"sync", "value"} or {"script"}.
   Json transcript() const;
   void setListener(Listener listener) { listener_ = std::move(listener); }
+  // When set, hears streamed answers in place of the listener, their text neither joined nor
+  // parsed.
+  void setStreamListener(StreamListener listener) { streamListener_ = std::move(listener); }
   // Whether entries are kept for `transcript` (on by default, for tests). A long-running
   // application that only listens turns it off so answers are not held forever.
   void setKeepsTranscript(bool keeps) { keepsTranscript_ = keeps; }
@@ -58,7 +71,9 @@ class MVRCoreAppFrame final : public NSObject {
   struct Entry {
     const char* kind;  // "callbackId", "sync" or "script"
     std::string key;
-    std::string text;
+    std::string text;  // all of it, or what follows the shared prefix
+    std::shared_ptr<const MVRSharedText> shared;
+    std::size_t sharedLength = 0;
   };
   void record(Entry entry);
   static Json toJson(const Entry& entry);
@@ -71,6 +86,7 @@ class MVRCoreAppFrame final : public NSObject {
   std::vector<Entry> transcript_;
   mutable std::mutex transcriptLock_;
   Listener listener_;
+  StreamListener streamListener_;
   bool keepsTranscript_ = true;
   std::map<std::string, Ref<NXPlugin>> plugins_;
   bool closed_ = false;

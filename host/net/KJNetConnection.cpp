@@ -1,7 +1,6 @@
 #include "host/net/KJNetConnection.h"
 
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 
 #include "host/net/KJNetEventSink.h"
@@ -63,7 +62,7 @@ void KJNetConnection::setAllHTTPHeaderFields(const nlohmann::ordered_json& heade
 }
 
 void KJNetConnection::setTimeoutInterval(double seconds) {
-  request_.timeout = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+  request_.timeout = seconds > 0 ? seconds : 0;
 }
 
 void KJNetConnection::start() {

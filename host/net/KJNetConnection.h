@@ -35,8 +35,11 @@ class KJNetConnection : public NSObject {
   void setReqBody(const std::string& body) { request_.body = body; }
   // A JSON object of texts; other values are skipped, anything but an object clears the fields.
   void setAllHTTPHeaderFields(const nlohmann::ordered_json& headers);
-  // Seconds for the whole exchange; 0 or less (or not finite) for none.
+  // Seconds for the whole exchange; 0 or less (or not a number) for none.
   void setTimeoutInterval(double seconds);
+  // Decoded body bytes past which the exchange fails (NSURLErrorDataLengthExceedsMaximum);
+  // 0 for no limit.
+  void setMaxBodyBytes(std::uint64_t bytes) { request_.maxBodyBytes = bytes; }
   const KJNetRequest& request() const { return request_; }
 
   // Sends the request, first cancelling a transfer still running. A request that cannot be

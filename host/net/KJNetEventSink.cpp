@@ -48,9 +48,13 @@ void KJNetEventSink::flush() {
   {
     std::lock_guard lock(mutex_);
     bytes.swap(pending_);
+    pending_.swap(spare_);
     flushQueued_ = false;
   }
   if (auto connection = connection_.lock(); connection && !bytes.empty()) {
     connection->receiveData(transfer_, bytes);
   }
+  bytes.clear();
+  std::lock_guard lock(mutex_);
+  if (bytes.capacity() > spare_.capacity()) spare_.swap(bytes);
 }

@@ -13,7 +13,9 @@ class KJNetConnection;
 
 // Carries one transfer's events from the network thread to its connection on the main run
 // loop. Data is pooled: while a delivery is queued, later bytes join it instead of queueing
-// more blocks, so a fast download costs a few main-loop turns rather than one per read.
+// more blocks, so a fast download costs a few main-loop turns rather than one per read. Two
+// buffers take turns (one fills while the other is delivered), so a long download reuses the
+// same memory instead of growing a fresh buffer for every delivery.
 // The connection is held weakly; it is kept alive only for the length of each delivery.
 class KJNetEventSink : public std::enable_shared_from_this<KJNetEventSink> {
  public:
@@ -34,5 +36,6 @@ class KJNetEventSink : public std::enable_shared_from_this<KJNetEventSink> {
   const std::uint64_t transfer_;
   std::mutex mutex_;
   std::string pending_;
+  std::string spare_;  // emptied after a delivery, kept for its room
   bool flushQueued_ = false;
 };

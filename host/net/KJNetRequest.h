@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,9 @@ struct KJNetRequest {
   std::string password;
   bool verifyTLS = true;
   double timeout = 0;  // seconds for the whole exchange, redirects included; 0 for none
+  // Bytes of body, counted after content decoding (a small gzip body may inflate to gigabytes),
+  // beyond which the exchange fails; 0 for no limit.
+  std::uint64_t maxBodyBytes = 0;
 
   struct Refusal {
     long code;  // NSURLErrorDomain

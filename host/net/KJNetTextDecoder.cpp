@@ -26,49 +26,40 @@ KJNetTextDecoder::~KJNetTextDecoder() {
   if (converter_ != kNoConverter) iconv_close(converter_);
 }
 
-void KJNetTextDecoder::append(std::string_view bytes) {
-  if (failed_ || bytes.empty()) return;
+std::string_view KJNetTextDecoder::append(std::string_view bytes) {
+  if (failed_ || bytes.empty()) return {};
   // Only a character split across chunks is copied; the common case decodes in place.
-  std::string joined;
   if (!tail_.empty()) {
-    joined = std::move(tail_);
+    joined_.assign(tail_).append(bytes);
     tail_.clear();
-    joined.append(bytes);
-    bytes = joined;
+    bytes = joined_;
   }
-  if (encoding_ == Encoding::utf8) {
-    decodeUTF8(bytes);
-  } else {
-    decodeGB18030(bytes);
-  }
+  return encoding_ == Encoding::utf8 ? decodeUTF8(bytes) : decodeGB18030(bytes);
 }
 
 void KJNetTextDecoder::finish() {
   if (!tail_.empty()) failed_ = true;
 }
 
-const std::string* KJNetTextDecoder::text() const {
-  return failed_ || !tail_.empty() ? nullptr : &text_;
-}
-
-void KJNetTextDecoder::decodeUTF8(std::string_view bytes) {
+std::string_view KJNetTextDecoder::decodeUTF8(std::string_view bytes) {
   const UTF8::Scan scan = UTF8::scan(bytes);
-  text_.append(bytes.substr(0, scan.valid));
   if (scan.end == UTF8::End::invalid) failed_ = true;
   if (scan.end == UTF8::End::partialTail) tail_ = bytes.substr(scan.valid);
+  return bytes.substr(0, scan.valid);
 }
 
-void KJNetTextDecoder::decodeGB18030(std::string_view bytes) {
+std::string_view KJNetTextDecoder::decodeGB18030(std::string_view bytes) {
+  out_.clear();
   char* in = const_cast<char*>(bytes.data());
   std::size_t inLeft = bytes.size();
   while (inLeft > 0) {
-    const std::size_t start = text_.size();
-    text_.resize(start + inLeft * kOutputPerInput + kOutputSlack);
-    char* out = text_.data() + start;
-    std::size_t outLeft = text_.size() - start;
+    const std::size_t start = out_.size();
+    out_.resize(start + inLeft * kOutputPerInput + kOutputSlack);
+    char* out = out_.data() + start;
+    std::size_t outLeft = out_.size() - start;
     const std::size_t result = iconv(converter_, &in, &inLeft, &out, &outLeft);
     const int error = errno;
-    text_.resize(text_.size() - outLeft);
+    out_.resize(out_.size() - outLeft);
     if (result != static_cast<std::size_t>(-1)) break;
     if (error == E2BIG) continue;
     if (error == EINVAL) {
@@ -78,4 +69,5 @@ void KJNetTextDecoder::decodeGB18030(std::string_view bytes) {
     }
     break;
   }
+  return out_;
 }

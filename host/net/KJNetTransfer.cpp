@@ -1,6 +1,7 @@
 #include "host/net/KJNetTransfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string_view>
 
@@ -8,10 +9,14 @@
 #include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/foundation/NSHTTPURLResponse.h"
+#include "platform/foundation/NumberCast.h"
 
 namespace {
 
 constexpr int kMaxRedirects = 20;
+// A longer time-out (a page may ask for 1e30 ms) waits this long: a year keeps the deadline
+// and curl's count of milliseconds far from overflowing.
+constexpr std::int64_t kLongestTimeoutMs = 365LL * 24 * 60 * 60 * 1000;
 constexpr long kReadBufferBytes = 256 * 1024;
 
 // NSURLErrorDomain codes.
@@ -24,6 +29,7 @@ constexpr long kCannotConnectToHost = -1004;
 constexpr long kConnectionLost = -1005;
 constexpr long kTooManyRedirects = -1007;
 constexpr long kCannotDecodeContent = -1016;
+constexpr long kDataLengthExceedsMaximum = -1103;
 constexpr long kSecureConnectionFailed = -1200;
 constexpr long kServerCertificateUntrusted = -1202;
 
@@ -47,9 +53,9 @@ KJNetTransfer::KJNetTransfer(std::uint64_t id, KJNetRequest request,
     : id_(id), request_(std::move(request)), sink_(std::move(sink)), easy_(curl_easy_init()) {
   origin_ = URLParts::parse(request_.url);
   if (request_.timeout > 0) {
-    deadline_ = std::chrono::steady_clock::now() +
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(request_.timeout));
+    const std::int64_t milliseconds =
+        std::min(nx_saturate<std::int64_t>(std::ceil(request_.timeout * 1000)), kLongestTimeoutMs);
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   }
 }
 
@@ -73,6 +79,7 @@ bool KJNetTransfer::prepare() {
   location_.clear();
   redirecting_ = false;
   headSent_ = false;
+  bodyBytes_ = 0;
 
   curl_easy_reset(easy_);
   curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
@@ -147,9 +154,14 @@ std::size_t KJNetTransfer::onHeader(char* data, std::size_t size, std::size_t co
 
 std::size_t KJNetTransfer::onBody(char* data, std::size_t size, std::size_t count, void* self) {
   auto* transfer = static_cast<KJNetTransfer*>(self);
+  const std::size_t length = size * count;
   if (!transfer->headSent_ && !transfer->redirecting_) transfer->headerBlockEnded();
-  if (!transfer->redirecting_) transfer->sink_->data(data, size * count);
-  return size * count;
+  if (transfer->redirecting_) return length;
+  transfer->bodyBytes_ += length;
+  // Anything but `length` makes curl stop with a write error; complete() says why.
+  if (transfer->tooLong()) return 0;
+  transfer->sink_->data(data, length);
+  return length;
 }
 
 // Called for every header line of every response (interim ones included), then trailers.
@@ -199,6 +211,10 @@ void KJNetTransfer::headerBlockEnded() {
 }
 
 bool KJNetTransfer::complete(CURLcode result) {
+  if (tooLong()) {
+    fail(kDataLengthExceedsMaximum, "resource exceeds maximum size");
+    return false;
+  }
   if (result != CURLE_OK) {
     failWith(result);
     return false;

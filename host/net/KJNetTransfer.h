@@ -42,6 +42,7 @@ class KJNetTransfer {
   bool redirect();
   void setMethodAndBody();
   void buildHeaderList();
+  bool tooLong() const { return request_.maxBodyBytes != 0 && bodyBytes_ > request_.maxBodyBytes; }
   void fail(long code, std::string message);
   void failWith(CURLcode result);
 
@@ -59,4 +60,5 @@ class KJNetTransfer {
   std::string location_;
   bool redirecting_ = false;
   bool headSent_ = false;
+  std::uint64_t bodyBytes_ = 0;  // after content decoding
 };

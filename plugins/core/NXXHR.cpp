@@ -3,6 +3,7 @@
 #include "host/MVRAppContext.h"
 #include "host/NXPluginParamHelper.h"
 #include "host/ZVURLEncoding.h"
+#include "platform/foundation/NumberCast.h"
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(NXXHR) {
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::size_t kTableRoom = 10;
 constexpr double kDefaultTimeoutMilliseconds = 120000;
+constexpr std::uint64_t kDefaultMostResponseBytes = 50ULL << 20;
 
 const nlohmann::ordered_json* identifierOf(const Ref<NXMethod>& method) {
   if (method == nullptr) return nullptr;
@@ -83,6 +85,7 @@ Ref<NXXHRConnection> NXXHR::getXHR(const std::string& identifier) {
   auto connection = objc_new<NXXHRConnection>();
   connection->setUUID(identifier);
   connection->setESslActive(verifiesTLS());
+  connection->setMaxBodyBytes(mostResponseBytes());
   connection->setBridge(std::static_pointer_cast<NXXHR>(self()));
   connections_.emplace(identifier, connection);
   return connection;
@@ -94,6 +97,15 @@ bool NXXHR::verifiesTLS() const {
   if (context == nullptr) return true;
   return NXPluginParamHelper::getBoolValueInDict_forKey_defalut(context->settings(), "defSSLActive",
                                                                 true);
+}
+
+// A number of at least one byte; anything else keeps the default.
+std::uint64_t NXXHR::mostResponseBytes() const {
+  const auto context = appContext();
+  if (context == nullptr) return kDefaultMostResponseBytes;
+  const double most = NXPluginParamHelper::getFloatValueInDict_forKey_defalut(
+      context->settings(), "xhrMaxResponseBytes", 0);
+  return most >= 1 ? nx_saturate<std::uint64_t>(most) : kDefaultMostResponseBytes;
 }
 
 void NXXHR::connectionEnd(const Ref<NXXHRConnection>& connection) {

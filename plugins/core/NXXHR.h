@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -15,8 +16,9 @@
 // Page calls and connection events both run on the main thread, the only one that touches
 // the connection table.
 //
-// Setting "defSSLActive": false (application settings) turns certificate and host-name
-// checks off for every request; they are on otherwise.
+// Settings (application settings): "defSSLActive": false turns certificate and host-name
+// checks off for every request (they are on otherwise); "xhrMaxResponseBytes" caps a response
+// body, counted after content decoding (default 50 MiB): a larger one ends in the failed state.
 class NXXHR : public NXPlugin {
   OBJC_CLASS(NXXHR, NXPlugin);
 
@@ -41,6 +43,7 @@ class NXXHR : public NXPlugin {
 
  private:
   bool verifiesTLS() const;
+  std::uint64_t mostResponseBytes() const;
 
   std::unordered_map<std::string, Ref<NXXHRConnection>> connections_;
 };

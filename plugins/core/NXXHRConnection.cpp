@@ -1,5 +1,6 @@
 #include "plugins/core/NXXHRConnection.h"
 
+#include "host/MVRCoreAppFrame.h"
 #include "host/MVRStrings.h"
 #include "platform/foundation/ASCIIText.h"
 #include "platform/objc/ClassBuilder.h"
@@ -42,10 +43,6 @@ Ref<NSObject> NXXHRConnection::init() {
 
 void NXXHRConnection::setOverrideMimeType(const std::string& type) {
   overrideMimeType_ = ASCIIText::lowercased(type);
-}
-
-const std::string* NXXHRConnection::responseText() const {
-  return responseText_ ? responseText_->text() : nullptr;
 }
 
 void NXXHRConnection::open() {
@@ -112,7 +109,7 @@ void NXXHRConnection::netConnection_didReceiveData(const Ref<KJNetConnection>&,
 
 void NXXHRConnection::netConnectionFinished(const Ref<KJNetConnection>&) {
   if (responseText_) responseText_->finish();
-  if (responseText() == nullptr && receivedLength_ > 0) {
+  if (!hasResponseText() && receivedLength_ > 0) {
     statusCode_ = 406;
     return fail();
   }
@@ -148,7 +145,8 @@ void NXXHRConnection::sendState(const Json& state, bool keepOpen) const {
 }
 
 // The chunk state {readyState, responseText, revSize} is written by hand around the text the
-// response keeps escaped, byte for byte as the host's result writer would make it.
+// response keeps escaped, byte for byte as the host's result writer would make it. Its states
+// share that text: each is the text as long as it is now, and a tail of its own.
 std::string NXXHRConnection::chunkStateHead() {
   std::string head = R"({"status":1,"message":{")";
   head.append(g_mvr_string_readyState).append(R"(":3,")");
@@ -159,11 +157,14 @@ std::string NXXHRConnection::chunkStateHead() {
 void NXXHRConnection::sendChunkState() {
   const auto bridge = bridge_.lock();
   if (bridge == nullptr || mCallbackid_.empty()) return;
-  if (responseText() == nullptr) {
+  if (!hasResponseText()) {
     return sendState(Json{{g_mvr_string_readyState, 3}, {g_mvr_string_revSize, receivedLength_}},
                      true);
   }
-  const std::string tail = std::string(R"(",")") + g_mvr_string_revSize + R"(":)" +
-                           std::to_string(receivedLength_) + R"(},"keepCallback":true})";
-  bridge->toCallback_withReslut(mCallbackid_, responseText_->jsonWith(tail));
+  const auto frame = bridge->JSFrameContext();
+  if (frame == nullptr) return;
+  std::string tail = std::string(R"(",")") + g_mvr_string_revSize + R"(":)" +
+                     std::to_string(receivedLength_) + R"(},"keepCallback":true})";
+  const auto& json = responseText_->json();
+  frame->deliverCallback(mCallbackid_, json, json->size(), std::move(tail));
 }

@@ -46,8 +46,8 @@ class NXXHRConnection : public KJNetConnection, public KJNetConnectionDelegate {
   long long statusCode() const { return statusCode_; }
   // Bytes of the body received so far.
   long long receivedLength() const { return receivedLength_; }
-  // The whole body so far as text; null when it does not decode (or nothing came yet).
-  const std::string* responseText() const;
+  // Whether the whole body so far decodes as text (false before any came).
+  bool hasResponseText() const { return responseText_ && responseText_->decodes(); }
 
   void netConnection_didReceiveResponse(const Ref<KJNetConnection>& connection,
                                         const Ref<NSHTTPURLResponse>& response) override;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -40,72 +42,85 @@ constexpr std::size_t kBlockRoom = kBlock * kLongestEscape + sizeof(Escape);
 constexpr long long kMostReserved = 256LL << 20;
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kLow7Bits = 0x7F7F7F7F7F7F7F7FULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
-// Whether any of eight bytes needs an escape: a byte below 0x20, a quote or a backslash
-// (the usual zero-byte and less-than word tricks; exact as a yes/no answer).
-bool wordNeedsEscape(std::uint64_t word) {
-  const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; };
-  const std::uint64_t below = (word - kOnes * 0x20) & ~word & kHighBits;
-  return (below | hasZero(word ^ (kOnes * '"')) | hasZero(word ^ (kOnes * '\\'))) != 0;
+// The high bit of each zero byte of `v`, exactly: no carry crosses from one byte to the next.
+std::uint64_t zeroBytes(std::uint64_t v) {
+  return ~(((v & kLow7Bits) + kLow7Bits) | v) & kHighBits;
 }
 
-// Writes `block` escaped at `out` and answers the end of what it wrote. Words without an
-// escape go over whole; the others byte by byte, each byte's entry stored whole (the buffer
-// has room past the longest escape).
+// The high bit of each of eight bytes that needs an escape: below 0x20, a quote or a
+// backslash.
+std::uint64_t escapeMask(std::uint64_t word) {
+  const std::uint64_t below = ~(((word & kLow7Bits) + kOnes * (0x80 - 0x20)) | word) & kHighBits;
+  return below | zeroBytes(word ^ (kOnes * '"')) | zeroBytes(word ^ (kOnes * '\\'));
+}
+
+// Index of the first byte (in memory order) whose high bit `mask` has set.
+std::size_t firstMarked(std::uint64_t mask) {
+  const int bit =
+      std::endian::native == std::endian::little ? std::countr_zero(mask) : std::countl_zero(mask);
+  return static_cast<std::size_t>(bit) / 8;
+}
+
+// Writes `block` escaped at `out` and answers the end of what it wrote. Eight bytes at a time
+// are stored whole, then the output resumes at the first one that needs an escape, so text
+// dense with quotes still moves the runs between them in whole words. Every store is of a
+// whole word; the buffer has room past the longest escape.
 char* escapeBlock(std::string_view block, char* out) {
   const char* in = block.data();
   const char* const end = in + block.size();
-  while (in < end) {
+  while (end - in >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t))) {
     std::uint64_t word = 0;
-    const std::size_t count =
-        std::min<std::size_t>(sizeof word, static_cast<std::size_t>(end - in));
-    std::memcpy(&word, in, count);
-    if (count == sizeof word && !wordNeedsEscape(word)) {
-      std::memcpy(out, &word, sizeof word);
+    std::memcpy(&word, in, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    const std::uint64_t mask = escapeMask(word);
+    if (mask == 0) {
+      in += sizeof word;
       out += sizeof word;
-    } else {
-      for (std::size_t k = 0; k < count; ++k) {
-        const Escape& escape = kEscapes[static_cast<unsigned char>(in[k])];
-        std::memcpy(out, &escape, sizeof escape);
-        out += escape.length;
-      }
+      continue;
     }
-    in += count;
+    const std::size_t first = firstMarked(mask);
+    const Escape& escape = kEscapes[static_cast<unsigned char>(in[first])];
+    std::memcpy(out + first, &escape, sizeof escape);
+    out += first + escape.length;
+    in += first + 1;
+  }
+  for (; in < end; ++in) {
+    const Escape& escape = kEscapes[static_cast<unsigned char>(*in)];
+    std::memcpy(out, &escape, sizeof escape);
+    out += escape.length;
   }
   return out;
 }
 
-}  // namespace
-
-NXXHRResponseText::NXXHRResponseText(KJNetTextDecoder::Encoding encoding, std::string head)
-    : decoder_(encoding), json_(std::move(head)) {}
-
-void NXXHRResponseText::reserveForBody(long long bodyLength) {
-  if (bodyLength <= 0 || bodyLength > kMostReserved) return;
-  json_.reserve(json_.size() + static_cast<std::size_t>(bodyLength + bodyLength / 2));
-}
-
-void NXXHRResponseText::append(std::string_view bytes) {
-  decoder_.append(bytes);
-  const std::string& decoded = decoder_.decodedText();
-  dropTail();
-  appendEscaped(std::string_view(decoded).substr(escapedLength_), json_);
-  escapedLength_ = decoded.size();
-}
-
-const std::string& NXXHRResponseText::jsonWith(std::string_view tail) {
-  dropTail();
-  json_.append(tail);
-  tailLength_ = tail.size();
-  return json_;
-}
-
-// Through a small buffer, so the text grows by one append per block rather than per escape.
-void NXXHRResponseText::appendEscaped(std::string_view text, std::string& out) {
+// Escapes `text` through a small buffer, handing `write` one block at a time.
+template <class Write>
+void escapeInBlocks(std::string_view text, Write&& write) {
   char buffer[kBlockRoom];
   for (std::size_t start = 0; start < text.size(); start += kBlock) {
     const char* end = escapeBlock(text.substr(start, kBlock), buffer);
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
+    write(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
   }
+}
+
+}  // namespace
+
+NXXHRResponseText::NXXHRResponseText(KJNetTextDecoder::Encoding encoding, std::string_view head)
+    : decoder_(encoding), json_(std::make_shared<MVRSharedText>(head)) {}
+
+void NXXHRResponseText::reserveForBody(long long bodyLength) {
+  if (bodyLength <= 0 || bodyLength > kMostReserved) return;
+  json_->reserve(json_->size() + static_cast<std::size_t>(bodyLength + bodyLength / 2));
+}
+
+void NXXHRResponseText::append(std::string_view bytes) {
+  const std::string_view decoded = decoder_.append(bytes);
+  if (decoder_.failed()) return;
+  escapeInBlocks(decoded, [this](std::string_view escaped) { json_->append(escaped); });
+}
+
+void NXXHRResponseText::appendEscaped(std::string_view text, std::string& out) {
+  escapeInBlocks(text, [&out](std::string_view escaped) { out.append(escaped); });
 }

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "host/MVRSharedText.h"
 #include "host/net/KJNetTextDecoder.h"
 
-// One response body as text, decoded as its chunks arrive, and the JSON text that carries it
-// built alongside: a fixed head, the text escaped as a JSON string's contents, then a tail
-// chosen for each answer. Every chunk state carries the whole text so far; escaping only what
-// is new, in one growing buffer, makes a state cost no copy of the text here at all.
+// One response body, decoded as its chunks arrive, kept only as the JSON text that carries it:
+// a fixed head, then the text escaped as a JSON string's contents. Every chunk state carries
+// the whole text so far; the states share this one growing text (each adds a tail of its
+// own), so a chunk costs the escaping of its new characters and no copy of the ones before.
 class NXXHRResponseText {
  public:
-  NXXHRResponseText(KJNetTextDecoder::Encoding encoding, std::string head);
+  NXXHRResponseText(KJNetTextDecoder::Encoding encoding, std::string_view head);
 
   // Room for a body of `bodyLength` bytes announced by the response, so a large one does not
   // move and re-fault the text at each doubling; a length beyond reason is not trusted.
@@ -21,21 +23,17 @@ class NXXHRResponseText {
   // The body is complete: a character left unfinished makes it undecodable.
   void finish() { decoder_.finish(); }
 
-  // The whole text so far; null while the bytes do not decode (see KJNetTextDecoder).
-  const std::string* text() const { return decoder_.text(); }
-  // head + text() escaped + `tail`, byte for byte as the host's JSON writer escapes text;
-  // meaningful while text() is not null, valid until the next call on this object.
-  const std::string& jsonWith(std::string_view tail);
+  // Whether the whole body so far is text (see KJNetTextDecoder).
+  bool decodes() const { return decoder_.decodes(); }
+  // The head and the text so far, escaped byte for byte as the host's JSON writer escapes
+  // text; meaningful while decodes().
+  const std::shared_ptr<MVRSharedText>& json() const { return json_; }
   KJNetTextDecoder::Encoding encoding() const { return decoder_.encoding(); }
 
   // Appends `text` (valid UTF-8) to `out` escaped as the host's JSON writer does.
   static void appendEscaped(std::string_view text, std::string& out);
 
  private:
-  void dropTail() { json_.resize(json_.size() - tailLength_), tailLength_ = 0; }
-
   KJNetTextDecoder decoder_;
-  std::string json_;
-  std::size_t tailLength_ = 0;
-  std::size_t escapedLength_ = 0;  // bytes of the decoded text already escaped into `json_`
+  std::shared_ptr<MVRSharedText> json_;
 };

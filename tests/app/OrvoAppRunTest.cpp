@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/LoopbackHttpServer.h"
+
 extern char** environ;
 
 namespace {
@@ -196,6 +198,33 @@ TEST_F(OrvoAppRunTest, InputsOfTheWrongTypeCountAsAbsent) {
   ASSERT_EQ(result.status, 0) << testing::PrintToString(result.err);
   ASSERT_EQ(result.out.size(), 1U) << testing::PrintToString(result.out);
   EXPECT_EQ(Json::parse(result.out[0])["result"]["message"], 0);
+}
+
+// Each chunk state is printed with the whole text so far, byte for byte the line the page's
+// answer makes, however the application hands the text on.
+TEST_F(OrvoAppRunTest, PrintsEachDownloadStateWithTheWholeTextSoFar) {
+  LoopbackHttpServer server;
+  const std::string body = "line \"one\"\n\xE4\xB8\xAD\\ \x01";
+  server.route("/t", LoopbackHttpServer::Response::text(body));
+  write("manifest.json",
+        R"({"id": "xhr", "name": "XHR", "features": {"XMLHttpRequest": "NXXHR"}})");
+  const Json open{
+      {"feature", "XMLHttpRequest"}, {"action", "open"}, {"args", {"r", "GET", server.url("/t")}}};
+  const Json send{{"feature", "XMLHttpRequest"}, {"action", "send"}, {"args", {"r", "cb"}}};
+  write("main.jsonl", open.dump() + "\n" + send.dump() + "\n");
+  Outcome result = run();
+  ASSERT_EQ(result.status, 0) << testing::PrintToString(result.err);
+  ASSERT_EQ(result.out.size(), 3u) << testing::PrintToString(result.out);
+  const auto line = [](Json message, bool keep) {
+    return Json{
+        {"frame", "xhr"},
+        {"callbackId", "cb"},
+        {"result", {{"status", 1}, {"message", std::move(message)}, {"keepCallback", keep}}}}
+        .dump();
+  };
+  EXPECT_EQ(result.out[1],
+            line({{"readyState", 3}, {"responseText", body}, {"revSize", body.size()}}, true));
+  EXPECT_EQ(result.out[2], line({{"readyState", 4}, {"revSize", body.size()}}, false));
 }
 
 }  // namespace

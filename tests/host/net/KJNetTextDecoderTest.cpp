@@ -12,9 +12,9 @@ using Encoding = KJNetTextDecoder::Encoding;
 const std::string kGbk = "\xD6\xD0\xCE\xC4";
 const std::string kUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";
 
-std::optional<std::string> textOf(const KJNetTextDecoder& decoder) {
-  const std::string* text = decoder.text();
-  return text ? std::optional<std::string>(*text) : std::nullopt;
+// What the decoder handed back so far, when the whole body so far decodes.
+std::optional<std::string> textOf(const KJNetTextDecoder& decoder, const std::string& decoded) {
+  return decoder.decodes() ? std::optional<std::string>(decoded) : std::nullopt;
 }
 
 TEST(KJNetTextDecoderTest, CarriesSplitCharactersAcrossChunks) {
@@ -53,12 +53,13 @@ TEST(KJNetTextDecoderTest, CarriesSplitCharactersAcrossChunks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.chunks));
     KJNetTextDecoder decoder(c.encoding);
+    std::string decoded;
     for (std::size_t i = 0; i < c.chunks.size(); ++i) {
-      decoder.append(c.chunks[i]);
-      EXPECT_EQ(textOf(decoder), c.textAfterEach[i]) << "after chunk " << i;
+      decoded += decoder.append(c.chunks[i]);
+      EXPECT_EQ(textOf(decoder, decoded), c.textAfterEach[i]) << "after chunk " << i;
     }
     decoder.finish();
-    EXPECT_EQ(textOf(decoder), c.textAtEnd);
+    EXPECT_EQ(textOf(decoder, decoded), c.textAtEnd);
   }
 }
 
@@ -68,10 +69,12 @@ TEST(KJNetTextDecoderTest, DecodesLargeBodiesChunkByChunk) {
   std::string expected;
   for (int i = 0; i < 50'000; ++i) expected += kUtf8 + "ab";
   KJNetTextDecoder decoder(Encoding::gb18030);
-  for (std::size_t at = 0; at < body.size(); at += 4093) decoder.append(body.substr(at, 4093));
+  std::string decoded;
+  for (std::size_t at = 0; at < body.size(); at += 4093) {
+    decoded += decoder.append(std::string_view(body).substr(at, 4093));
+  }
   decoder.finish();
-  ASSERT_NE(decoder.text(), nullptr);
-  EXPECT_EQ(*decoder.text(), expected);
+  EXPECT_EQ(textOf(decoder, decoded), expected);
 }
 
 // Bodies from the wire, in whatever pieces the network delivers them.
@@ -87,10 +90,11 @@ TEST_F(NetTest, DecodesServedGbkAndRejectsInvalidUtf8) {
            {"/gbk", Encoding::gb18030, kUtf8}, {"/bad", Encoding::utf8, std::nullopt}}) {
     auto exchange = begin(server_.url(path));
     KJNetTextDecoder decoder(encoding);
-    exchange->delegate->onData = [&](const std::string& data) { decoder.append(data); };
+    std::string decoded;
+    exchange->delegate->onData = [&](const std::string& data) { decoded += decoder.append(data); };
     run(*exchange);
     decoder.finish();
-    EXPECT_EQ(textOf(decoder), expected) << path;
+    EXPECT_EQ(textOf(decoder, decoded), expected) << path;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,9 +24,12 @@ TEST(NXXHRResponseText, EscapesExactlyAsTheHostsJSONWriter) {
   acrossBlocks[4096] = '\x01';
   acrossBlocks[8191] = '\n';
   acrossBlocks.replace(6000, 3, "\xE4\xB8\xAD");
+  std::string dense;  // escapes at every offset of a word, several to a word
+  for (int i = 0; i < 300; ++i) dense += std::string(i % 9, 'a') + "\"\\\n\x7f\xC3\xA9\"";
   const std::string texts[] = {
       everyAscii,
       acrossBlocks,
+      dense,
       "\xE4\xB8\xAD\xF0\x9F\x98\x80 \xC2\xA0/\\\"",
       "plain text long enough for whole words\"at an odd place\x1f and\\ends",
       "",
@@ -36,26 +41,31 @@ TEST(NXXHRResponseText, EscapesExactlyAsTheHostsJSONWriter) {
   }
 }
 
-TEST(NXXHRResponseText, KeepsTheWholeTextAndItsJSONAcrossChunks) {
+std::string textOf(const MVRSharedText& shared) {
+  std::string text;
+  shared.read(shared.size(), [&text](std::string_view all) { text = all; });
+  return text;
+}
+
+// The chunk states share one growing text: what one state carried never changes after it.
+TEST(NXXHRResponseText, GrowsOneSharedTextChunkByChunk) {
   NXXHRResponseText utf8(Encoding::utf8, "[");
   const std::string body = "line\n\"\xE4\xB8\xAD\" and more text after it";
+  std::vector<std::string> seen;
   for (char byte : body) {
     utf8.append(std::string_view(&byte, 1));
-    utf8.jsonWith("]");  // a tail between chunks is replaced, never kept
+    seen.push_back(textOf(*utf8.json()));
   }
-  ASSERT_NE(utf8.text(), nullptr);
-  EXPECT_EQ(*utf8.text(), body);
-  EXPECT_EQ(utf8.jsonWith("]"),
-            "[" + hostWriter(body).substr(1, hostWriter(body).size() - 2) + "]");
-  EXPECT_EQ(utf8.jsonWith(""), "[" + hostWriter(body).substr(1, hostWriter(body).size() - 2));
+  EXPECT_TRUE(utf8.decodes());
+  EXPECT_EQ(textOf(*utf8.json()), "[" + hostWriter(body).substr(1, hostWriter(body).size() - 2));
+  for (const std::string& earlier : seen) EXPECT_TRUE(textOf(*utf8.json()).starts_with(earlier));
 
   NXXHRResponseText gbk(Encoding::gb18030, "");
   gbk.append("a\xD6");
-  EXPECT_EQ(gbk.text(), nullptr);  // ends inside a character
+  EXPECT_FALSE(gbk.decodes());  // ends inside a character
   gbk.append("\xD0\n");
-  ASSERT_NE(gbk.text(), nullptr);
-  EXPECT_EQ(*gbk.text(), "a\xE4\xB8\xAD\n");
-  EXPECT_EQ(gbk.jsonWith("!"), "a\xE4\xB8\xAD\\n!");
+  EXPECT_TRUE(gbk.decodes());
+  EXPECT_EQ(textOf(*gbk.json()), "a\xE4\xB8\xAD\\n");
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include "plugins/core/NXXHR.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <thread>
 
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRPluginDispatcher.h"
+#include "host/MVRPluginResult.h"
 #include "platform/foundation/NSHTTPCookieStorage.h"
 #include "tests/harness/TestApp.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -53,6 +56,24 @@ Response chunked(std::vector<std::string> chunks, const std::string& type, Hold 
   response.chunks = std::move(chunks);
   response.hold = hold;
   return response;
+}
+
+// `text` as a gzip member, compressed as far as zlib goes.
+std::string gzipped(const std::string& text) {
+  z_stream stream{};
+  constexpr int kGzipWindow = 15 + 16;  // 16: the gzip wrapper instead of zlib's
+  EXPECT_EQ(
+      deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, kGzipWindow, 9, Z_DEFAULT_STRATEGY),
+      Z_OK);
+  std::string out(deflateBound(&stream, text.size()) + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
 }
 
 class XhrTest : public testing::Test {
@@ -400,6 +421,86 @@ TEST_F(XhrTest, ClosingThePageStopsItsRequests) {
   EXPECT_TRUE(connection.expired());
   server_.release();
 }
+
+// A page's time-out reaches the clock clamped: a huge one is a long wait rather than an
+// overflow, and one that is not a positive number is none.
+TEST_F(XhrTest, ClampsPageTimeOutsBeforeTheClockSeesThem) {
+  server_.route("/a", Response::text("a"));
+  const double infinity = std::numeric_limits<double>::infinity();
+  const std::vector<Json> timeouts = {
+      1e30,  1e308,  9.3e18,        infinity,
+      -1e30, -5,     -infinity,     std::numeric_limits<double>::quiet_NaN(),
+      0,     "1e30", Json::object()};
+  int n = 0;
+  for (const Json& timeout : timeouts) {
+    SCOPED_TRACE(timeout.dump());
+    const std::string id = "t" + std::to_string(n++);
+    request(id, "/a", Json{nullptr, nullptr, timeout});
+    EXPECT_EQ(states("cb-" + id),
+              (Json{head(200, plainHeader("text/plain; charset=utf-8", 1), "ok", 1), chunk("a", 1),
+                    finished(1)}));
+  }
+}
+
+// Chunk states are handed on as the host writer's own text, in two pieces that join without
+// parsing, so the application prints them as they are.
+TEST_F(XhrTest, StreamsChunkStatesAsTheHostWriterWritesThem) {
+  const std::string body = "\"quoted\" \\ \xE4\xB8\xAD\n\x01\x7F end";
+  server_.route("/s", Response::text(body));
+  std::vector<std::string> streamed;
+  app_.frame()->setStreamListener(
+      [&streamed](const std::string& callbackId, std::string_view shared, std::string_view tail) {
+        EXPECT_EQ(callbackId, "cb-s");
+        streamed.push_back(std::string(shared).append(tail));
+      });
+  request("s", "/s");
+  app_.frame()->setStreamListener(nullptr);
+  auto written = MVRPluginResult::resultWithStatus(
+      MVRCommandStatus::OK, chunk(body, static_cast<long long>(body.size())));
+  written->setKeepCallback(true);
+  EXPECT_EQ(streamed, std::vector<std::string>{written->toJSONString()});
+  EXPECT_EQ(states("cb-s").back(), finished(static_cast<long long>(body.size())));
+}
+
+struct CapCase {
+  Json settings;
+  bool fits;
+};
+
+class XhrCapTest : public XhrTest, public testing::WithParamInterface<CapCase> {
+ protected:
+  XhrCapTest() : XhrTest(GetParam().settings) {}
+};
+
+// A gzip body of a few hundred bytes that inflates to 100,000: the cap counts what it
+// inflates to, and a body past it ends in the failed state with nothing past the cap sent.
+TEST_P(XhrCapTest, CapsTheBodyCountedAfterDecoding) {
+  const std::string body(100'000, 'a');
+  Response bomb;
+  bomb.headers = {{"Content-Type", "text/plain"}, {"Content-Encoding", "gzip"}};
+  bomb.body = gzipped(body);
+  ASSERT_LT(bomb.body.size(), 1000u);
+  server_.route("/bomb", bomb);
+  request("bomb", "/bomb");
+  const Json got = states("cb-bomb");
+  ASSERT_FALSE(got.empty());
+  if (GetParam().fits) {
+    EXPECT_EQ(got.back(), finished(100'000));
+    return;
+  }
+  EXPECT_EQ(got.back(), failed(200));
+  const long long cap = GetParam().settings["xhrMaxResponseBytes"].get<long long>();
+  for (const Json& state : got) EXPECT_LE(state.value("revSize", 0LL), cap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, XhrCapTest,
+                         testing::Values(CapCase{Json::object(), true},
+                                         CapCase{{{"xhrMaxResponseBytes", 100'000}}, true},
+                                         CapCase{{{"xhrMaxResponseBytes", 99'999}}, false},
+                                         CapCase{{{"xhrMaxResponseBytes", 1000}}, false},
+                                         CapCase{{{"xhrMaxResponseBytes", 0}}, true},
+                                         CapCase{{{"xhrMaxResponseBytes", -1}}, true},
+                                         CapCase{{{"xhrMaxResponseBytes", "10"}}, true}));
 
 struct TLSCase {
   Json settings;
