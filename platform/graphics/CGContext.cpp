@@ -86,10 +86,10 @@ void addStops(cairo_pattern_t* pattern, const CGGradient& gradient, double alpha
   }
 }
 
-// Paints the whole clip with the gradient: without an extend option only the band between
-// the ends, with either option both sides beyond them too.
-void paintGradient(CGContextRef c, cairo_pattern_t* pattern, const CGGradient& gradient,
-                   CGGradientDrawingOptions options) {
+// Paints the whole clip with the radial gradient: without an extend option only between the
+// circles, with either option beyond both.
+void paintRadial(CGContextRef c, cairo_pattern_t* pattern, const CGGradient& gradient,
+                 CGGradientDrawingOptions options) {
   addStops(pattern, gradient, c->state().alpha);
   const bool extend = (options & kCGGradientDrawsBeforeStartLocation) != 0 ||
                       (options & kCGGradientDrawsAfterEndLocation) != 0;
@@ -417,7 +417,30 @@ CGAffineTransform CGContextGetCTM(CGContextRef c) {
 void CGContextDrawLinearGradient(CGContextRef c, const CGGradientRef& gradient, CGPoint start,
                                  CGPoint end, CGGradientDrawingOptions options) {
   if (!c || !gradient || !finite({start.x, start.y, end.x, end.y})) return;
-  paintGradient(c, cairo_pattern_create_linear(start.x, start.y, end.x, end.y), *gradient, options);
+  cairo_t* cr = c->cairo();
+  const double length = std::hypot(end.x - start.x, end.y - start.y);
+  // Only the sides the options ask for are painted beyond the ends: the clip is the band
+  // between them, widened to a side when asked, in a space where the gradient runs along x.
+  c->withOwnPath([&](cairo_t*) {
+    cairo_save(cr);
+    cairo_translate(cr, start.x, start.y);
+    if (length > 0) cairo_rotate(cr, std::atan2(end.y - start.y, end.x - start.x));
+    // Far enough to cover the clip, near enough for Cairo's fixed-point coordinates.
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    const double far = std::max({std::abs(x1), std::abs(y1), std::abs(x2), std::abs(y2)}) + length;
+    const double from = (options & kCGGradientDrawsBeforeStartLocation) ? -far : 0;
+    const double to = (options & kCGGradientDrawsAfterEndLocation) ? far : length;
+    cairo_rectangle(cr, from, -far, to - from, 2 * far);
+    cairo_clip(cr);
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(0, 0, length, 0);
+    addStops(pattern, *gradient, c->state().alpha);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+  });
 }
 
 void CGContextDrawRadialGradient(CGContextRef c, const CGGradientRef& gradient, CGPoint startCenter,
@@ -428,10 +451,10 @@ void CGContextDrawRadialGradient(CGContextRef c, const CGGradientRef& gradient, 
       startRadius < 0 || endRadius < 0) {
     return;
   }
-  paintGradient(c,
-                cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius, endCenter.x,
-                                            endCenter.y, endRadius),
-                *gradient, options);
+  paintRadial(c,
+              cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius, endCenter.x,
+                                          endCenter.y, endRadius),
+              *gradient, options);
 }
 
 void CGContextDrawImage(CGContextRef c, CGRect rect, const Ref<UIImage>& image) {

@@ -142,12 +142,19 @@ TEST(CGContext, LinearGradientsPaintTheirBandAndExtendOnlyWhenAsked) {
   EXPECT_TRUE(near(plain.at(2, 1), kClear));
   EXPECT_TRUE(near(plain.at(37, 1), kClear));
 
-  Canvas extended(40, 4);
+  Canvas before(40, 4);
+  CGContextDrawLinearGradient(before.c(), gradient, {10, 0}, {30, 0},
+                              kCGGradientDrawsBeforeStartLocation);
+  EXPECT_TRUE(near(before.at(2, 1), kRed));
+  EXPECT_TRUE(near(before.at(37, 1), kClear));
+
+  // Vertical, both sides extended.
+  Canvas extended(4, 40);
   CGContextDrawLinearGradient(
-      extended.c(), gradient, {10, 0}, {30, 0},
+      extended.c(), gradient, {0, 10}, {0, 30},
       kCGGradientDrawsBeforeStartLocation | kCGGradientDrawsAfterEndLocation);
-  EXPECT_TRUE(near(extended.at(2, 1), kRed));
-  EXPECT_TRUE(near(extended.at(37, 1), kBlue));
+  EXPECT_TRUE(near(extended.at(1, 2), kRed));
+  EXPECT_TRUE(near(extended.at(1, 37), kBlue));
 }
 
 // Top half red, bottom half blue, drawn through an image context.
