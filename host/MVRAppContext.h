@@ -6,7 +6,7 @@
 
 #include "host/MVRAppInfo.h"
 #include "host/MVRAppWindow.h"
-#include "platform/uikit/UIColor.h"
+#include "platform/graphics/UIColor.h"
 
 // The running application: where it lives, its window of frames, the feature table
 // (feature name -> plugin class name) and its settings.

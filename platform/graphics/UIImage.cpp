@@ -1,9 +1,12 @@
 #include "platform/graphics/UIImage.h"
 
+#include <cairo.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/graphics/UIGraphics.h"
 #include "platform/objc/ClassBuilder.h"
 
 namespace {
@@ -143,6 +146,45 @@ std::optional<ImageBytes> UIImage::JPEGRepresentation(double quality) {
 
 std::optional<ImageBytes> UIImage::PNGRepresentation() {
   return upright().encodePNG();
+}
+
+CairoSurfaceRef UIImage::cairoSurface() {
+  VipsImageRef decoded = pixels();
+  std::lock_guard lock(renderLock_);
+  if (!surface_ && decoded) surface_ = CairoPixels::surfaceOfImage(decoded);
+  return surface_;
+}
+
+void UIImage::drawInRect(CGRect rect) {
+  drawInContext(UIGraphicsGetCurrentContext(), rect);
+}
+
+void UIImage::drawAtPoint(CGPoint point) {
+  drawInRect({point, size()});
+}
+
+void UIImage::drawInContext(CGContextRef context, CGRect rect) {
+  for (double value : {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}) {
+    if (!std::isfinite(value)) return;
+  }
+  rect = CGRectStandardize(rect);
+  if (!context || CGRectIsEmpty(rect)) return;
+  CairoSurfaceRef surface = cairoSurface();
+  if (!surface) return;
+  const double width = cairo_image_surface_get_width(surface.get());
+  const double height = cairo_image_surface_get_height(surface.get());
+  context->withOwnPath([&](cairo_t* cr) {
+    cairo_save(cr);
+    cairo_translate(cr, rect.origin.x, rect.origin.y);
+    cairo_scale(cr, rect.size.width / width, rect.size.height / height);
+    cairo_set_source_surface(cr, surface.get(), 0, 0);
+    // Edges stay sharp at the rectangle's border instead of fading into transparency.
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, context->state().alpha);
+    cairo_restore(cr);
+  });
 }
 
 std::optional<ImageBytes> UIImageJPEGRepresentation(const Ref<UIImage>& image, double quality) {

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGGeometry.h"
+#include "platform/graphics/CairoPixels.h"
 #include "platform/graphics/ImagePipeline.h"
 #include "platform/objc/NSObject.h"
 
@@ -54,6 +56,14 @@ class UIImage : public NSObject {
   std::optional<ImageBytes> JPEGRepresentation(double quality);
   std::optional<ImageBytes> PNGRepresentation();
 
+  // Upright, stretched to `rect` of the current context; nothing without one.
+  void drawInRect(CGRect rect);
+  void drawAtPoint(CGPoint point);
+  // The same in a given context, its alpha applied; a null context draws nothing.
+  void drawInContext(CGContextRef context, CGRect rect);
+  // The upright pixels as a Cairo surface, made once; null when they cannot be decoded.
+  CairoSurfaceRef cairoSurface();
+
  private:
   static Ref<UIImage> make(ImagePipeline pipeline, double scale);
   ImagePipeline upright() const;
@@ -62,6 +72,7 @@ class UIImage : public NSObject {
   double scale_ = 1;
   std::mutex renderLock_;
   VipsImageRef rendered_;
+  CairoSurfaceRef surface_;
 };
 
 std::optional<ImageBytes> UIImageJPEGRepresentation(const Ref<UIImage>& image, double quality);

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/uikit/UIColor.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIKitTypes.h"
 #include "platform/uikit/UIResponder.h"
 

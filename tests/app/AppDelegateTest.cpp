@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NSArray.h"
+#include "platform/graphics/UIColor.h"
 #include "platform/objc/MessageSend.h"
 #include "platform/objc/NSString.h"
-#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIScreen.h"
 #include "tests/app/ShellFixture.h"
 

@@ -1,4 +1,4 @@
-#include "host/UIColorCSS.h"
+#include "platform/graphics/UIColorCSS.h"
 
 #include <cctype>
 #include <cmath>

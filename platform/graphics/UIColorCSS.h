@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "platform/uikit/UIColor.h"
+#include "platform/graphics/UIColor.h"
 
-// The host's CSS colour texts: "#rgb", "#rrggbb", "#rrggbbaa", "rgb(r, g, b)" and
-// "rgba(r, g, b, a)" (components 0-255, alpha 0-1), blanks and case ignored.
+// CSS colour texts as pages send them (shared by the host and the modules): "#rgb", "#rrggbb",
+// "#rrggbbaa", "rgb(r, g, b)" and "rgba(r, g, b, a)" (components 0-255, alpha 0-1), blanks and case
+// ignored.
 class UIColorCSS {
  public:
   // Null for text that is none of the forms above.

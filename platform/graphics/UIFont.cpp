@@ -1,0 +1,129 @@
+#include "platform/graphics/UIFont.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/ASCIIText.h"
+#include "platform/graphics/TextLayout.h"
+
+namespace {
+
+constexpr const char* kSystemFamily = "DejaVu Sans";
+constexpr const char* kFallbackFamily = "WenQuanYi Micro Hei";
+
+double clampSize(double size) {
+  return std::isfinite(size) ? std::clamp(size, 1.0, 1000.0) : 1.0;
+}
+
+// The installed family of that name, spelt as installed; empty when there is none.
+std::string installedFamily(const std::string& name) {
+  PangoFontFamily** families = nullptr;
+  int count = 0;
+  pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+  std::string found;
+  const std::string wanted = ASCIIText::lowercased(name);
+  for (int i = 0; i < count && found.empty(); ++i) {
+    const char* family = pango_font_family_get_name(families[i]);
+    if (ASCIIText::lowercased(family) == wanted) found = family;
+  }
+  g_free(families);
+  return found;
+}
+
+Ref<UIFont> fontWithNameBridge(std::string name, double size) {
+  return UIFont::fontWithName_size(name, size);
+}
+
+}  // namespace
+
+OBJC_IMPLEMENT(UIFont) {
+  builder.classMethod<&UIFont::systemFontOfSize>("systemFontOfSize:")
+      .classMethod<&UIFont::boldSystemFontOfSize>("boldSystemFontOfSize:")
+      .classMethod<&fontWithNameBridge>("fontWithName:size:")
+      .method<&UIFont::fontName>("fontName")
+      .method<&UIFont::familyName>("familyName")
+      .method<&UIFont::pointSize>("pointSize")
+      .method<&UIFont::lineHeight>("lineHeight")
+      .method<&UIFont::fontWithSize>("fontWithSize:");
+}
+
+Ref<UIFont> UIFont::make(std::string family, std::string name, double size, bool bold,
+                         bool italic) {
+  auto font = objc_new<UIFont>();
+  font->size_ = clampSize(size);
+  font->bold_ = bold;
+  font->italic_ = italic;
+  PangoFontDescription* description = pango_font_description_new();
+  const std::string families = family + "," + kFallbackFamily;
+  pango_font_description_set_family(description, families.c_str());
+  pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  // Absolute: one point of the font is one unit of the context, whatever its resolution.
+  pango_font_description_set_absolute_size(description, font->size_ * PANGO_SCALE);
+  font->description_.reset(description, pango_font_description_free);
+  font->family_ = std::move(family);
+  font->name_ = std::move(name);
+  return font;
+}
+
+Ref<UIFont> UIFont::systemFontOfSize(double size) {
+  return make(kSystemFamily, ".SFUI-Regular", size, false, false);
+}
+
+Ref<UIFont> UIFont::boldSystemFontOfSize(double size) {
+  return make(kSystemFamily, ".SFUI-Semibold", size, true, false);
+}
+
+Ref<UIFont> UIFont::italicSystemFontOfSize(double size) {
+  return make(kSystemFamily, ".SFUI-Italic", size, false, true);
+}
+
+Ref<UIFont> UIFont::fontWithName_size(const std::string& name, double size) {
+  std::string base = name;
+  bool bold = false;
+  bool italic = false;
+  if (const auto dash = name.rfind('-'); dash != std::string::npos) {
+    const std::string face = ASCIIText::lowercased(name.substr(dash + 1));
+    bold = face == "bold" || face == "bolditalic";
+    italic = face == "italic" || face == "oblique" || face == "bolditalic";
+    if (bold || italic) base = name.substr(0, dash);
+  }
+  std::string family = installedFamily(base);
+  if (family.empty()) return nullptr;
+  return make(std::move(family), name, size, bold, italic);
+}
+
+Ref<UIFont> UIFont::fontWithSize(double size) {
+  return make(family_, name_, size, bold_, italic_);
+}
+
+UIFont::Metrics UIFont::metrics() const {
+  PangoContext* context = TextLayout::pangoContext();
+  PangoFontMetrics* metrics = pango_context_get_metrics(context, description_.get(), nullptr);
+  Metrics answer{pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE),
+                 pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE)};
+  pango_font_metrics_unref(metrics);
+  return answer;
+}
+
+double UIFont::ascender() const {
+  return metrics().ascender;
+}
+
+double UIFont::descender() const {
+  // Below the baseline, negative as on the device.
+  return -metrics().descender;
+}
+
+double UIFont::lineHeight() const {
+  const Metrics m = metrics();
+  return m.ascender + m.descender;
+}
+
+bool UIFont::isEqual(const Ref<NSObject>& other) const {
+  auto font = std::dynamic_pointer_cast<UIFont>(other);
+  return font && font->family_ == family_ && font->size_ == size_ && font->bold_ == bold_ &&
+         font->italic_ == italic_;
+}
