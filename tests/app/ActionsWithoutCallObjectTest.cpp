@@ -64,24 +64,29 @@ TEST(PageActions, AnswerNothingWithoutTheirCallObject) {
   TestApp app(features);
   auto notACallObject = NSArray::arrayWithObjects({NSString::make("cb")});
 
-  std::size_t classes = 0;
-  std::size_t actions = 0;
+  std::vector<std::pair<Ref<NSObject>, std::vector<Method>>> receivers;
   for (Class cls : objc_copyClassList()) {
     auto own = actionsOf(cls);
     if (own.empty()) continue;
     Ref<NSObject> receiver = receiverFor(app, cls);
     ASSERT_NE(receiver, nullptr) << cls->name();
-    ++classes;
+    receivers.emplace_back(receiver, std::move(own));
+  }
+  app.runUntilIdle();
+  const Json before = app.transcript();
+
+  std::size_t actions = 0;
+  for (const auto& [receiver, own] : receivers) {
     for (Method action : own) {
-      SCOPED_TRACE(cls->name() + "." + NSStringFromSelector(method_getName(action)));
+      SCOPED_TRACE(receiver->isa()->name() + "." + NSStringFromSelector(method_getName(action)));
       EXPECT_FALSE(callWith(receiver, action, nullptr));
       EXPECT_FALSE(callWith(receiver, action, notACallObject));
       ++actions;
     }
   }
   app.runUntilIdle();
-  EXPECT_EQ(app.transcript(), Json::array());
+  EXPECT_EQ(app.transcript(), before);
   // The shell, the storage, file, log, network, navigator and bridge modules at least.
-  EXPECT_GE(classes, 8u);
+  EXPECT_GE(receivers.size(), 8u);
   EXPECT_GE(actions, 100u);
 }

@@ -305,7 +305,9 @@ void NXInvocation::getAttribute(Ref<NXMethod>) {}
 
 NXScriptAccess NXInvocation::access() const {
   auto context = appContext();
-  return NXScriptAccess(context == nullptr ? nullptr : &context->settings());
+  if (context == nullptr) return NXScriptAccess(nullptr);
+  // The settings live as long as their context, which the access keeps.
+  return NXScriptAccess(std::shared_ptr<const Json>(context, &context->settings()));
 }
 
 bool NXInvocation::frameCanInvocate() const {

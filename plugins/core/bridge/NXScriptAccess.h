@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "platform/objc/Runtime.h"
@@ -12,8 +13,8 @@ class NXScriptAccess {
  public:
   using Json = nlohmann::ordered_json;
 
-  // `settings`: the application's settings (may be null for none).
-  explicit NXScriptAccess(const Json* settings) : settings_(settings) {}
+  // `settings`: the application's settings (null for none), kept alive by the access.
+  explicit NXScriptAccess(std::shared_ptr<const Json> settings) : settings_(std::move(settings)) {}
 
   bool reachesClass(Class cls) const;
   // A class object reaches through its class; any other object through its own class.
@@ -25,5 +26,5 @@ class NXScriptAccess {
  private:
   bool namedInSettings(const std::string& name) const;
 
-  const Json* settings_;
+  std::shared_ptr<const Json> settings_;
 };
