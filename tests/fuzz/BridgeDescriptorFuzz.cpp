@@ -1,7 +1,8 @@
 // The script bridge's page methods and the argument descriptors they carry
 // ({"type": word, "value": v}): objects made, called, read, written and released, values
-// converted both ways. Class names outside a harmless set are replaced before the call: the
-// target looks for faults in the conversions, not for what other classes do when reached.
+// converted both ways. Class names outside a harmless set are replaced before the call, and
+// the frame's web view is not handed out: the target looks for faults in the conversions,
+// not for what host classes do when reached.
 #include <set>
 #include <sstream>
 
@@ -75,6 +76,7 @@ const JsonMutator& mutator() {
 
 void call(FuzzApp& fuzz, Json line) {
   if (!line.is_object() || !line.contains("action") || !line["action"].is_string()) return;
+  if (line["action"] == "getWebviewById" || line["action"] == "currentWebview") return;
   Json arguments = line.value("args", Json::array());
   harmless(arguments);
   MVRPluginDispatcher::execSync(fuzz.app().frame(), "Invocation", line["action"], arguments);

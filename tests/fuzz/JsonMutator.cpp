@@ -87,7 +87,7 @@ std::string anyKey(Walk& walk, const std::vector<Json>& vocabulary) {
 }
 
 // Changes the bytes of one text value as the byte mutator would.
-void mutateText(Json& node, Walk& walk) {
+void mutateText(Json& node) {
   std::string text = node.get<std::string>();
   std::size_t room = text.size() + 16;
   text.resize(room);
@@ -110,7 +110,7 @@ void mutateNode(Json& node, Walk& walk, const std::vector<Json>& vocabulary) {
   } else if (choice == 3 && node.is_array() && !node.empty()) {
     node.erase(walk.below(node.size()));
   } else if (choice == 4 && node.is_string()) {
-    mutateText(node, walk);
+    mutateText(node);
   } else {
     node = anyValue(walk, vocabulary);
   }

@@ -26,7 +26,8 @@ std::string& feature() {
 void chooseFeature(const char* program) {
   std::string family = std::filesystem::path(program).filename().string();
   family = family.substr(family.rfind('_') + 1);
-  for (const auto& [name, className] : FuzzApp::coreFeatures().items()) {
+  const auto features = FuzzApp::coreFeatures();
+  for (const auto& [name, className] : features.items()) {
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == family) feature() = name;

@@ -16,8 +16,8 @@ constexpr double kScriptTimeLimit = 3600;  // virtual seconds; longer waits are 
 const JsonMutator& mutator() {
   static const JsonMutator instance([] {
     std::vector<JsonMutator::Json> words;
-    for (const auto& [feature, className] : FuzzApp::coreFeatures().items())
-      words.emplace_back(feature);
+    const auto features = FuzzApp::coreFeatures();
+    for (const auto& [feature, className] : features.items()) words.emplace_back(feature);
     for (const auto& [kind, handler] : MVRAppLauncher::inputs()) words.emplace_back(kind);
     for (const char* key : {"feature", "action", "args", "sync", "frame", "wait", "open", "url",
                             "close", "input", "x", "y", "z", "near", "orientation", "type"}) {
