@@ -44,10 +44,13 @@ Entry parseEntry(const std::string& line) {
   return entry;
 }
 
-bool writeArchive(const fs::path& path, const std::vector<Entry>& entries) {
+// Entries libzip refuses (a name twice) are dropped from `entries`, which then matches the
+// archive's index.
+bool writeArchive(const fs::path& path, std::vector<Entry>& entries) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
   if (archive == nullptr) return false;
+  std::vector<Entry> added;  // libzip reads the contents only when closing
   for (const auto& entry : entries) {
     zip_source_t* source =
         zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
@@ -61,8 +64,11 @@ bool writeArchive(const fs::path& path, const std::vector<Entry>& entries) {
       zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX,
                                        static_cast<zip_uint32_t>(entry.mode) << 16);
     }
+    added.push_back(entry);
   }
-  return zip_close(archive) == 0 || (zip_discard(archive), false);
+  bool written = zip_close(archive) == 0 || (zip_discard(archive), false);
+  entries = std::move(added);
+  return written;
 }
 
 std::string readFile(const fs::path& path) {
