@@ -70,6 +70,7 @@ void UIGestureRecognizer::setEnabled(bool enabled) {
   if (state_ == UIGestureRecognizerStatePossible && !sequence_.empty()) {
     setState(UIGestureRecognizerStateFailed);
   }
+  resetIfDone();
 }
 
 void UIGestureRecognizer::requireGestureRecognizerToFail(const Ref<UIGestureRecognizer>& other) {

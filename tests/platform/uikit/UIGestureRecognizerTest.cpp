@@ -275,10 +275,20 @@ TEST_F(UIGestureRecognizerTest, DisabledOrDetachedRecognisersTakeNoTouches) {
   tap->setEnabled(false);
   UITouchSimulator::tap({100, 100});
   EXPECT_EQ(statesOf(0), States{});
+  // Turned off while waiting for a second tap, it is ready again once back on.
   tap->setEnabled(true);
+  tap->setNumberOfTapsRequired(2);
+  UITouchSimulator::tap({100, 100});
+  tap->setEnabled(false);
+  tap->setEnabled(true);
+  loop().runFor(1);
+  UITouchSimulator::tap({100, 100});
+  loop().runFor(0.1);
+  UITouchSimulator::tap({100, 100});
+  EXPECT_EQ(statesOf(0), States{E});
   view->removeGestureRecognizer(tap);
   UITouchSimulator::tap({100, 100});
-  EXPECT_EQ(statesOf(0), States{});
+  EXPECT_EQ(statesOf(0), States{E});
   EXPECT_EQ(tap->view(), nullptr);
   EXPECT_FALSE(UITouchSimulator::tap({1000, 1000}));  // no window there
 }
