@@ -7,8 +7,9 @@
 #include "platform/uikit/NSIndexPath.h"
 
 // Where each row of a table view lies along its height: sections one after another, each a
-// header, its rows and a footer. Lookups by height are binary searches, so a table of any
-// length finds its visible rows in logarithmic time.
+// header, its rows and a footer. A section of equal rows is kept as one height, so a long
+// table of such rows costs no memory per row; lookups by height are arithmetic there and
+// binary searches elsewhere.
 class UITableRowGeometry {
  public:
   using Position = NSIndexPath::Position;
@@ -16,12 +17,14 @@ class UITableRowGeometry {
   struct Section {
     double header = 0;
     double footer = 0;
-    std::vector<double> rowHeights;
+    long rows = 0;
+    double rowHeight = 0;         // every row's height, unless `heights` is filled
+    std::vector<double> heights;  // one per row, when the rows differ
   };
 
-  void reset(const std::vector<Section>& sections);
+  void reset(std::vector<Section> sections);
 
-  long numberOfSections() const { return static_cast<long>(sectionFirst_.size()) - 1; }
+  long numberOfSections() const { return static_cast<long>(sections_.size()); }
   long numberOfRows(long section) const;
   bool contains(Position position) const;
   double contentHeight() const { return height_; }
@@ -33,12 +36,19 @@ class UITableRowGeometry {
   std::optional<std::pair<Position, Position>> rowsBetween(double top, double bottom) const;
 
  private:
-  Position positionOf(std::size_t flat) const;
-  std::size_t flatOf(Position position) const;
+  struct Laid {
+    Section section;     // `heights` turned into each row's bottom below rowsTop
+    double rowsTop = 0;  // where the first row begins
+  };
 
-  std::vector<double> rowTop_;     // per row, flattened over sections
-  std::vector<double> rowBottom_;  // per row, flattened over sections
-  std::vector<std::size_t> sectionFirst_{
-      0};  // flat index of each section's first row, then the total
+  long sectionAt(double y) const;
+  double rowTop(const Laid& laid, long row) const;
+  double rowBottom(const Laid& laid, long row) const;
+  // Rows ending below `y`, and rows starting above it, counted from the section's start.
+  long firstEndingAfter(const Laid& laid, double y) const;
+  long countStartingBefore(const Laid& laid, double y) const;
+
+  std::vector<Laid> sections_;
+  std::vector<double> sectionTops_;
   double height_ = 0;
 };

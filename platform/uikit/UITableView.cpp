@@ -343,27 +343,28 @@ void UITableView::measure() {
   bool asksHeights = true;
   for (long section = 0; section < sections; ++section) {
     UITableRowGeometry::Section& each = layout[static_cast<std::size_t>(section)];
-    const long rows = std::clamp(
+    each.rows = std::clamp(
         UIDelegateAsk<long>(source, "tableView:numberOfRowsInSection:", me(), section).value_or(0),
         0L, kMaxRows - total);
-    total += rows;
+    total += each.rows;
     each.header = validHeight(
         UIDelegateAsk<double>(watcher, "tableView:heightForHeaderInSection:", me(), section),
         sectionHeaderHeight_);
     each.footer = validHeight(
         UIDelegateAsk<double>(watcher, "tableView:heightForFooterInSection:", me(), section),
         sectionFooterHeight_);
-    each.rowHeights.assign(static_cast<std::size_t>(rows), rowHeight_);
-    for (long row = 0; asksHeights && row < rows; ++row) {
+    each.rowHeight = rowHeight_;
+    for (long row = 0; asksHeights && row < each.rows; ++row) {
       std::optional<double> asked =
           UIDelegateAsk<double>(watcher, "tableView:heightForRowAtIndexPath:", me(),
                                 NSIndexPath::withPosition({section, row}));
       asksHeights = asked.has_value();
-      each.rowHeights[static_cast<std::size_t>(row)] =
-          validHeight(asked == UITableViewAutomaticDimension ? std::nullopt : asked, rowHeight_);
+      if (!asksHeights) break;
+      each.heights.push_back(
+          validHeight(asked == UITableViewAutomaticDimension ? std::nullopt : asked, rowHeight_));
     }
   }
-  geometry_.reset(layout);
+  geometry_.reset(std::move(layout));
   measuredWidth_ = bounds().size.width;
   setContentSize({measuredWidth_, geometry_.contentHeight()});
 }
