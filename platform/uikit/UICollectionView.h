@@ -89,6 +89,8 @@ class UICollectionView : public UIScrollView {
   using Position = NSIndexPath::Position;
 
   Ref<UICollectionView> me();
+  void installTapRecognizer();
+  void tapAt(CGPoint point);
   void loadIfNeeded();
   void count();
   void layoutItems();
@@ -116,4 +118,5 @@ class UICollectionView : public UIScrollView {
   int updateDepth_ = 0;
   UIIndexPathUpdate pending_;
   std::set<Position> pendingReloads_;
+  Ref<UIGestureRecognizer> tap_;
 };

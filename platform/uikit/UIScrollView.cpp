@@ -48,7 +48,9 @@ OBJC_IMPLEMENT(UIScrollView) {
       .method<&S::maximumZoomScale>("maximumZoomScale")
       .method<&S::setMaximumZoomScale>("setMaximumZoomScale:")
       .method<&S::delegate>("delegate")
-      .method<&S::setDelegate>("setDelegate:");
+      .method<&S::setDelegate>("setDelegate:")
+      .method<&S::panGestureRecognizer>("panGestureRecognizer")
+      .method<&S::pinchGestureRecognizer>("pinchGestureRecognizer");
 }
 
 namespace {
@@ -66,6 +68,23 @@ bool isFinite(CGPoint point) {
 
 UIScrollView::~UIScrollView() {
   if (frameTimer_ != nullptr) frameTimer_->invalidate();
+}
+
+Ref<UIView> UIScrollView::initWithFrame(CGRect frame) {
+  UIView::initWithFrame(frame);
+  if (pan_ != nullptr) return std::static_pointer_cast<UIView>(self());
+  WeakRef<UIScrollView> weak = std::static_pointer_cast<UIScrollView>(self());
+  pan_ = objc_new<UIPanGestureRecognizer>();
+  pan_->addHandler([weak](const Ref<UIGestureRecognizer>&) {
+    if (Ref<UIScrollView> view = weak.lock()) view->followPan();
+  });
+  addGestureRecognizer(pan_);
+  pinch_ = objc_new<UIPinchGestureRecognizer>();
+  pinch_->addHandler([weak](const Ref<UIGestureRecognizer>&) {
+    if (Ref<UIScrollView> view = weak.lock()) view->followPinch();
+  });
+  addGestureRecognizer(pinch_);
+  return std::static_pointer_cast<UIView>(self());
 }
 
 void UIScrollView::setContentSize(CGSize size) {
@@ -306,6 +325,45 @@ void UIScrollView::applyZoom(double scale, CGPoint anchor) {
   moveTo({std::clamp(anchor.x * ratio - (anchor.x - offset.x), low.x, high.x),
           std::clamp(anchor.y * ratio - (anchor.y - offset.y), low.y, high.y)});
   tell("scrollViewDidZoom:");
+}
+
+void UIScrollView::followPan() {
+  Ref<UIView> me = std::static_pointer_cast<UIView>(self());
+  switch (pan_->state()) {
+    case UIGestureRecognizerStateBegan:
+      beginDragging();
+      dragWithTranslation(pan_->translationInView(me));
+      break;
+    case UIGestureRecognizerStateChanged:
+      dragWithTranslation(pan_->translationInView(me));
+      break;
+    case UIGestureRecognizerStateEnded:
+      endDraggingWithVelocity(pan_->velocityInView(me));
+      break;
+    case UIGestureRecognizerStateCancelled:
+      endDraggingWithVelocity(CGPointZero);
+      break;
+    default:
+      break;
+  }
+}
+
+void UIScrollView::followPinch() {
+  switch (pinch_->state()) {
+    case UIGestureRecognizerStateBegan:
+      beginZooming();
+      [[fallthrough]];
+    case UIGestureRecognizerStateChanged:
+      zoomWithScale(pinch_->scale(),
+                    pinch_->locationInView(std::static_pointer_cast<UIView>(self())));
+      break;
+    case UIGestureRecognizerStateEnded:
+    case UIGestureRecognizerStateCancelled:
+      endZooming();
+      break;
+    default:
+      break;
+  }
 }
 
 void UIScrollView::tell(const char* selector) {

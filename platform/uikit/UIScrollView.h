@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/foundation/NSTimer.h"
+#include "platform/uikit/UIPanGestureRecognizer.h"
+#include "platform/uikit/UIPinchGestureRecognizer.h"
 #include "platform/uikit/UIScrollAxisMotion.h"
 #include "platform/uikit/UIView.h"
 
@@ -26,6 +28,10 @@ class UIScrollView : public UIView {
   OBJC_CLASS(UIScrollView, UIView);
 
   ~UIScrollView() override;
+  // Installs the pan and pinch recognisers that drive the drag and zoom entry points.
+  Ref<UIView> initWithFrame(CGRect frame) override;
+  Ref<UIPanGestureRecognizer> panGestureRecognizer() const { return pan_; }
+  Ref<UIPinchGestureRecognizer> pinchGestureRecognizer() const { return pinch_; }
 
   CGSize contentSize() const { return contentSize_; }
   void setContentSize(CGSize size);
@@ -117,6 +123,8 @@ class UIScrollView : public UIView {
   Ref<UIView> zoomingView() const;
   void applyZoom(double scale, CGPoint anchor);
   void tell(const char* selector);
+  void followPan();
+  void followPinch();
 
   CGSize contentSize_{};
   UIEdgeInsets contentInset_{};
@@ -146,4 +154,6 @@ class UIScrollView : public UIView {
   UIScrollAxisMotion motionX_;
   UIScrollAxisMotion motionY_;
   Ref<NSTimer> frameTimer_;
+  Ref<UIPanGestureRecognizer> pan_;
+  Ref<UIPinchGestureRecognizer> pinch_;
 };

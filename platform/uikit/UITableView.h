@@ -106,6 +106,8 @@ class UITableView : public UIScrollView {
   using Position = NSIndexPath::Position;
 
   Ref<UITableView> me();
+  void installTapRecognizer();
+  void tapAt(CGPoint point);
   void loadIfNeeded();
   void measure();
   void layoutRows();
@@ -138,4 +140,5 @@ class UITableView : public UIScrollView {
   int updateDepth_ = 0;
   UIIndexPathUpdate pending_;
   std::set<Position> pendingReloads_;
+  Ref<UIGestureRecognizer> tap_;
 };

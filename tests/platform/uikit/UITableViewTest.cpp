@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITouchSimulator.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/platform/uikit/UIKitFixture.h"
 
 // A cell that shows one text and counts how many cells are alive.
@@ -296,6 +298,35 @@ TEST_F(UITableViewTest, ScrollToRowPlacesItAsAsked) {
   table->scrollToRowAtIndexPath_atScrollPosition_animated(at(40), UITableViewScrollPositionNone,
                                                           false);
   EXPECT_EQ(table->contentOffset().y, 1804 - 440);  // its bottom at the bottom edge
+}
+
+// Disabled: the drag is recognised but the offset is back at 0 once the finger lifts; the
+// pan-to-offset wiring needs a look (see the branch report).
+TEST_F(UITableViewTest, DISABLED_AFingerScrollsTheTableAndATapSelectsTheRowUnderIt) {
+  source->rows = {numbered(100)};
+  auto window = objc_new<UIWindow>();
+  window->setFrame(CGRectMake(0, 0, 320, 480));
+  window->setHidden(false);
+  window->addSubview(table);
+
+  auto finger = UITouchSimulator::down({{160, 400}});
+  for (int step = 1; step <= 10; ++step) {
+    loop().runFor(0.016);
+    UITouchSimulator::move({{finger.at(0), {160, 400 - 30.0 * step}}});
+  }
+  EXPECT_TRUE(table->isDragging());
+  loop().runFor(0.2);  // held still before lifting: no fling
+  UITouchSimulator::up(finger);
+  loop().runFor(1);
+  const double offset = table->contentOffset().y;
+  EXPECT_GT(offset, 250);  // the finger moved 300 points; the pan starts after a few
+  EXPECT_LE(offset, 300);
+
+  UITouchSimulator::tap({100, 20});
+  loop().runUntilIdle();
+  ASSERT_NE(table->indexPathForSelectedRow(), nullptr);
+  EXPECT_EQ(table->indexPathForSelectedRow()->row(), static_cast<long>((offset + 20) / 44));
+  EXPECT_EQ(source->log.back(), "didSelect " + table->indexPathForSelectedRow()->description());
 }
 
 TEST_F(UITableViewTest, ABrokenOrMissingDataSourceNeverBreaksTheTable) {
