@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchTiming.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRPluginDispatcher.h"
@@ -60,19 +61,6 @@ void runTool(std::vector<std::string> arguments) {
       std::fprintf(stderr, "%s failed\n", argv[0]);
   }
   posix_spawn_file_actions_destroy(&actions);
-}
-
-long kilobytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::string(field).size());
-  }
-  return 0;
-}
-
-void resetPeakMemory() {
-  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void report(const char* what, double plugin, const char* tool, double command) {
