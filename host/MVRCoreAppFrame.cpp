@@ -3,6 +3,7 @@
 #include "host/MVRAppContext.h"
 #include "host/NXPlugin.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
 
@@ -40,7 +41,7 @@ void MVRCoreAppFrame::evaluateJavaScript(const std::string& script) {
 // Answers that are not JSON (a synchronous "undefined", say) stay texts.
 MVRCoreAppFrame::Json MVRCoreAppFrame::toJson(const Entry& entry) {
   if (std::string_view(entry.kind) == "script") return Json{{"script", entry.text}};
-  Json value = Json::parse(entry.text, nullptr, false);
+  Json value = JSONReader::parse(entry.text);
   if (value.is_discarded()) value = entry.text;
   const char* valueKey = std::string_view(entry.kind) == "sync" ? "value" : "result";
   return Json{{entry.kind, entry.key}, {valueKey, std::move(value)}};
