@@ -154,7 +154,8 @@ TEST_F(NXZipArchiveTest, ArchivesOfCommonMakersOverwriteAnExistingFolder) {
     writeText(doc() / "target/a.txt", "old");
     fs::copy_file(fixtures::fixturePath(std::string("zip/") + maker), doc() / "made.zip",
                   fs::copy_options::overwrite_existing);
-    EXPECT_EQ(decompress("_doc/made.zip", "_doc/target"), success(0)) << maker;
+    app_.call("Zip.decompress", Json{"_doc/made.zip", "_doc/target", maker});
+    EXPECT_EQ(app_.results(maker), success(0)) << maker;
     EXPECT_EQ(treeOf(doc() / "target"),
               (std::map<std::string, std::string>{
                   {"a.txt", "new a\n"}, {"d", "/"}, {"d/b.txt", "new b\n"}}))
