@@ -20,8 +20,11 @@ set(ORVO_PRECOMPILED <nlohmann/json.hpp> <string> <vector> <memory> <functional>
     <mutex>)
 
 if(ORVO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow is not part of "undefined" in GCC: a page number beyond an integer type
+  # must stop the run, not wrap silently.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # orvo_library(NAME DIRS dir... [DEPS lib...] [PKG pkg...])

@@ -123,20 +123,25 @@ std::string KJPathUtil::uniqueFileNameWithPrefix_ext_inPath_create(const std::st
                                                                    const std::string& ext,
                                                                    const std::string& folder,
                                                                    bool create) {
-  static std::atomic<unsigned> counter{0};
-  const std::string millis = millisecondsNow();
-  std::string suffix = ext.empty() ? "" : "." + ext;
   std::error_code ignored;
   fs::create_directories(folder, ignored);
+  std::string path = reserveFileName_ext_inPath(prefix + millisecondsNow(), ext, folder);
+  if (!create && !path.empty()) fs::remove(path, ignored);
+  return path;
+}
+
+std::string KJPathUtil::reserveFileName_ext_inPath(const std::string& stem, const std::string& ext,
+                                                   const std::string& folder) {
+  static std::atomic<unsigned> counter{0};
+  const std::string suffix = ext.empty() ? "" : "." + ext;
   for (unsigned attempt = 0;; ++attempt) {
-    std::string name = prefix + millis +
-                       (attempt == 0 ? "" : "_" + std::to_string(counter.fetch_add(1) + attempt));
+    std::string name =
+        stem + (attempt == 0 ? "" : "_" + std::to_string(counter.fetch_add(1) + attempt));
     fs::path candidate = fs::path(folder) / (name + suffix);
     // O_EXCL makes the claim atomic: two callers never get the same name.
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
-      if (!create) fs::remove(candidate, ignored);
       return candidate.string();
     }
     if (errno != EEXIST || attempt > 1000) return "";
@@ -207,23 +212,26 @@ bool KJPathUtil::ensureDirExist(const std::string& folder) {
 
 std::string KJPathUtil::absolutePath_prefix_suffix_allowSameName_context(
     const std::string& path, const std::string& prefix, const std::string& suffix,
-    bool allowSameName, const Ref<MVRAppContext>& context) {
+    bool allowSameName, const Ref<MVRAppContext>& context, bool* reserved) {
+  if (reserved != nullptr) *reserved = false;
   std::string system = h5Path2SysPath_basePath_context(path, "", context);
   if (system.empty()) return "";
   std::error_code ignored;
-  if (path.back() == '/' || fs::is_directory(system, ignored)) {
-    if (!allowSameName) {
-      return uniqueFileNameWithPrefix_ext_inPath_create(prefix, suffix, system, false);
-    }
-    return (fs::path(system) / (prefix + millisecondsNow() + "." + suffix)).string();
+  if (path.back() != '/' && !fs::is_directory(system, ignored)) {
+    if (fs::path(system).has_extension() || suffix.empty()) return system;
+    return system + "." + suffix;
   }
-  if (fs::path(system).has_extension() || suffix.empty()) return system;
-  return system + "." + suffix;
+  const std::string invented = (fs::path(system) / (prefix + millisecondsNow() + "." + suffix));
+  // Checked before anything is made: a refused folder (the package) stays untouched.
+  if (allowSameName || !allowsWritePath_withContext(system, context)) return invented;
+  std::string claimed = uniqueFileNameWithPrefix_ext_inPath_create(prefix, suffix, system, true);
+  if (reserved != nullptr) *reserved = !claimed.empty();
+  return claimed.empty() ? invented : claimed;
 }
 
 std::string KJPathUtil::uniqueNameInAppDocHasPrefix_suffix_context(
     const std::string& prefix, const std::string& suffix, const Ref<MVRAppContext>& context) {
   if (context == nullptr) return "";
   return uniqueFileNameWithPrefix_ext_inPath_create(prefix, suffix,
-                                                    context->appInfo()->documentPath(), false);
+                                                    context->appInfo()->documentPath(), true);
 }

@@ -34,12 +34,21 @@ class KJPathUtil {
   // Whether `path` is `root` or lies below it, by whole components (both canonical).
   static bool isInside(const std::string& path, const std::string& root);
 
-  // A name "<prefix><milliseconds>[_n].<ext>" not yet used in `folder`; the file is created
-  // empty when `create` is set. Answers the full path.
+  // Invented names are reserved the moment they are chosen: the name is created as an empty
+  // file, exclusively, so two callers at once never get the same one. The owner writes beside
+  // it and renames over it (AtomicFile::write), or removes it when it gives up.
+
+  // A name "<prefix><milliseconds>[_n].<ext>" not yet used in `folder` (created when missing);
+  // the reservation is kept when `create` is set and removed again otherwise. Answers the
+  // full path, or empty when no file can be made there.
   static std::string uniqueFileNameWithPrefix_ext_inPath_create(const std::string& prefix,
                                                                 const std::string& ext,
                                                                 const std::string& folder,
                                                                 bool create);
+  // Reserves "<stem>.<ext>", or "<stem>_<n>.<ext>" when taken, in an existing `folder`.
+  // Answers the full path, or empty when no file can be made there.
+  static std::string reserveFileName_ext_inPath(const std::string& stem, const std::string& ext,
+                                                const std::string& folder);
   // Lexical clean-up: ".", ".." and repeated separators.
   static std::string standardizingPath(const std::string& path);
   static bool isFile(const std::string& path);
@@ -52,12 +61,15 @@ class KJPathUtil {
   static bool ensureDirExist(const std::string& folder);
   // The naming rule for output files, from a page path. A folder (existing, or written with a
   // trailing "/") gets an invented name "<prefix><milliseconds>.<suffix>" inside it, made
-  // unique with "_n" unless `allowSameName`; a file name keeps its name and gets
-  // ".<suffix>" when it has no extension. Empty when the path does not convert.
+  // unique with "_n" and reserved unless `allowSameName`; a file name keeps its name and gets
+  // ".<suffix>" when it has no extension. Empty when the path does not convert. Where writing
+  // is not allowed the name is only computed: nothing (no folder, no file) is created, and
+  // the caller's write check refuses it. `reserved`, when given, tells whether a reservation
+  // was made.
   static std::string absolutePath_prefix_suffix_allowSameName_context(
       const std::string& path, const std::string& prefix, const std::string& suffix,
-      bool allowSameName, const Ref<MVRAppContext>& context);
-  // An unused name "<prefix><milliseconds>[_n].<suffix>" in the private documents.
+      bool allowSameName, const Ref<MVRAppContext>& context, bool* reserved = nullptr);
+  // A reserved name "<prefix><milliseconds>[_n].<suffix>" in the private documents.
   static std::string uniqueNameInAppDocHasPrefix_suffix_context(const std::string& prefix,
                                                                 const std::string& suffix,
                                                                 const Ref<MVRAppContext>& context);

@@ -12,6 +12,7 @@
 #include "host/WXComponent.h"
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/NumberCast.h"
 #include "platform/foundation/RunLoopClock.h"
 #include "platform/objc/NSString.h"
 #include "platform/uikit/ATTrackingManager.h"
@@ -130,7 +131,7 @@ std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
        }},
       {"rotate",
        [app](const Json& line) {
-         app()->simulateRotation(static_cast<long>(number(line, "orientation")));
+         app()->simulateRotation(nx_saturate<long>(number(line, "orientation")));
        }},
       {"becomeActive", [app](const Json&) { app()->simulateBecomeActive(); }},
       {"resignActive", [app](const Json&) { app()->simulateResignActive(); }},
@@ -156,11 +157,12 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
   auto manifest = MVRAppManifest::load(state.appFolder, error);
   if (!manifest) fail(error);
   state.manifest = *manifest;
+  // The settings bound the page script's lines, so they come first.
+  core.setSettings(MVRCoreSettings::make(manifest->settings));
   state.script =
       MVRPageScript::load((fs::path(state.appFolder) / manifest->launch).string(), inputs(), error);
   if (!state.script) fail(error);
   UIDeviceSettings::current().applyJSON(manifest->device);
-  core.setSettings(MVRCoreSettings::make(manifest->settings));
   if (state.sandbox.empty()) state.sandbox = defaultSandbox(manifest->id);
   NSSetHomeDirectory(state.sandbox);
   auto info = MVRAppInfo::make(manifest->id, state.appFolder, state.sandbox);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/JSONReader.h"
 
 std::size_t lineOfOffset(const std::string& text, std::size_t offset) {
   offset = std::min(offset, text.size());
@@ -26,6 +27,12 @@ std::optional<MVRAppManifest> MVRAppManifest::load(const std::string& appFolder,
     return std::nullopt;
   }
   const std::string& text = *content;
+  // The manifest carries the bound of every later text, so it is read with the default one.
+  if (!JSONReader::depthWithin(text, JSONReader::kDefaultMaxDepth)) {
+    error = path.string() + ":1: nested deeper than " +
+            std::to_string(JSONReader::kDefaultMaxDepth) + " levels";
+    return std::nullopt;
+  }
   Json json;
   try {
     json = Json::parse(text);

@@ -4,6 +4,7 @@
 #include "host/MVRShortcutServer.h"
 #include "host/NXPlugin.h"
 #include "host/NXPluginParamHelper.h"
+#include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/objc/MessageSend.h"
@@ -88,6 +89,11 @@ bool MVRCore::initEngineWihtOptions_withRunMode_withDelegate(const Ref<NSObject>
   core->runMode_ = runMode;
   core->launchOptionsObject_ = options;
   return preparer() ? preparer()(*core) : true;
+}
+
+void MVRCore::setSettings(Ref<MVRCoreSettings> settings) {
+  JSONReader::setMaxDepth(settings ? settings->jsonMaxDepth() : JSONReader::kDefaultMaxDepth);
+  settings_ = std::move(settings);
 }
 
 void MVRCore::setStarter(Starter starter) {

@@ -49,7 +49,8 @@ class MVRCore final : public NSObject {
   static void syncRunInMainThread(const Block& block);
 
   const Ref<MVRCoreSettings>& settings() const { return settings_; }
-  void setSettings(Ref<MVRCoreSettings> settings) { settings_ = std::move(settings); }
+  // Also applies the settings that bound every later read of outside JSON.
+  void setSettings(Ref<MVRCoreSettings> settings);
   const Ref<MVRAppContext>& currentApp() const { return app_; }
   void setCurrentApp(Ref<MVRAppContext> app) { app_ = std::move(app); }
   Ref<NSObject> delegate() const { return delegate_.lock(); }

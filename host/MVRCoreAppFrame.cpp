@@ -3,6 +3,7 @@
 #include "host/MVRAppContext.h"
 #include "host/NXPlugin.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
 
@@ -52,7 +53,7 @@ MVRCoreAppFrame::Json MVRCoreAppFrame::toJson(const Entry& entry) {
     joined += entry.text;
   }
   const std::string& text = entry.shared ? joined : entry.text;
-  Json value = Json::parse(text, nullptr, false);
+  Json value = JSONReader::parse(text);
   if (value.is_discarded()) value = text;
   const char* valueKey = std::string_view(entry.kind) == "sync" ? "value" : "result";
   return Json{{entry.kind, entry.key}, {valueKey, std::move(value)}};

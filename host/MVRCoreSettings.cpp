@@ -1,6 +1,7 @@
 #include "host/MVRCoreSettings.h"
 
 #include "host/NXPluginParamHelper.h"
+#include "platform/foundation/JSONReader.h"
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(MVRCoreSettings) {
@@ -25,6 +26,10 @@ bool MVRCoreSettings::fullScreen() const {
 }
 bool MVRCoreSettings::syncDebug() const {
   return NXPluginParamHelper::getBoolValueInDict_forKey_defalut(settings_, "syncDebug", false);
+}
+std::size_t MVRCoreSettings::jsonMaxDepth() const {
+  const long depth = NXPluginParamHelper::getIntValue_defalut(item("jsonMaxDepth"), 0);
+  return depth > 0 ? static_cast<std::size_t>(depth) : JSONReader::kDefaultMaxDepth;
 }
 bool MVRCoreSettings::lockScreen() const {
   return NXPluginParamHelper::getBoolValueInDict_forKey_defalut(settings_, "lockScreen", false);

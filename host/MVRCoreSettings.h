@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 
 #include "platform/objc/NSObject.h"
@@ -7,8 +8,9 @@
 // The engine's settings, from the application manifest's "settings" object:
 //   "statusBarStyle" (0 default, 1 light, 3 dark), "fullScreen" (bool),
 //   "orientations" (array of 1 portrait, 2 upside down, 3 landscape right, 4 landscape left;
-//   default [1]), "syncDebug" (bool), "lockScreen" (bool), and any other key for
-//   `getItemForKey:`.
+//   default [1]), "syncDebug" (bool), "lockScreen" (bool), "jsonMaxDepth" (how deep arrays
+//   and objects may nest in outside JSON: page-script lines, stored values, texts parsed for
+//   pages; default 512, at most 4096), and any other key for `getItemForKey:`.
 class MVRCoreSettings final : public NSObject {
   OBJC_CLASS(MVRCoreSettings, NSObject);
   using Json = nlohmann::ordered_json;
@@ -19,6 +21,7 @@ class MVRCoreSettings final : public NSObject {
   bool fullScreen() const;
   bool syncDebug() const;
   bool lockScreen() const;
+  std::size_t jsonMaxDepth() const;
   // The orientation mask: bit n set for orientation n.
   unsigned long supportedInterfaceOrientations() const;
   bool supportsOrientation(long orientation) const;

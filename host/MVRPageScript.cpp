@@ -6,6 +6,7 @@
 #include "host/MVRAppManifest.h"
 #include "host/MVRPluginDispatcher.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/JSONReader.h"
 #include "platform/uikit/UIUserSimulator.h"
 
 namespace {
@@ -68,6 +69,12 @@ void step(const std::shared_ptr<Run>& run) {
   perform(*run, line);
   continueAfter(run, 0);
 }
+
+std::string unreadableReason(const std::string& text) {
+  const std::size_t bound = JSONReader::maxDepth();
+  if (JSONReader::depthWithin(text, bound)) return "not valid JSON";
+  return "nested deeper than " + std::to_string(bound) + " levels";
+}
 }  // namespace
 
 std::string MVRPageScript::checkLine(const Json& line,
@@ -111,8 +118,8 @@ std::optional<MVRPageScript> MVRPageScript::load(const std::string& path,
   std::string text;
   for (std::size_t number = 1; std::getline(in, text); ++number) {
     if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    Json line = Json::parse(text, nullptr, false);
-    std::string reason = line.is_discarded() ? "not valid JSON" : checkLine(line, inputs);
+    Json line = JSONReader::parse(text);
+    std::string reason = line.is_discarded() ? unreadableReason(text) : checkLine(line, inputs);
     if (!reason.empty()) {
       error = path + ":" + std::to_string(number) + ": " + reason;
       return std::nullopt;

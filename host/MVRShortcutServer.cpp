@@ -10,12 +10,13 @@
 #include <nlohmann/json.hpp>
 
 #include "host/NXPluginParamHelper.h"
+#include "platform/foundation/JSONReader.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace {
 constexpr int kPollMillis = 100;   // how soon a stop is noticed
 constexpr int kReadMillis = 2000;  // a client that sends nothing is dropped
-constexpr size_t kMaxRequest = 64 * 1024;
+constexpr size_t kMaxRequest = 2 * MVRShortcutServer::kMaxQuery;
 
 std::string escapeHTML(const std::string& text) {
   std::string out;
@@ -149,7 +150,7 @@ void MVRShortcutServer::answer(int connection) {
 std::string MVRShortcutServer::pageForQuery(const std::string& query) {
   using Json = nlohmann::ordered_json;
   auto text = PercentEncoding::decode(query);
-  Json options = text ? Json::parse(*text, nullptr, false) : Json();
+  Json options = text ? JSONReader::parse(*text) : Json();
   if (!options.is_object()) options = Json::object();
   const std::string name = NXPluginParamHelper::getStringValueInDict_forKey(options, "name");
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHTML(name) +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +15,8 @@ class MVRShortcutServer {
  public:
   static constexpr int kPort = 13131;
   static constexpr const char* kPath = "/mKsHotCut.html";
+  // The longest escaped query an address may carry: well inside what one request may hold.
+  static constexpr std::size_t kMaxQuery = 32 * 1024;
 
   static MVRShortcutServer& shared();
   // True when listening (already, or from now); false when the port cannot be taken.

@@ -1,4 +1,5 @@
 #include "host/NXPluginParamHelper.h"
+#include "platform/foundation/NumberCast.h"
 
 #include <cmath>
 #include <limits>
@@ -55,9 +56,9 @@ long NXPluginParamHelper::getIntValue_defalut(const Json& value, long fallback) 
   if (value.is_number_integer()) return value.get<long>();
   if (!value.is_number_float()) return fallback;
   double number = value.get<double>();
-  // Out-of-range or NaN values would be undefined behaviour to convert.
+  // Beyond the range there is no whole number to read: the default, not a saturated end.
   if (!std::isfinite(number) || std::fabs(number) >= 9.2e18) return fallback;
-  return static_cast<long>(number);
+  return nx_saturate<long>(number);
 }
 
 Json NXPluginParamHelper::getJSONValue_defalut(const Json& value, const Json& fallback) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/foundation/NumberCast.h"
+
 bool WXConvert::BOOL(const Json& value) {
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_number()) return value.get<double>() != 0;
@@ -22,8 +24,7 @@ double WXConvert::CGFloat(const Json& value) {
 }
 
 long WXConvert::NSInteger(const Json& value) {
-  double number = CGFloat(value);
-  return std::fabs(number) < 9.2e18 ? static_cast<long>(number) : 0;
+  return nx_saturate<long>(CGFloat(value));
 }
 
 std::string WXConvert::NSString(const Json& value) {

@@ -110,8 +110,9 @@ bool ZVZipExtractor::extractEntry(zip_t* archive, std::uint64_t index, const fs:
     fs::create_directories(staging / name, error);
     return !error;
   }
-  // Links would let a later entry write through them; devices and pipes are no files.
-  if (stored != 0 && !S_ISREG(stored)) return true;
+  // Links would let a later entry write through them; devices and pipes are no files. Many
+  // makers (Python's zipfile among them) store permission bits without a file type: a file.
+  if ((stored & S_IFMT) != 0 && !S_ISREG(stored)) return true;
   fs::path path = (staging / name).lexically_normal();
   fs::create_directories(path.parent_path(), error);
   if (error) return false;

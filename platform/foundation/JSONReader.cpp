@@ -1,5 +1,25 @@
 #include "platform/foundation/JSONReader.h"
 
+#include <algorithm>
+#include <atomic>
+
+namespace {
+std::atomic<std::size_t> processMaxDepth{JSONReader::kDefaultMaxDepth};
+}  // namespace
+
+std::size_t JSONReader::maxDepth() {
+  return processMaxDepth.load(std::memory_order_relaxed);
+}
+
+void JSONReader::setMaxDepth(std::size_t depth) {
+  processMaxDepth.store(std::clamp<std::size_t>(depth, 1, kLargestMaxDepth),
+                        std::memory_order_relaxed);
+}
+
+nlohmann::ordered_json JSONReader::parse(std::string_view text) {
+  return parse(text, maxDepth());
+}
+
 nlohmann::ordered_json JSONReader::parse(std::string_view text, std::size_t maxDepth) {
   if (!depthWithin(text, maxDepth)) return nlohmann::ordered_json::value_t::discarded;
   return nlohmann::ordered_json::parse(text, nullptr, false);

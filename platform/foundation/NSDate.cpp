@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/foundation/NumberCast.h"
 #include "platform/foundation/RunLoopClock.h"
 
 namespace {
@@ -50,14 +51,14 @@ double NSDate::timeIntervalSinceNow() const {
 
 std::string NSDate::iso8601(Zone zone, bool fractionalSeconds) const {
   // Whole milliseconds first, so that rounding can never produce ".1000".
-  const auto millis = static_cast<long long>(std::llround(seconds_ * 1000.0));
+  const auto millis = nx_saturate<long long>(std::round(seconds_ * 1000.0));
   long long whole = millis / 1000;
   long long fraction = millis % 1000;
   if (fraction < 0) {
     fraction += 1000;
     --whole;
   }
-  if (!fractionalSeconds) whole = static_cast<long long>(std::floor(seconds_));
+  if (!fractionalSeconds) whole = nx_saturate<long long>(std::floor(seconds_));
   const std::tm parts = brokenDown(static_cast<std::time_t>(whole), zone);
   std::string text = strftimeText("%Y-%m-%dT%H:%M:%S", parts);
   if (fractionalSeconds) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/JSONReader.h"
 #include "platform/foundation/RunLoopClock.h"
 #include "platform/objc/ClassBuilder.h"
 
@@ -153,7 +154,7 @@ void NSHTTPCookieStorage::loadLocked() {
   if (path_.empty()) return;
   const auto bytes = AtomicFile::read(path_);
   if (!bytes) return;
-  const auto json = nlohmann::ordered_json::parse(*bytes, nullptr, false);
+  const auto json = JSONReader::parse(*bytes);
   const auto list = json.is_object() ? json.find("cookies") : json.end();
   if (!json.is_object() || list == json.end() || !list->is_array()) {
     std::fprintf(stderr, "NSHTTPCookieStorage: ignoring unreadable cookie file\n");

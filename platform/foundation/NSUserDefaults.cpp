@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/foundation/NumberCast.h"
 #include "platform/foundation/PropertyList.h"
 
 using Json = nlohmann::ordered_json;
@@ -56,11 +57,7 @@ long long NSUserDefaults::integerForKey(const std::string& key) const {
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
   if (!value.is_number_float()) return value.is_number() ? value.get<long long>() : 0;
   // Truncated like the device; out of range saturates instead of overflowing.
-  const double number = value.get<double>();
-  if (std::isnan(number)) return 0;
-  if (number >= 0x1p63) return std::numeric_limits<long long>::max();
-  if (number < -0x1p63) return std::numeric_limits<long long>::min();
-  return static_cast<long long>(number);
+  return nx_saturate<long long>(value.get<double>());
 }
 
 bool NSUserDefaults::boolForKey(const std::string& key) const {

@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/JSONReader.h"
 
 namespace {
 
@@ -28,6 +30,34 @@ using Text = std::unique_ptr<char, TextDeleter>;
 constexpr double kSecondsFrom1970To2001 = 978'307'200.0;
 
 Json toJson(plist_t node);
+
+// Whether no array or dictionary lies more than `levels` deep; looks no deeper than that, so
+// the check itself stays within the bound that makes the conversion safe.
+bool nestedWithin(plist_t node, std::size_t levels) {
+  const plist_type type = plist_get_node_type(node);
+  if (type != PLIST_ARRAY && type != PLIST_DICT) return true;
+  if (levels == 0) return false;
+  if (type == PLIST_ARRAY) {
+    const uint32_t size = plist_array_get_size(node);
+    for (uint32_t i = 0; i < size; ++i) {
+      if (!nestedWithin(plist_array_get_item(node, i), levels - 1)) return false;
+    }
+    return true;
+  }
+  bool within = true;
+  plist_dict_iter iter = nullptr;
+  plist_dict_new_iter(node, &iter);
+  while (within) {
+    char* rawKey = nullptr;
+    plist_t value = nullptr;
+    plist_dict_next_item(node, iter, &rawKey, &value);
+    Text key(rawKey);
+    if (value == nullptr) break;
+    within = nestedWithin(value, levels - 1);
+  }
+  std::free(iter);
+  return within;
+}
 
 Json arrayToJson(plist_t node) {
   Json array = Json::array();
@@ -149,7 +179,8 @@ std::optional<nlohmann::ordered_json> PropertyList::parse(std::string_view bytes
   plist_t raw = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
   Node root(raw);
-  if (!root) return std::nullopt;
+  // Stored values nest as deep as their writer liked; converting recurses once per level.
+  if (!root || !nestedWithin(root.get(), JSONReader::maxDepth())) return std::nullopt;
   return toJson(root.get());
 }
 

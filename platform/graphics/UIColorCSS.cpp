@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/ASCIIText.h"
+#include "platform/foundation/NumberCast.h"
 
 namespace {
 std::string compact(const std::string& text) {
@@ -61,7 +62,7 @@ Ref<UIColor> fromFunction(const std::string& text) {
 }
 
 int channel(double component) {
-  return static_cast<int>(std::lround(component * 255));
+  return nx_saturate<int>(std::round(component * 255));
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NumberCast.h"
 #include "platform/media/TranscodeSession.h"
 #include "platform/objc/ClassBuilder.h"
 
@@ -16,7 +17,7 @@ namespace {
 // Even sides, as 4:2:0 chroma needs; fractions are cut, never rounded up.
 int evenSide(double requested) {
   if (requested < 2) return 2;
-  return static_cast<int>(std::floor(requested / 2)) * 2;
+  return nx_saturate<int>(std::floor(requested / 2)) * 2;
 }
 
 MediaFrameRate chooseFrameRate(double requested, MediaFrameRate source) {
@@ -37,17 +38,19 @@ VideoTranscodePlan VideoTranscoder::plan(const VideoTranscodeOptions& options,
     error = {MediaErrorCode::invalidArgument, "the video size is not a usable number"};
     return {};
   }
-  if (!std::isfinite(options.bitRate) || options.bitRate < 1 || options.bitRate > 1e9) {
-    error = {MediaErrorCode::invalidArgument, "the bit rate must be a positive number"};
+  if (!std::isfinite(options.bitRate) || options.bitRate < kMinBitRate ||
+      options.bitRate > kMaxBitRate) {
+    error = {MediaErrorCode::invalidArgument, "the bit rate must be 1000 to 1e9 bits per second"};
     return {};
   }
-  if (!std::isfinite(options.frameRate)) {
-    error = {MediaErrorCode::invalidArgument, "the frame rate is not a number"};
+  if (!std::isfinite(options.frameRate) ||
+      (options.frameRate > 0 && options.frameRate < kMinFrameRate)) {
+    error = {MediaErrorCode::invalidArgument, "the frame rate must be at least 1 per second"};
     return {};
   }
   return {evenSide(options.width), evenSide(options.height),
           chooseFrameRate(options.frameRate, sourceFrameRate),
-          static_cast<std::int64_t>(options.bitRate)};
+          nx_saturate<std::int64_t>(options.bitRate)};
 }
 
 VideoTranscodeResult VideoTranscoder::transcode(const VideoTranscodeOptions& options) {

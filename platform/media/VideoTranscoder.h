@@ -21,9 +21,10 @@ struct MediaFrameRate {
 struct VideoTranscodeOptions {
   std::string sourcePath;
   std::string outputPath;
-  // Video bits per second; must be positive.
+  // Video bits per second, kMinBitRate to kMaxBitRate.
   double bitRate = 1'500'000;
-  // Frames per second; above the source's, or not positive, gives the source's.
+  // Frames per second, at least kMinFrameRate; above the source's, or not positive, gives the
+  // source's.
   double frameRate = 30;
   // The picture size wanted; each side is rounded down to an even number, at least 2.
   double width = 0;
@@ -62,6 +63,12 @@ class VideoTranscoder : public NSObject {
   static constexpr int kMaxSide = 8192;
   // Highest rate given to the encoder when the source does not state its own.
   static constexpr double kMaxFrameRate = 240;
+  // The encoder's bounds, checked before it is opened: H.264 counts whole kilobits per second
+  // (below one it refuses to open, and leaks as it does), and a rate that rounds to no frames
+  // has no time base.
+  static constexpr double kMinBitRate = 1'000;
+  static constexpr double kMaxBitRate = 1e9;
+  static constexpr double kMinFrameRate = 1;
 
   // Pure: the settings for `options` against a source at `sourceFrameRate` ({0, 1} when the
   // source does not say). Fills `error` for values that cannot be encoded.

@@ -7,6 +7,7 @@
 #include "host/NXPluginParamHelper.h"
 #include "host/storage/LegacyStorageMigration.h"
 #include "host/storage/StorageManager.h"
+#include "platform/foundation/NumberCast.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/objc/MessageSend.h"
 
@@ -61,7 +62,7 @@ long integerValue(const Json& value) {
   if (value.is_number_integer()) return value.get<long>();
   if (value.is_number_float()) {
     const double number = value.get<double>();
-    return number > -1e18 && number < 1e18 ? static_cast<long>(number) : 0;
+    return number > -1e18 && number < 1e18 ? nx_saturate<long>(number) : 0;
   }
   if (value.is_string())
     return std::strtol(value.get_ref<const std::string&>().c_str(), nullptr, 10);

@@ -9,12 +9,14 @@
 
 #include "host/MVRCore.h"
 #include "host/MVRCoreAppFrame.h"
+#include "host/MVRShortcutServer.h"
 #include "host/MVRStrings.h"
 #include "host/NXPluginParamHelper.h"
 #include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/NSCharacterSet.h"
 #include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/foundation/NSNumber.h"
+#include "platform/foundation/NumberCast.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/URLParts.h"
 #include "platform/graphics/UIColorCSS.h"
@@ -80,7 +82,8 @@ std::string textAt(const Ref<NXMethod>& method, std::size_t index) {
 long numberSetting(const Ref<MVRAppContext>& app, const char* key, long fallback) {
   if (app == nullptr) return fallback;
   auto found = app->settings().find(key);
-  return found != app->settings().end() && found->is_number() ? found->get<long>() : fallback;
+  return found != app->settings().end() && found->is_number() ? nx_numberAs<long>(*found)
+                                                              : fallback;
 }
 
 // The manifest's safe-area code of one edge ("safearea": {"top": 2, ...}); 2 turns it off.
@@ -89,7 +92,7 @@ bool edgeOff(const Ref<MVRAppContext>& app, const char* edge) {
   auto area = app->settings().find("safearea");
   if (area == app->settings().end() || !area->is_object()) return false;
   auto code = area->find(edge);
-  return code != area->end() && code->is_number() && code->get<long>() == kEdgeOff;
+  return code != area->end() && code->is_number() && nx_numberAs<long>(*code) == kEdgeOff;
 }
 
 // NSString's boolValue: leading blanks, then an optional sign and zeros, then Y, y, T, t or
@@ -472,16 +475,21 @@ std::string NXNavigator::getSignature(Ref<NXMethod>) {
 
 // Home-screen shortcuts.
 
+// Compact, not indented: indentation grows with depth times lines, and every escaped blank
+// triples. Options too long for the page server go without a query, like unserialisable ones.
 std::string NXNavigator::shortcutAddress(const Json& options) {
   std::string text;
   try {
-    text = options.dump(4);
+    text = options.dump();
   } catch (const Json::exception&) {
     return kShortcutBase;  // text that is not UTF-8 cannot be serialised
   }
+  if (text.size() > MVRShortcutServer::kMaxQuery) return kShortcutBase;
   const NSCharacterSet allowed =
       NSCharacterSet::URLQueryAllowedCharacterSet().byRemoving(kShortcutEscaped);
-  return std::string(kShortcutBase) + "?" + PercentEncoding::encode(text, allowed);
+  std::string query = PercentEncoding::encode(text, allowed);
+  if (query.size() > MVRShortcutServer::kMaxQuery) return kShortcutBase;
+  return std::string(kShortcutBase) + "?" + query;
 }
 
 Json NXNavigator::shortcutOptions(const Json& given) const {

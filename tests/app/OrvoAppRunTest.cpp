@@ -173,6 +173,18 @@ TEST_F(OrvoAppRunTest, MalformedFilesExitWithStatusTwoNamingTheFileAndLine) {
        "/main.jsonl:1: unknown input \"shake\""},
       {"script open url", kManifest, script + "\n{\"open\": \"f\", \"url\": 5}\n",
        "/main.jsonl:2: \"url\" is a text"},
+      {"script nested deep", kManifest,
+       script + "\n" + std::string(10'000, '[') + std::string(10'000, ']') + "\n",
+       "/main.jsonl:2: nested deeper than 512 levels"},
+      {"script deeper than the setting", R"({"id": "x", "settings": {"jsonMaxDepth": 3}})",
+       R"({"feature": "Proximity", "action": "stop", "args": [[1]]})"
+       "\n"
+       R"({"feature": "Proximity", "action": "stop", "args": [[[1]]]})",
+       "/main.jsonl:2: nested deeper than 3 levels"},
+      {"manifest nested deep",
+       R"({"id": "x", "settings": {"deep": )" + std::string(600, '[') + std::string(600, ']') +
+           "}}",
+       script, "/manifest.json:1: nested deeper than 512 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,6 +205,8 @@ TEST_F(OrvoAppRunTest, InputsOfTheWrongTypeCountAsAbsent) {
 {"input": "proximity", "near": "yes"}
 {"input": "proximity", "near": true}
 {"input": "accelerometer", "x": "high"}
+{"input": "rotate", "orientation": 1e308}
+{"input": "rotate", "orientation": -1e308}
 )");
   Outcome result = run();
   ASSERT_EQ(result.status, 0) << testing::PrintToString(result.err);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "host/KJPathUtil.h"
 #include "tests/harness/TestApp.h"
@@ -71,4 +72,28 @@ TEST(HostPaths, UniqueNamesNeverCollide) {
   EXPECT_EQ(fs::path(first).extension(), ".png");
   EXPECT_EQ(fs::path(first).filename().string().rfind("photo", 0), 0u);
 }
+
+TEST(HostPaths, InventedNamesAreReservedWhenChosenAndNothingIsMadeWhereWritingIsRefused) {
+  TestApp app;
+  std::set<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = KJPathUtil::uniqueNameInAppDocHasPrefix_suffix_context(
+        "compressImg_", "jpg", app.context());
+    EXPECT_TRUE(fs::exists(name)) << name;
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), 20u);
+  bool reserved = false;
+  const std::string inFolder = KJPathUtil::absolutePath_prefix_suffix_allowSameName_context(
+      "_doc/outputs/", "compressImg_", "png", false, app.context(), &reserved);
+  EXPECT_TRUE(reserved);
+  EXPECT_TRUE(fs::exists(inFolder));
+  const std::string www = app.context()->appInfo()->wwwPath();
+  const std::string refused = KJPathUtil::absolutePath_prefix_suffix_allowSameName_context(
+      "_www/outputs/", "compressImg_", "png", false, app.context(), &reserved);
+  EXPECT_FALSE(reserved);
+  EXPECT_EQ(fs::path(refused).parent_path().filename(), "outputs");
+  EXPECT_FALSE(fs::exists(fs::path(www) / "outputs"));
+}
+
 }  // namespace

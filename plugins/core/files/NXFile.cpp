@@ -17,6 +17,7 @@
 #include "host/NXPluginParamHelper.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NumberCast.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/UTF8.h"
 #include "platform/objc/ClassBuilder.h"
@@ -63,7 +64,6 @@ namespace {
 // Numbers of any JSON kind as a signed 64-bit value, saturating; other values are absent.
 std::optional<std::int64_t> int64Of(const Json& value) {
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
-  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
   if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
   if (value.is_number_unsigned()) {
     auto unsignedValue = value.get<std::uint64_t>();
@@ -74,9 +74,7 @@ std::optional<std::int64_t> int64Of(const Json& value) {
   if (!value.is_number_float()) return std::nullopt;
   double number = value.get<double>();
   if (std::isnan(number)) return std::nullopt;
-  if (number >= 9.2e18) return kMax;
-  if (number <= -9.2e18) return kMin;
-  return static_cast<std::int64_t>(number);
+  return nx_saturate<std::int64_t>(number);
 }
 
 // A boolean, or a number that is not zero; anything else gives the fallback.

@@ -52,11 +52,14 @@ void NXZCompressImgOptions::parseOptions_withContext_withBaseUrl(const Json& opt
   outputFormat_ = parseFormat(options);
   const char* suffix = outputFormat_ == ImageOptionRules::kFormatPNG ? "png" : "jpg";
   const Json& dst = member(options, "dst");
-  outputPath_ =
-      dst.is_string()
-          ? KJPathUtil::absolutePath_prefix_suffix_allowSameName_context(
-                dst.get<std::string>(), kOutputPrefix, suffix, isOverwrite_, context)
-          : KJPathUtil::uniqueNameInAppDocHasPrefix_suffix_context(kOutputPrefix, suffix, context);
+  if (dst.is_string()) {
+    outputPath_ = KJPathUtil::absolutePath_prefix_suffix_allowSameName_context(
+        dst.get<std::string>(), kOutputPrefix, suffix, isOverwrite_, context, &isOutputReserved_);
+  } else {
+    outputPath_ =
+        KJPathUtil::uniqueNameInAppDocHasPrefix_suffix_context(kOutputPrefix, suffix, context);
+    isOutputReserved_ = !outputPath_.empty();
+  }
   transform_ = ImageOptionRules::parseRotate(member(options, "rotate"));
   outputQuality_ = ImageOptionRules::parseQuality(member(options, "quality"));
   ImageClipKeys keys;

@@ -35,6 +35,8 @@ class NXZCompressImgOptions : public NSObject {
   const std::string& inputPath() const { return inputPath_; }
   const std::string& outputPath() const { return outputPath_; }
   bool isOverwrite() const { return isOverwrite_; }
+  // The output name was invented and reserved for this call (an empty file it owns).
+  bool isOutputReserved() const { return isOutputReserved_; }
   // ImageOptionRules::kFormatJPEG (0) or kFormatPNG (1).
   int outputFormat() const { return outputFormat_; }
   double outputQuality() const { return outputQuality_; }
@@ -48,6 +50,7 @@ class NXZCompressImgOptions : public NSObject {
   std::string inputPath_;
   std::string outputPath_;
   bool isOverwrite_ = false;
+  bool isOutputReserved_ = false;
   int outputFormat_ = 0;
   double outputQuality_ = 0.5;
   int transform_ = 0;

@@ -46,6 +46,17 @@ std::optional<ImageBytes> encode(const Ref<UIImage>& image, const NXZCompressImg
 
 Outcome NXZImageCompressor::run(const Ref<NXZCompressImgOptions>& options,
                                 const Ref<MVRAppContext>& context) {
+  Outcome outcome = compress(options, context);
+  // A reserved name that received no picture is given back.
+  if (outcome.code != 0 && options->isOutputReserved()) {
+    std::error_code ignored;
+    fs::remove(options->outputPath(), ignored);
+  }
+  return outcome;
+}
+
+Outcome NXZImageCompressor::compress(const Ref<NXZCompressImgOptions>& options,
+                                     const Ref<MVRAppContext>& context) {
   Outcome checked = checkPaths(*options, context);
   if (checked.code != 0) return checked;
   auto bytes = readAll(options->inputPath());
@@ -61,7 +72,8 @@ Outcome NXZImageCompressor::checkPaths(const NXZCompressImgOptions& options,
   if (!KJPathUtil::allowsWritePath_withContext(options.outputPath(), context)) return {5, {}};
   KJPathUtil::ensureDirExist(fs::path(options.outputPath()).parent_path().string());
   std::error_code error;
-  if (!options.isOverwrite() && fs::exists(fs::symlink_status(options.outputPath(), error))) {
+  if (!options.isOverwrite() && !options.isOutputReserved() &&
+      fs::exists(fs::symlink_status(options.outputPath(), error))) {
     return {1, {}};
   }
   return {};

@@ -20,6 +20,8 @@ class NXZImageCompressor {
   static Outcome run(const Ref<NXZCompressImgOptions>& options, const Ref<MVRAppContext>& context);
 
  private:
+  static Outcome compress(const Ref<NXZCompressImgOptions>& options,
+                          const Ref<MVRAppContext>& context);
   static Outcome checkPaths(const NXZCompressImgOptions& options,
                             const Ref<MVRAppContext>& context);
   static Outcome transformAndWrite(NXZCompressImgOptions& options, const ImageBytes& bytes);

@@ -3,7 +3,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "host/image/ImageOptionRules.h"
 #include "host/media/ZVVideoInfoModel.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NumberCast.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/media/MediaAsset.h"
 #include "platform/objc/ClassBuilder.h"
@@ -145,24 +145,28 @@ VideoCompressionParameters NXZip::videoParameters(const Json& options) {
   std::string quality = NXPluginParamHelper::getStringValueInDict_forKey(options, "quality");
   double resolution =
       NXPluginParamHelper::getFloatValueInDict_forKey_defalut(options, "resolution", 0);
-  // Converting a double beyond float's range is undefined; such scales fail as sizes anyway.
-  resolution = std::clamp(resolution, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX));
+  // A scale beyond float's range becomes infinite, which the encoder's size check refuses.
   return VideoCompressionParameters::choose(quality, unsignedOption(options, "bitrate"),
                                             unsignedOption(options, "fps"),
-                                            static_cast<float>(resolution));
+                                            nx_saturate<float>(resolution));
 }
 
-std::string NXZip::videoOutputPath(const Json& options) const {
+std::string NXZip::videoOutputPath(const Json& options, bool& reserved) const {
+  reserved = false;
   auto context = appContext();
   if (!context) return "";
   std::string filename = NXPluginParamHelper::getStringValueInDict_forKey(options, "filename");
   if (!filename.empty()) {
-    return KJPathUtil::absolutePath_prefix_suffix_allowSameName_context(filename, "compress_video_",
-                                                                        "mp4", false, context);
+    return KJPathUtil::absolutePath_prefix_suffix_allowSameName_context(
+        filename, "compress_video_", "mp4", false, context, &reserved);
   }
   std::string folder = context->appInfo()->sandboxPath() + "/tmp";
   KJPathUtil::ensureDirExist(folder);
-  return folder + "/compressVideo_" + timeStamp() + ".mp4";
+  // Two calls within one millisecond share the stamp; the reservation tells them apart.
+  std::string path =
+      KJPathUtil::reserveFileName_ext_inPath("compressVideo_" + timeStamp(), "mp4", folder);
+  reserved = !path.empty();
+  return path;
 }
 
 void NXZip::compressVideo(Ref<NXMethod> method) {
@@ -174,10 +178,12 @@ void NXZip::compressVideo(Ref<NXMethod> method) {
       NXPluginParamHelper::getStringValueInDict_forKey(options, "src"),
       frame ? frame->baseURL() : "", context);
   if (!existsAt(source)) return toErrorCallback_withCode(callbackId, -4);
-  std::string output = videoOutputPath(options);
+  bool reserved = false;
+  std::string output = videoOutputPath(options, reserved);
   if (!KJPathUtil::allowsWritePath_withContext(output, context)) {
     return toErrorCallback_withCode(callbackId, 5);
   }
+  const std::string reservation = reserved ? output : "";
   KJPathUtil::ensureDirExist(fs::path(output).parent_path().string());
   VideoCompressionParameters chosen = videoParameters(options);
   auto asset = MediaAsset::assetWithPath(source);
@@ -188,13 +194,17 @@ void NXZip::compressVideo(Ref<NXMethod> method) {
   ZVVideoInfoModel::
       compressVideoWithVideoUrl_outputPath_withBiteRate_withFrameRate_withVideoWidth_withVideoHeight_compressComplete(
           source, output, chosen.bitRate, chosen.frameRate, size.width, size.height,
-          [strong, callbackId](const std::optional<Json>& answer) {
-            strong->answerVideo(callbackId, answer);
+          [strong, callbackId, reservation](const std::optional<Json>& answer) {
+            strong->answerVideo(callbackId, reservation, answer);
           });
 }
 
-void NXZip::answerVideo(const std::string& callbackId, const std::optional<Json>& answer) const {
+void NXZip::answerVideo(const std::string& callbackId, const std::string& reservation,
+                        const std::optional<Json>& answer) const {
   if (!answer || !answer->is_object() || !answer->contains("tempFilePath")) {
+    // A reserved name that received no video is given back.
+    std::error_code ignored;
+    if (!reservation.empty()) fs::remove(reservation, ignored);
     return toErrorCallback_withCode(callbackId, 3);
   }
   const Json& path = (*answer)["tempFilePath"];

@@ -35,8 +35,9 @@ class NXZip : public NXPlugin {
   ZVZipLimits zipLimits() const;
 
  private:
-  std::string videoOutputPath(const Json& options) const;
-  void answerVideo(const std::string& callbackId,
+  // `reserved` tells whether the name was invented and reserved for this call.
+  std::string videoOutputPath(const Json& options, bool& reserved) const;
+  void answerVideo(const std::string& callbackId, const std::string& reservation,
                    const std::optional<nlohmann::ordered_json>& answer) const;
   std::uint64_t setting(const char* key, std::uint64_t fallback) const;
 };

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/foundation/JSONReader.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace {
@@ -50,6 +51,21 @@ TEST_P(PropertyListTest, WritesFilesAtomicallyAndReadsThemBack) {
   // No temporary file is left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "nested"), {}), 1);
   std::filesystem::remove_all(folder);
+}
+
+TEST_P(PropertyListTest, RefusesNestingDeeperThanTheJSONBound) {
+  auto nested = [](std::size_t depth) {
+    Json value = "leaf";
+    for (std::size_t level = 0; level < depth; ++level) {
+      value = level % 2 == 0 ? Json::array({std::move(value)}) : Json{{"k", std::move(value)}};
+    }
+    return value;
+  };
+  const std::size_t bound = JSONReader::maxDepth();
+  const auto within = PropertyList::parse(*PropertyList::serialize(nested(bound), GetParam()));
+  ASSERT_TRUE(within);
+  EXPECT_EQ(*within, nested(bound));
+  EXPECT_FALSE(PropertyList::parse(*PropertyList::serialize(nested(bound + 1), GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PropertyListTest, testing::Values(Format::xml, Format::binary));

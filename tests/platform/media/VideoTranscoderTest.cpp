@@ -53,8 +53,9 @@ TEST(VideoTranscoderPlanTest, UnusableNumbersAreInvalidArguments) {
   const struct {
     double width, height, frameRate, bitRate;
   } cases[] = {
-      {kNaN, 100, 30, 1e6}, {100, INFINITY, 30, 1e6}, {8193, 100, 30, 1e6}, {100, 100, kNaN, 1e6},
-      {100, 100, 30, 0},    {100, 100, 30, -1},       {100, 100, 30, kNaN},
+      {kNaN, 100, 30, 1e6}, {100, INFINITY, 30, 1e6}, {8193, 100, 30, 1e6},  {100, 100, kNaN, 1e6},
+      {100, 100, 30, 0},    {100, 100, 30, -1},       {100, 100, 30, kNaN},  {100, 100, 30, 1},
+      {100, 100, 30, 999},  {100, 100, 30, 1.1e9},    {100, 100, 1e-9, 1e6}, {100, 100, 0.5, 1e6},
   };
   for (const auto& c : cases) {
     const VideoTranscodeOptions options = sized(c.width, c.height, c.frameRate, c.bitRate);

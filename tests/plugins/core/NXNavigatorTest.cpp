@@ -9,6 +9,7 @@
 
 #include "host/MVRCore.h"
 #include "host/MVRCoreAppFrame.h"
+#include "host/MVRShortcutServer.h"
 #include "host/MVRStrings.h"
 #include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/foundation/NSNumber.h"
@@ -442,6 +443,35 @@ TEST_F(NavigatorTest, ShortcutOpensTheLoopbackPageAndAlwaysAnswersUnknown) {
       Json::parse(
           R"([{"status":2,"message":{"result":"unknown","sure":false,"code":-1},"keepCallback":false}])"));
   EXPECT_EQ(UIApplication::sharedApplication()->openedURLs().size(), 1u);
+}
+
+TEST_F(NavigatorTest, ShortcutOptionsTravelCompactAndOversizedOnesGoWithoutAQuery) {
+  Json deep = Json::array();
+  for (int level = 0; level < 500; ++level) deep = Json::array({std::move(deep)});
+  const struct {
+    const char* label;
+    Json options;
+    bool carried;
+  } cases[] = {
+      {"deep", Json{{"deep", deep}}, true},
+      {"long", Json{{"name", std::string(MVRShortcutServer::kMaxQuery, 'n')}}, false},
+      {"long once escaped", Json{{"name", std::string(MVRShortcutServer::kMaxQuery / 2, ' ')}},
+       false},
+  };
+  const std::string base = "http://127.0.0.1:13131/mKsHotCut.html";
+  for (const auto& c : cases) {
+    call("createShortcut", Json{c.options, c.label});
+    EXPECT_EQ(app->results(c.label).at(0)["message"]["result"], "unknown") << c.label;
+    const std::string opened = UIApplication::sharedApplication()->openedURLs().back();
+    if (!c.carried) {
+      EXPECT_EQ(opened, base) << c.label;
+      continue;
+    }
+    Json sent = c.options;
+    sent["appid"] = "TestApp";
+    ASSERT_EQ(opened.rfind(base + "?", 0), 0u) << c.label;
+    EXPECT_EQ(*PercentEncoding::decode(opened.substr(base.size() + 1)), sent.dump()) << c.label;
+  }
 }
 
 TEST_F(NavigatorTest, StreamApplicationsCarryTheirIdentityOrGetNoAnswerWhenForbidden) {

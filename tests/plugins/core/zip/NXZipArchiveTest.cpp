@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "tests/plugins/core/zip/ZipFixture.h"
+#include "tests/support/ImageFixtures.h"
 
 namespace {
 
@@ -143,6 +144,23 @@ TEST_F(NXZipArchiveTest, ExtractionOverwritesFilesAndKeepsOthers) {
   EXPECT_EQ(treeOf(doc() / "target"),
             (std::map<std::string, std::string>{
                 {"a.txt", "new"}, {"other.txt", "other"}, {"sub", "/"}, {"sub/b.txt", "B"}}));
+}
+
+// The makers differ in what they store: Python's zipfile keeps only permission bits (no file
+// type) and deflates; `zip -r` stores full Unix modes.
+TEST_F(NXZipArchiveTest, ArchivesOfCommonMakersOverwriteAnExistingFolder) {
+  for (const char* maker : {"python-zipfile.zip", "zip-r.zip"}) {
+    fs::remove_all(doc() / "target");
+    writeText(doc() / "target/a.txt", "old");
+    fs::copy_file(fixtures::fixturePath(std::string("zip/") + maker), doc() / "made.zip",
+                  fs::copy_options::overwrite_existing);
+    app_.call("Zip.decompress", Json{"_doc/made.zip", "_doc/target", maker});
+    EXPECT_EQ(app_.results(maker), success(0)) << maker;
+    EXPECT_EQ(treeOf(doc() / "target"),
+              (std::map<std::string, std::string>{
+                  {"a.txt", "new a\n"}, {"d", "/"}, {"d/b.txt", "new b\n"}}))
+        << maker;
+  }
 }
 
 TEST_F(NXZipArchiveTest, AFileWhereTheArchiveHasAFolderFailsBeforeAnythingMoves) {

@@ -1,3 +1,4 @@
+#include "host/MVRPluginDispatcher.h"
 #include "host/image/ImageOptionRules.h"
 #include "platform/graphics/UIImage.h"
 #include "plugins/core/zip/NXZCompressImgOptions.h"
@@ -195,12 +196,51 @@ TEST_F(NXZipImageTest, FailuresAnswerTheirCodesAndLeaveFilesAlone) {
     EXPECT_EQ(errorCode(compress(c.options, callbackId)), c.code) << c.options.dump();
   }
   EXPECT_EQ(readText(doc() / "existing.png"), "keep me");
+  // Failed calls give their reserved names back.
+  for (const auto& entry : fs::directory_iterator(doc())) {
+    EXPECT_NE(entry.path().filename().string().rfind("compressImg_", 0), 0u) << entry.path();
+  }
   EXPECT_EQ(app_.results("bad10"),
             failure(9, "The left or top parameter of the clip area is wrong"));
   Json overwritten = compress(
       {{"src", "_doc/photo.png"}, {"dst", "_doc/existing.png"}, {"overwrite", true}}, "again");
   EXPECT_EQ(overwritten[0]["status"], 1);
   EXPECT_NE(readText(doc() / "existing.png"), "keep me");
+}
+
+// Everything below the package: its folders and the contents of its files.
+std::map<std::string, std::string> packageTree(const TestApp& app) {
+  return treeOf(app.context()->appInfo()->wwwPath());
+}
+
+TEST_F(NXZipImageTest, OutputsInThePackageAreRefusedBeforeAnythingIsMade) {
+  const auto before = packageTree(app_);
+  const Json outputs[] = {"_www/out.png", "_www/new/", "_www/new/deeper/", "./made/", "made.png"};
+  int index = 0;
+  for (const Json& dst : outputs) {
+    std::string callbackId = "ro" + std::to_string(index++);
+    EXPECT_EQ(errorCode(compress({{"src", "_doc/photo.png"}, {"dst", dst}}, callbackId)), 5) << dst;
+  }
+  EXPECT_EQ(packageTree(app_), before);
+}
+
+TEST_F(NXZipImageTest, CallsStartedTogetherWithoutDstWriteTwoFiles) {
+  for (const char* callbackId : {"first", "second"}) {
+    MVRPluginDispatcher::exec(app_.frame(), "Zip", "compressImage",
+                              Json{{{"src", "_doc/photo.png"}}, callbackId});
+  }
+  app_.runUntilIdle();
+  const Json first = app_.results("first");
+  const Json second = app_.results("second");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  ASSERT_EQ(first[0]["status"], 1) << first.dump();
+  ASSERT_EQ(second[0]["status"], 1) << second.dump();
+  EXPECT_NE(first[0]["message"]["path"], second[0]["message"]["path"]);
+  for (const Json& answer : {first, second}) {
+    const std::string path = answer[0]["message"]["path"].get<std::string>().substr(7);
+    EXPECT_EQ(fs::file_size(path), answer[0]["message"]["size"]) << path;
+  }
 }
 
 class NXZipImageCapTest : public NXZipImageTest {

@@ -22,7 +22,7 @@ TEST(NXZipVideoParameters, PageOptionsOfAnyTypeComeDownToTheTable) {
       // Negative numbers would wrap to enormous unsigned rates; texts are not numbers.
       {{{"bitrate", -5}, {"fps", -1}, {"resolution", "0.5"}}, {1'500'000, 0.8f, 48}},
       {{{"bitrate", "900000"}, {"fps", true}}, {1'500'000, 0.8f, 48}},
-      {{{"resolution", 1e300}}, {1'500'000, 3.40282347e38f, 48}},
+      {{{"resolution", 1e300}}, {1'500'000, std::numeric_limits<float>::infinity(), 48}},
       {Json::array({1, 2}), {1'500'000, 0.8f, 48}},
   };
   for (const auto& c : cases) {
@@ -90,14 +90,26 @@ TEST_F(NXZipVideoTest, UnreadableSourcesAndUnwritableOutputsAreRefused) {
       {{{"src", "/etc/hostname"}}, -4},  // outside the sandbox
       {"_doc/clip.mp4", -4},
       {{{"src", "_doc/clip.mp4"}, {"filename", "_www/out.mp4"}}, 5},
+      {{{"src", "_doc/clip.mp4"}, {"filename", "_www/new/"}}, 5},
+      {{{"src", "_doc/clip.mp4"}, {"filename", "./made/"}}, 5},
       {{{"src", "_doc/text.mp4"}}, 3},
+      // Below what the encoder can open: refused before it is opened.
+      {{{"src", "_doc/clip.mp4"}, {"bitrate", 1}}, 3},
+      {{{"src", "_doc/clip.mp4"}, {"bitrate", 999}, {"filename", "_doc/vout/"}}, 3},
   };
+  const fs::path www = app_.context()->appInfo()->wwwPath();
+  const auto package = treeOf(www);
   int index = 0;
   for (const auto& c : cases) {
     std::string callbackId = "bad" + std::to_string(index++);
     EXPECT_EQ(errorCode(compress(c.options, callbackId)), c.code) << c.options.dump();
   }
-  EXPECT_FALSE(fs::exists(fs::path(app_.context()->appInfo()->wwwPath()) / "out.mp4"));
+  EXPECT_EQ(treeOf(www), package);
+  // Failed calls give their reserved names back.
+  EXPECT_TRUE(fs::is_empty(doc() / "vout"));
+  for (const auto& entry : fs::directory_iterator(app_.sandbox() / "tmp")) {
+    EXPECT_NE(entry.path().filename().string().rfind("compressVideo_", 0), 0u) << entry.path();
+  }
 }
 
 }  // namespace
