@@ -34,3 +34,20 @@ inline double throughCurlCommand(const std::string& url) {
   pclose(pipe);
   return seconds;
 }
+
+// Medians of `rounds` timings (ms) of two sides of a comparison, run alternately (ours, then
+// the baseline, in every round) so that a shared machine's slow moments fall on both sides.
+struct AlternatedMedians {
+  double ours;
+  double baseline;
+};
+inline AlternatedMedians alternatedMedians(int rounds, const std::function<void()>& ours,
+                                           const std::function<void()>& baseline) {
+  std::vector<double> oursTimes;
+  std::vector<double> baselineTimes;
+  for (int round = 0; round < rounds; ++round) {
+    oursTimes.push_back(millis(ours));
+    baselineTimes.push_back(millis(baseline));
+  }
+  return {median(oursTimes), median(baselineTimes)};
+}
