@@ -1,6 +1,7 @@
 // 10,000 set, get and key-by-index calls through the store, beside the same statements on
 // plain SQLite with the same schema, durability (WAL, synchronous=NORMAL) and key index (the
-// ordered key list), in one run. The two sides alternate; each figure is the median.
+// ordered key list), in one run. The two sides alternate; each figure is the median, in CPU
+// time of the calling thread (both sides run on it, file I/O included).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +46,8 @@ int main() {
         },
         [&] {
           for (const std::string& key : keys) plain.set(key, key);
-        });
+        },
+        threadCpuMillis);
     const auto get = alternatedMedians(
         kRounds,
         [&] {
@@ -53,7 +55,8 @@ int main() {
         },
         [&] {
           for (const std::string& key : keys) sink += plain.get(key).size();
-        });
+        },
+        threadCpuMillis);
     const auto byIndex = alternatedMedians(
         kRounds,
         [&] {
@@ -61,7 +64,8 @@ int main() {
         },
         [&] {
           for (int i = 0; i < kCalls; ++i) sink += plain.key(i).size();
-        });
+        },
+        threadCpuMillis);
     std::printf("%d calls each, median of %d alternated rounds (checksum %zu)\n", kCalls, kRounds,
                 sink);
     BenchReport::info("MVRStorage setItem x10k vs plain SQLite", set.ours, set.baseline, "ms");

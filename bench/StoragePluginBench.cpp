@@ -2,7 +2,8 @@
 // it (the host's synchronous road: feature table, plugin, "SyncexecMethod:" dispatcher, the
 // answer recorded in the frame), beside the same operations on plain SQLite with the same
 // schema, durability (WAL, synchronous=NORMAL) and key index (the ordered key list), in one
-// run. The two sides alternate; each figure is the median of the rounds.
+// run. The two sides alternate; each figure is the median of the rounds, in CPU time of the
+// calling thread (both sides run on it, file I/O included).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "host/MVRCore.h"
 #include "host/MVRPluginDispatcher.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/objc/AutoreleasePool.h"
 
 namespace {
 
@@ -42,7 +44,9 @@ int main() {
     auto frame = context->appWindow()->openFrame("main", "main", "");
     // A page's answers are not kept for a test here: only what a running application holds.
     frame->setKeepsTranscript(false);
+    // Each call in its own pool, as the run loop turn that carries a page's call opens one.
     auto page = [&](const char* name, Json arguments) {
+      AutoreleasePool pool;
       return MVRPluginDispatcher::execSync(frame, "Storage", "SyncexecMethod",
                                            Json{name, std::move(arguments)});
     };
@@ -56,7 +60,8 @@ int main() {
         },
         [&] {
           for (const std::string& key : keys) plain.set(key, key);
-        });
+        },
+        threadCpuMillis);
     const auto get = alternatedMedians(
         kRounds,
         [&] {
@@ -64,7 +69,8 @@ int main() {
         },
         [&] {
           for (const std::string& key : keys) sink += plain.get(key).size();
-        });
+        },
+        threadCpuMillis);
     const auto byIndex = alternatedMedians(
         kRounds,
         [&] {
@@ -72,7 +78,8 @@ int main() {
         },
         [&] {
           for (int i = 0; i < kCalls; ++i) sink += plain.key(i).size();
-        });
+        },
+        threadCpuMillis);
     std::printf("%d calls each, median of %d alternated rounds (checksum %zu)\n", kCalls, kRounds,
                 sink);
     BenchReport::info("storage setItem x10k vs plain SQLite", set.ours, set.baseline, "ms");
