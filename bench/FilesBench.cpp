@@ -120,7 +120,9 @@ class Bench {
       std::ofstream(folder + "/entry-" + std::to_string(i) + ".txt");
     report("files readEntries 50k entries vs ls -f",
            alternated([&] { return call("readEntries", Json{folder}); },
-                      [&] { return millis([&] { runTool({"ls", "-f", folder}); }); }));
+                      [&] { return millis([&] {
+                              runTool({"ls", "-f", folder});
+                            }); }));
   }
 
   void copyTree() {
@@ -135,8 +137,13 @@ class Bench {
     const std::string copy = doc_ + "/copy";
     auto clean = [&] { fs::remove_all(copy); };
     report("files copyTo 10k-file tree vs cp -r",
-           alternated([&] { return call("copyTo", Json{tree, doc_, "copy"}); },
-                      [&] { return millis([&] { runTool({"cp", "-r", tree, copy}); }); }, clean));
+           alternated(
+               [&] {
+                 return call("copyTo", Json{tree, doc_, "copy"});
+               },
+               [&] { return millis([&] {
+                       runTool({"cp", "-r", tree, copy});
+                     }); }, clean));
     clean();
   }
 
@@ -158,7 +165,9 @@ class Bench {
                    peakOverBase = std::max(peakOverBase, kilobytes("VmHWM:") - base);
                  });
                },
-               [&] { return millis([&] { runTool({"base64", "-w", "0", file}); }); }));
+               [&] { return millis([&] {
+                       runTool({"base64", "-w", "0", file});
+                     }); }));
     const double output = static_cast<double>((kBase64Bytes + 2) / 3 * 4) / 1024.0;
     std::printf("%-34s peak %.0f MB over the start for %.0f MB of Base64 (%.2fx)\n", "",
                 static_cast<double>(peakOverBase) / 1024.0, output / 1024.0,
