@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,4 +34,36 @@ inline double throughCurlCommand(const std::string& url) {
   if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = 0;
   pclose(pipe);
   return seconds;
+}
+
+// CPU time (ms) the calling thread spends in `work`: for single-threaded work on a shared
+// machine, where wall time also counts the moments other processes hold the core.
+inline double threadCpuMillis(const std::function<void()>& work) {
+  auto now = [] {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_nsec) / 1e6;
+  };
+  const double start = now();
+  work();
+  return now() - start;
+}
+
+// Medians of `rounds` timings (ms) of two sides of a comparison, run alternately (ours, then
+// the baseline, in every round) so that a shared machine's slow moments fall on both sides.
+// `measure` is `millis` (wall time) unless given.
+struct AlternatedMedians {
+  double ours;
+  double baseline;
+};
+inline AlternatedMedians alternatedMedians(
+    int rounds, const std::function<void()>& ours, const std::function<void()>& baseline,
+    double (*measure)(const std::function<void()>&) = millis) {
+  std::vector<double> oursTimes;
+  std::vector<double> baselineTimes;
+  for (int round = 0; round < rounds; ++round) {
+    oursTimes.push_back(measure(ours));
+    baselineTimes.push_back(measure(baseline));
+  }
+  return {median(oursTimes), median(baselineTimes)};
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/BenchMemory.h"
+#include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRPluginDispatcher.h"
@@ -34,15 +35,24 @@ constexpr int kTreeFolders = 100;
 constexpr int kTreeFilesPerFolder = 100;
 constexpr std::size_t kBase64Bytes = 100 * 1024 * 1024;
 
-// The best of several runs of `work`, which answers its own time; `prepare` runs untimed
-// before each.
-double best(const std::function<double()>& work, const std::function<void()>& prepare = {}) {
-  double fastest = 1e300;
+struct Medians {
+  double plugin;
+  double tool;
+};
+
+// The plugin's and the tool's runs alternate; each answers its own time in milliseconds, and
+// `prepare` runs untimed before each. Medians of the runs.
+Medians alternated(const std::function<double()>& plugin, const std::function<double()>& tool,
+                   const std::function<void()>& prepare = {}) {
+  std::vector<double> pluginTimes;
+  std::vector<double> toolTimes;
   for (int run = 0; run < kRuns; ++run) {
     if (prepare) prepare();
-    fastest = std::min(fastest, work());
+    pluginTimes.push_back(plugin());
+    if (prepare) prepare();
+    toolTimes.push_back(tool());
   }
-  return fastest;
+  return {median(pluginTimes), median(toolTimes)};
 }
 
 // Runs a tool with its output thrown away, as a shell would with "> /dev/null".
@@ -63,9 +73,8 @@ void runTool(std::vector<std::string> arguments) {
   posix_spawn_file_actions_destroy(&actions);
 }
 
-void report(const char* what, double plugin, const char* tool, double command) {
-  std::printf("%-34s plugin %9.1f ms   %-12s %9.1f ms   ratio %.2fx\n", what, plugin, tool, command,
-              plugin / command);
+void report(const std::string& what, const Medians& times) {
+  BenchReport::info(what, times.plugin, times.tool, "ms");
 }
 
 class Bench {
@@ -97,9 +106,11 @@ class Bench {
     fs::create_directories(folder);
     for (int i = 0; i < kEntries; ++i)
       std::ofstream(folder + "/entry-" + std::to_string(i) + ".txt");
-    double plugin = best([&] { return call("readEntries", Json{folder}); });
-    double tool = best([&] { return millis([&] { runTool({"ls", "-f", folder}); }); });
-    report("readEntries, 50,000 entries", plugin, "ls -f", tool);
+    report("files readEntries 50k entries vs ls -f",
+           alternated([&] { return call("readEntries", Json{folder}); },
+                      [&] { return millis([&] {
+                              runTool({"ls", "-f", folder});
+                            }); }));
   }
 
   void copyTree() {
@@ -113,10 +124,15 @@ class Bench {
     }
     const std::string copy = doc_ + "/copy";
     auto clean = [&] { fs::remove_all(copy); };
-    double plugin = best([&] { return call("copyTo", Json{tree, doc_, "copy"}); }, clean);
-    double tool = best([&] { return millis([&] { runTool({"cp", "-r", tree, copy}); }); }, clean);
+    report("files copyTo 10k-file tree vs cp -r",
+           alternated(
+               [&] {
+                 return call("copyTo", Json{tree, doc_, "copy"});
+               },
+               [&] { return millis([&] {
+                       runTool({"cp", "-r", tree, copy});
+                     }); }, clean));
     clean();
-    report("copyTo, tree of 10,000 files", plugin, "cp -r", tool);
   }
 
   void base64() {
@@ -128,14 +144,18 @@ class Bench {
       for (std::size_t written = 0; written < kBase64Bytes; written += block.size()) out << block;
     }
     long peakOverBase = 0;
-    double plugin = best([&] {
-      long base = kilobytes("VmRSS:");
-      resetPeakMemory();
-      return call("readAsBase64", Json{file},
-                  [&] { peakOverBase = std::max(peakOverBase, kilobytes("VmHWM:") - base); });
-    });
-    double tool = best([&] { return millis([&] { runTool({"base64", "-w", "0", file}); }); });
-    report("readAsBase64, 100 MB", plugin, "base64 -w 0", tool);
+    report("files readAsBase64 100 MB vs base64 -w 0",
+           alternated(
+               [&] {
+                 long base = kilobytes("VmRSS:");
+                 resetPeakMemory();
+                 return call("readAsBase64", Json{file}, [&] {
+                   peakOverBase = std::max(peakOverBase, kilobytes("VmHWM:") - base);
+                 });
+               },
+               [&] { return millis([&] {
+                       runTool({"base64", "-w", "0", file});
+                     }); }));
     const double output = static_cast<double>((kBase64Bytes + 2) / 3 * 4) / 1024.0;
     std::printf("%-34s peak %.0f MB over the start for %.0f MB of Base64 (%.2fx)\n", "",
                 static_cast<double>(peakOverBase) / 1024.0, output / 1024.0,

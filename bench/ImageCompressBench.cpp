@@ -1,6 +1,8 @@
 // Compressing a 24-megapixel JPEG to 1080 pixels wide at quality 80 along the host's image
 // compression path, beside libvips' own thumbnail (in process and its command) and
-// ImageMagick's convert, all on the same file in the same run.
+// ImageMagick's convert (with the `-define jpeg:size=` hint its users pass, so the decoder
+// shrinks while decoding), all on the same file in the same run. The four sides take turns in
+// every round; each figure is the median of the rounds.
 #include <vips/vips.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "host/image/ImageOptionRules.h"
 #include "host/image/UIImageCompress.h"
@@ -85,16 +88,23 @@ bool run(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Median wall time in milliseconds, after one warm-up run; negative when a run fails.
-double medianMs(const std::function<bool()>& work) {
-  if (!work()) return -1;
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    auto start = std::chrono::steady_clock::now();
-    if (!work()) return -1;
-    times.push_back(secondsSince(start) * 1000);
+// Median wall time in milliseconds of each side, after one warm-up run of each, the sides
+// taking turns in every round; negative for a side that fails.
+std::vector<double> alternatedMedianMs(const std::vector<std::function<bool()>>& sides) {
+  std::vector<bool> ok;
+  for (const auto& side : sides) ok.push_back(side());
+  std::vector<std::vector<double>> times(sides.size());
+  for (int round = 0; round < kRuns; ++round) {
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+      if (!ok[i]) continue;
+      auto start = std::chrono::steady_clock::now();
+      ok[i] = sides[i]();
+      times[i].push_back(secondsSince(start) * 1000);
+    }
   }
-  return median(times);
+  std::vector<double> medians;
+  for (std::size_t i = 0; i < sides.size(); ++i) medians.push_back(ok[i] ? median(times[i]) : -1);
+  return medians;
 }
 
 }  // namespace
@@ -110,21 +120,22 @@ int main() {
   }
   std::string in = source.string();
   std::string out = (dir / "out.jpg").string();
-  double host = medianMs([&] { return compressWithHost(source, dir / "host.jpg"); });
-  double vips = medianMs([&] { return compressWithVips(source, dir / "vips.jpg"); });
-  double vipsCommand =
-      medianMs([&] { return run("vips thumbnail " + in + " '" + out + "[Q=80]' 1080"); });
-  double convert =
-      medianMs([&] { return run("/usr/bin/convert " + in + " -resize 1080x -quality 80 " + out); });
-  std::printf("source: %.1f MB\n", static_cast<double>(fs::file_size(source)) / 1e6);
-  std::printf("24 MP JPEG -> 1080 wide, quality 80 (median of %d, ms)\n", kRuns);
-  std::printf("  host compression path   %8.1f\n", host);
-  std::printf("  vips_thumbnail          %8.1f   host / vips = %.2f (target <= 1.2)\n", vips,
-              host / vips);
-  std::printf("  vips thumbnail command  %8.1f   host / command = %.2f\n", vipsCommand,
-              host / vipsCommand);
-  std::printf("  ImageMagick convert     %8.1f   convert / host = %.2f (target > 1)\n", convert,
-              convert / host);
+  const std::vector<double> ms = alternatedMedianMs({
+      [&] { return compressWithHost(source, dir / "host.jpg"); },
+      [&] { return compressWithVips(source, dir / "vips.jpg"); },
+      [&] { return run("vips thumbnail " + in + " '" + out + "[Q=80]' 1080"); },
+      [&] {
+        return run("/usr/bin/convert -define jpeg:size=2160x1440 " + in +
+                   " -resize 1080x -quality 80 " + out);
+      },
+  });
+  const double host = ms[0];
+  const double vips = ms[1];
+  std::printf("source: %.1f MB; 24 MP JPEG -> 1080 wide, quality 80, median of %d rounds\n",
+              static_cast<double>(fs::file_size(source)) / 1e6, kRuns);
+  BenchReport::ratio("image compress 24 MP vs vips_thumbnail", host, vips, "ms", 1.2);
+  BenchReport::info("image compress 24 MP vs vips thumbnail command", host, ms[2], "ms");
+  BenchReport::ratio("image compress 24 MP vs convert -define jpeg:size", host, ms[3], "ms", 1.0);
   fs::remove_all(dir);
   return host < 0 || vips < 0 ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "platform/media/VideoTranscoder.h"
 
@@ -78,7 +79,7 @@ int main() {
   const double theirTime = median(theirTimes);
   std::printf("VideoTranscoder 1080p 10 s -> low: %.3f s (median of %d)\n", ourTime, kRounds);
   std::printf("ffmpeg command line, same settings: %.3f s\n", theirTime);
-  std::printf("ratio: %.2fx (target within 1.1x)\n", ourTime / theirTime);
+  BenchReport::ratio("video compress 1080p 10 s vs ffmpeg command", ourTime, theirTime, "s", 1.1);
   std::printf("sizes: ours %ju bytes, ffmpeg %ju bytes\n",
               static_cast<std::uintmax_t>(std::filesystem::file_size(ours)),
               static_cast<std::uintmax_t>(std::filesystem::file_size(theirs)));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "host/net/KJNetConnection.h"
 #include "platform/foundation/NSRunLoop.h"
@@ -48,7 +49,6 @@ double throughConnection(const std::string& url, std::size_t size) {
 int main() {
   NSRunLoop::main().bindToCurrentThread();
   LoopbackHttpServer server;
-  std::printf("%-8s %14s %14s %8s\n", "size", "connection ms", "curl ms", "ratio");
   for (std::size_t megabytes : {1, 10, 50}) {
     const std::size_t size = megabytes * 1024 * 1024;
     const std::string path = "/" + std::to_string(megabytes);
@@ -65,7 +65,8 @@ int main() {
     }
     const double a = median(ours);
     const double b = median(theirs);
-    std::printf("%4zu MB  %14.2f %14.2f %8.2f\n", megabytes, a * 1000, b * 1000, b > 0 ? a / b : 0);
+    BenchReport::info("connection download " + std::to_string(megabytes) + " MB vs curl", a * 1000,
+                      b * 1000, "ms");
   }
   return 0;
 }

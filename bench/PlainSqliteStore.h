@@ -1,10 +1,14 @@
 // The storage benchmarks' baseline: the same key-value operations straight on SQLite, with
-// the engine's schema and durability (WAL, synchronous NORMAL).
+// the engine's schema and durability (WAL, synchronous NORMAL). Key-by-index uses the same
+// index the store keeps: the ordered key list, read once by one query and dropped when a new
+// key arrives.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 class PlainSqliteStore {
  public:
@@ -20,10 +24,10 @@ class PlainSqliteStore {
             "INSERT INTO kv_items(domain, key, value) VALUES(?1, ?2, ?3)"
             " ON CONFLICT(domain, key) DO UPDATE SET value = excluded.value");
     prepare(&get_, "SELECT value FROM kv_items WHERE domain = ?1 AND key = ?2");
-    prepare(&key_, "SELECT key FROM kv_items WHERE domain = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2");
+    prepare(&keys_, "SELECT key FROM kv_items WHERE domain = ?1 ORDER BY rowid");
   }
   ~PlainSqliteStore() {
-    for (sqlite3_stmt* statement : {set_, get_, key_}) sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : {set_, get_, keys_}) sqlite3_finalize(statement);
     sqlite3_close(db_);
   }
   PlainSqliteStore(const PlainSqliteStore&) = delete;
@@ -35,17 +39,18 @@ class PlainSqliteStore {
     bindText(set_, 3, value);
     sqlite3_step(set_);
     sqlite3_reset(set_);
+    // A write may add a key: the list is read again on the next key-by-index.
+    keyList_.reset();
   }
   std::string get(const std::string& key) {
     bindText(get_, 1, domain_);
     bindText(get_, 2, key);
     return single(get_);
   }
-  // O(n): SQLite has no cheaper way to take the n-th key in order.
   std::string key(int index) {
-    bindText(key_, 1, domain_);
-    sqlite3_bind_int(key_, 2, index);
-    return single(key_);
+    if (!keyList_) keyList_ = allKeys();
+    if (index < 0 || static_cast<std::size_t>(index) >= keyList_->size()) return "";
+    return (*keyList_)[static_cast<std::size_t>(index)];
   }
 
  private:
@@ -56,12 +61,20 @@ class PlainSqliteStore {
     sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
                       SQLITE_TRANSIENT);
   }
+  std::vector<std::string> allKeys() {
+    std::vector<std::string> keys;
+    bindText(keys_, 1, domain_);
+    while (sqlite3_step(keys_) == SQLITE_ROW) keys.push_back(column(keys_));
+    sqlite3_reset(keys_);
+    return keys;
+  }
+  static std::string column(sqlite3_stmt* statement) {
+    return std::string(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
+  }
   static std::string single(sqlite3_stmt* statement) {
     std::string text;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-      text.assign(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
-                  static_cast<std::size_t>(sqlite3_column_bytes(statement, 0)));
-    }
+    if (sqlite3_step(statement) == SQLITE_ROW) text = column(statement);
     sqlite3_reset(statement);
     return text;
   }
@@ -70,5 +83,6 @@ class PlainSqliteStore {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* set_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
-  sqlite3_stmt* key_ = nullptr;
+  sqlite3_stmt* keys_ = nullptr;
+  std::optional<std::vector<std::string>> keyList_;
 };

@@ -1,6 +1,7 @@
 // 10,000 set, get and key-by-index calls through the store, beside the same statements on
-// plain SQLite with the same schema and durability (WAL, synchronous=NORMAL), in one run.
-// Plain SQLite has no key list, so its key-by-index is an ordered query with an offset.
+// plain SQLite with the same schema, durability (WAL, synchronous=NORMAL) and key index (the
+// ordered key list), in one run. The two sides alternate; each figure is the median, in CPU
+// time of the calling thread (both sides run on it, file I/O included).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "bench/PlainSqliteStore.h"
 #include "host/storage/MVRStorage.h"
@@ -15,17 +17,13 @@
 namespace {
 
 constexpr int kCalls = 10'000;
+constexpr int kRounds = 7;
 const std::string kDomain = "com.example.bench";
 
 std::vector<std::string> makeKeys() {
   std::vector<std::string> keys;
   for (int i = 0; i < kCalls; ++i) keys.push_back("key-" + std::to_string(i));
   return keys;
-}
-
-void report(const char* what, double store, double plain) {
-  std::printf("%-13s MVRStorage %8.2f ms   plain SQLite %8.2f ms   ratio %.3f\n", what, store,
-              plain, store / plain);
 }
 
 }  // namespace
@@ -41,29 +39,39 @@ int main() {
     if (!storage->setRootPath((folder / "store").string())) return 1;
     PlainSqliteStore plain((folder / "plain.db").string(), kDomain);
 
-    const double storeSet = millis([&] {
-      for (const std::string& key : keys) storage->setItem(key, key);
-    });
-    const double plainSet = millis([&] {
-      for (const std::string& key : keys) plain.set(key, key);
-    });
-    const double storeGet = millis([&] {
-      for (const std::string& key : keys) sink += storage->getItem(key)->size();
-    });
-    const double plainGet = millis([&] {
-      for (const std::string& key : keys) sink += plain.get(key).size();
-    });
-    const double storeKey = millis([&] {
-      for (int i = 0; i < kCalls; ++i) sink += storage->key(i)->size();
-    });
-    const double plainKey = millis([&] {
-      for (int i = 0; i < kCalls; ++i) sink += plain.key(i).size();
-    });
-    std::printf("%d calls each (checksum %zu)\n", kCalls, sink);
-    report("set", storeSet, plainSet);
-    report("get", storeGet, plainGet);
-    report("key-by-index", storeKey, plainKey);
-    report("all three", storeSet + storeGet + storeKey, plainSet + plainGet + plainKey);
+    const auto set = alternatedMedians(
+        kRounds,
+        [&] {
+          for (const std::string& key : keys) storage->setItem(key, key);
+        },
+        [&] {
+          for (const std::string& key : keys) plain.set(key, key);
+        },
+        threadCpuMillis);
+    const auto get = alternatedMedians(
+        kRounds,
+        [&] {
+          for (const std::string& key : keys) sink += storage->getItem(key)->size();
+        },
+        [&] {
+          for (const std::string& key : keys) sink += plain.get(key).size();
+        },
+        threadCpuMillis);
+    const auto byIndex = alternatedMedians(
+        kRounds,
+        [&] {
+          for (int i = 0; i < kCalls; ++i) sink += storage->key(i)->size();
+        },
+        [&] {
+          for (int i = 0; i < kCalls; ++i) sink += plain.key(i).size();
+        },
+        threadCpuMillis);
+    std::printf("%d calls each, median of %d alternated rounds (checksum %zu)\n", kCalls, kRounds,
+                sink);
+    BenchReport::info("MVRStorage setItem x10k vs plain SQLite", set.ours, set.baseline, "ms");
+    BenchReport::info("MVRStorage getItem x10k vs plain SQLite", get.ours, get.baseline, "ms");
+    BenchReport::info("MVRStorage key(i) x10k vs SQLite + key list", byIndex.ours, byIndex.baseline,
+                      "ms");
   }
   std::filesystem::remove_all(folder);
   return 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRPluginDispatcher.h"
@@ -120,8 +121,8 @@ void compare(Plugin& plugin, const std::string& tree) {
     }));
   }
   auto report = [&tree](const char* what, double ours, double theirs) {
-    std::printf("%-6s %-5s ours %7.3f s  zip tools %7.3f s  ratio %.2f\n", what, tree.c_str(), ours,
-                theirs, ours / theirs);
+    BenchReport::info(std::string(what) + " " + tree + " vs " + what + " command", ours * 1000,
+                      theirs * 1000, "ms");
   };
   report("zip", median(ourZip), median(theirZip));
   report("unzip", median(ourUnzip), median(theirUnzip));

@@ -50,11 +50,11 @@ void perform(const Run& run, const nlohmann::ordered_json& line) {
     std::string frameID = line.value("frame", run.launchFrameID);
     auto frame = window->getFrameByID(frameID);
     if (frame == nullptr) frame = window->openFrame(frameID, frameID, "");
-    const auto arguments = line.value("args", nlohmann::ordered_json::array());
+    auto arguments = line.value("args", nlohmann::ordered_json::array());
     if (line.value("sync", false)) {
-      MVRPluginDispatcher::execSync(frame, line["feature"], line["action"], arguments);
+      MVRPluginDispatcher::execSync(frame, line["feature"], line["action"], std::move(arguments));
     } else {
-      MVRPluginDispatcher::exec(frame, line["feature"], line["action"], arguments);
+      MVRPluginDispatcher::exec(frame, line["feature"], line["action"], std::move(arguments));
     }
   }
 }

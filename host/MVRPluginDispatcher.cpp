@@ -58,29 +58,30 @@ Ref<NXPlugin> MVRPluginDispatcher::pluginFor(const Ref<MVRCoreAppFrame>& frame,
 }
 
 void MVRPluginDispatcher::exec(const Ref<MVRCoreAppFrame>& frame, const std::string& feature,
-                               const std::string& action, const Json& arguments) {
+                               const std::string& action, Json arguments) {
   if (frame == nullptr) return;
   auto plugin = pluginFor(frame, feature);
   Method method = actionMethod(plugin, action);
   if (method == nullptr) return refuse(frame, feature + "." + action, arguments);
-  auto call = NXMethod::make(arguments, frame->frameID());
   SEL sel = method->name;
-  if (method->types == asyncTypes()) {
+  const char* types = method->types;
+  if (types != asyncTypes() && types != syncTypes())
+    return refuse(frame, feature + "." + action, arguments);
+  auto call = NXMethod::make(std::move(arguments), frame->frameID());
+  if (types == asyncTypes()) {
     objc_msgSend<void>(plugin, sel, call);
-  } else if (method->types == syncTypes()) {
-    objc_msgSend<std::string>(plugin, sel, call);
   } else {
-    refuse(frame, feature + "." + action, arguments);
+    objc_msgSend<std::string>(plugin, sel, call);
   }
 }
 
 std::string MVRPluginDispatcher::execSync(const Ref<MVRCoreAppFrame>& frame,
                                           const std::string& feature, const std::string& action,
-                                          const Json& arguments) {
+                                          Json arguments) {
   if (frame == nullptr) return NXPlugin::resultWithNull();
   auto plugin = pluginFor(frame, feature);
   Method method = actionMethod(plugin, action);
-  auto call = NXMethod::make(arguments, frame->frameID());
+  auto call = NXMethod::make(std::move(arguments), frame->frameID());
   std::string answer = NXPlugin::resultWithNull();
   if (method != nullptr && method->types == syncTypes()) {
     answer = objc_msgSend<std::string>(plugin, method->name, call);

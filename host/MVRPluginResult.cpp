@@ -1,5 +1,6 @@
 #include "host/MVRPluginResult.h"
 
+#include "platform/foundation/JSONWriter.h"
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(MVRPluginResult) {
@@ -40,9 +41,18 @@ Ref<MVRPluginResult> MVRPluginResult::resultWithStatus_messageToErrorObject_with
 }
 
 std::string MVRPluginResult::toJSONString() const {
-  Json envelope{{"status", static_cast<int>(status_)},
-                {"message", message_},
-                {"keepCallback", keepCallback_}};
-  // Invalid UTF-8 from native sources is replaced rather than failing the whole answer.
-  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return JSONStringFor(status_, message_, keepCallback_);
+}
+
+// Written straight into one string: this runs once for every answer a page receives.
+std::string MVRPluginResult::JSONStringFor(MVRCommandStatus status, const Json& message,
+                                           bool keepCallback) {
+  std::string text;
+  text.reserve(64);
+  text += R"({"status":)";
+  JSONWriter::appendInteger(text, static_cast<int>(status));
+  text += R"(,"message":)";
+  JSONWriter::append(text, message);
+  text += keepCallback ? R"(,"keepCallback":true})" : R"(,"keepCallback":false})";
+  return text;
 }

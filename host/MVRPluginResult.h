@@ -31,6 +31,8 @@ class MVRPluginResult final : public NSObject {
 
   // Exactly {"status":S,"message":PAYLOAD,"keepCallback":BOOL}.
   std::string toJSONString() const;
+  // The same text for a payload the caller holds, with no result object in between.
+  static std::string JSONStringFor(MVRCommandStatus status, const Json& message, bool keepCallback);
 
  private:
   MVRCommandStatus status_ = MVRCommandStatus::OK;

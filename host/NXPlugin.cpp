@@ -2,6 +2,7 @@
 
 #include "host/MVRAppContext.h"
 #include "host/MVRCoreAppFrame.h"
+#include "platform/foundation/JSONWriter.h"
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(NXPlugin) {
@@ -29,11 +30,15 @@ std::string NXPlugin::resultWithInt(long value) {
   return std::to_string(value);
 }
 std::string NXPlugin::resultWithDouble(double value) {
-  return Json(value).dump();
+  std::string text;
+  JSONWriter::appendDouble(text, value);
+  return text;
 }
 
 std::string NXPlugin::resultWithString(const std::string& value) {
-  return Json(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string text;
+  JSONWriter::appendString(text, value);
+  return text;
 }
 
 std::string NXPlugin::resultWithArray(const Json& array) {
@@ -41,7 +46,7 @@ std::string NXPlugin::resultWithArray(const Json& array) {
 }
 
 std::string NXPlugin::resultWithJSON(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return JSONWriter::write(value);
 }
 
 void NXPlugin::toCallback_withReslut(const std::string& callbackId, std::string resultJSON) const {
@@ -61,9 +66,9 @@ void NXPlugin::toSucessCallback_withJSON(const std::string& callbackId, const Js
 void NXPlugin::toSucessCallback_withJSON_keepCallback(const std::string& callbackId,
                                                       const Json& payload,
                                                       bool keepCallback) const {
-  auto result = MVRPluginResult::resultWithStatus(MVRCommandStatus::OK, payload);
-  result->setKeepCallback(keepCallback);
-  sendResult(callbackId, result);
+  if (callbackId.empty()) return;
+  toCallback_withReslut(
+      callbackId, MVRPluginResult::JSONStringFor(MVRCommandStatus::OK, payload, keepCallback));
 }
 
 void NXPlugin::toErrorCallback_withCode(const std::string& callbackId, long code) const {

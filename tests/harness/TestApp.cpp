@@ -54,14 +54,15 @@ void TestApp::closeFrame(const std::string& frameID) {
 
 void TestApp::call(const std::string& featureAction, Json arguments, const std::string& frameID) {
   auto [feature, action] = split(featureAction);
-  MVRPluginDispatcher::exec(frame(frameID), feature, action, arguments);
+  MVRPluginDispatcher::exec(frame(frameID), feature, action, std::move(arguments));
   runUntilIdle();
 }
 
 std::string TestApp::callSync(const std::string& featureAction, Json arguments,
                               const std::string& frameID) {
   auto [feature, action] = split(featureAction);
-  std::string answer = MVRPluginDispatcher::execSync(frame(frameID), feature, action, arguments);
+  std::string answer =
+      MVRPluginDispatcher::execSync(frame(frameID), feature, action, std::move(arguments));
   runUntilIdle();
   return answer;
 }
