@@ -19,6 +19,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIDeviceSettings.h"
+#include "platform/uikit/UIUserSimulator.h"
 
 int _orvoArgc = 0;
 char** _orvoArgv = nullptr;
@@ -163,6 +164,7 @@ void MVRAppLauncher::start(MVRCore& core) {
   auto context = core.currentApp();
   if (context == nullptr || !state.script) return;
   WXComponent::setEventSink(print);
+  UIUserSimulator::setOutput(print);
   context->appWindow()->setListener(printDelivery);
   context->appWindow()->setKeepsTranscripts(false);  // printed as they come; never read back
   const std::string& launchID = state.manifest.id;

@@ -6,6 +6,7 @@
 #include "host/MVRAppManifest.h"
 #include "host/MVRPluginDispatcher.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/uikit/UIUserSimulator.h"
 
 namespace {
 bool isText(const nlohmann::ordered_json& line, const char* key) {
@@ -36,7 +37,9 @@ void continueAfter(const std::shared_ptr<Run>& run, double seconds) {
 
 void perform(const Run& run, const nlohmann::ordered_json& line) {
   auto& window = run.context->appWindow();
-  if (line.contains("input")) {
+  if (UIUserSimulator::handles(line)) {
+    UIUserSimulator::perform(line);
+  } else if (line.contains("input")) {
     run.inputs.at(line["input"].get<std::string>())(line);
   } else if (line.contains("open")) {
     window->openFrame(line["open"], line["open"], line.value("url", ""));
@@ -75,6 +78,7 @@ std::string MVRPageScript::checkLine(const Json& line,
                ? ""
                : "\"wait\" takes a number of milliseconds";
   }
+  if (UIUserSimulator::handles(line)) return UIUserSimulator::check(line);
   if (line.contains("input")) {
     if (!isText(line, "input")) return "\"input\" takes a kind";
     return inputs.count(line["input"]) != 0

@@ -16,6 +16,8 @@
 //   {"close": ID}                        close a frame
 //   {"input": KIND, ...}                 device input or a system event (kinds registered by
 //                                        the embedder: see README)
+//   {"tree" | "tap" | "longPress" | "type" | "touch" | "pinch": ...}   the user's hands (see
+//                                        UIUserSimulator)
 // Blank lines are skipped. Steps run one after another on the main run loop.
 class MVRPageScript {
  public:

@@ -1,5 +1,7 @@
 #include "platform/uikit/UIApplication.h"
 
+#include <algorithm>
+
 #include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/MessageSend.h"
@@ -8,8 +10,10 @@
 #include "platform/uikit/UIAccelerometer.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIDeviceSettings.h"
+#include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIMessage.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITouchSimulator.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -27,7 +31,9 @@ OBJC_IMPLEMENT(UIApplication) {
       .method<&UIApplication::applicationState>("applicationState")
       .method<&UIApplication::keyWindow>("keyWindow")
       .method<&UIApplication::canOpenURL>("canOpenURL:")
-      .method<&UIApplication::openURL>("openURL:");
+      .method<&UIApplication::openURL>("openURL:")
+      .method<&UIApplication::sendEvent>("sendEvent:")
+      .method<&UIApplication::sendAction_to_from_forEvent>("sendAction:to:from:forEvent:");
 }
 
 namespace {
@@ -81,6 +87,8 @@ void UIApplication::resetForTesting() {
   UIDevice::resetForTesting();
   UIAccelerometer::resetForTesting();
   ATTrackingManager::resetForTesting();
+  UITouchSimulator::resetForTesting();
+  if (Ref<UIResponder> responder = UIResponder::firstResponder()) responder->resignFirstResponder();
 }
 
 bool UIApplication::canOpenURL(const std::string& url) const {
@@ -260,4 +268,34 @@ bool UIApplication::simulateRotation(UIInterfaceOrientation orientation, double 
   post(UIApplicationDidChangeStatusBarOrientationNotification,
        {{"UIApplicationStatusBarOrientationUserInfoKey", previous}});
   return true;
+}
+
+void UIApplication::sendEvent(const Ref<UIEvent>& event) {
+  if (event == nullptr) return;
+  std::vector<Ref<UIWindow>> targets;
+  for (const Ref<UITouch>& touch : event->allTouches()) {
+    Ref<UIWindow> window = touch->window();
+    if (window && std::find(targets.begin(), targets.end(), window) == targets.end()) {
+      targets.push_back(window);
+    }
+  }
+  for (const Ref<UIWindow>& window : targets) window->sendEvent(event);
+}
+
+bool UIApplication::sendAction_to_from_forEvent(SEL action, const Ref<NSObject>& target,
+                                                const Ref<NSObject>& sender,
+                                                const Ref<UIEvent>& event) {
+  if (action == nullptr) return false;
+  Ref<NSObject> receiver = target;
+  for (Ref<UIResponder> each = UIResponder::firstResponder(); !receiver && each;
+       each = each->nextResponder()) {
+    if (each->respondsToSelector(action)) receiver = each;
+  }
+  if (receiver == nullptr || !receiver->respondsToSelector(action)) return false;
+  const std::string_view name = sel_getName(action);
+  const auto colons = std::count(name.begin(), name.end(), ':');
+  if (colons == 0) objc_msgSend(receiver, action);
+  if (colons == 1) objc_msgSend(receiver, action, sender);
+  if (colons == 2) objc_msgSend(receiver, action, sender, Ref<NSObject>(event));
+  return colons <= 2;
 }

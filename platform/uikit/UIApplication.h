@@ -10,6 +10,7 @@
 #include "platform/uikit/UIResponder.h"
 
 class UIWindow;
+class UIEvent;
 class UIViewController;
 
 inline constexpr const char* UIApplicationDidBecomeActiveNotification =
@@ -98,6 +99,14 @@ class UIApplication : public UIResponder {
   // willAnimateRotationToInterfaceOrientation:duration:, and the notification is posted.
   // Answers whether the interface rotated.
   bool simulateRotation(UIInterfaceOrientation orientation, double duration = 0.3);
+
+  // Hands a touch event to the window of each of its touches (main thread).
+  void sendEvent(const Ref<UIEvent>& event);
+  // Sends `action` to `target`, or, with no target, to the first responder or its chain's
+  // first member that answers it. The action takes nothing, the sender ("v@:@"), or the
+  // sender and the event ("v@:@@"). Answers whether a receiver was found.
+  bool sendAction_to_from_forEvent(SEL action, const Ref<NSObject>& target,
+                                   const Ref<NSObject>& sender, const Ref<UIEvent>& event);
 
   // For UIWindow.
   void addWindow(const Ref<UIWindow>& window);

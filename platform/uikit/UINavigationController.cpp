@@ -1,6 +1,7 @@
 #include "platform/uikit/UINavigationController.h"
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
 
 OBJC_IMPLEMENT(UINavigationController) {
   builder.method<&UINavigationController::initWithRootViewController>("initWithRootViewController:")
@@ -11,7 +12,9 @@ OBJC_IMPLEMENT(UINavigationController) {
       .method<&UINavigationController::isNavigationBarHidden>("isNavigationBarHidden")
       .method<&UINavigationController::setNavigationBarHidden>("setNavigationBarHidden:")
       .method<&UINavigationController::setNavigationBarHidden_animated>(
-          "setNavigationBarHidden:animated:");
+          "setNavigationBarHidden:animated:")
+      .method<&UINavigationController::navigationBar>("navigationBar")
+      .method<&UINavigationController::navigationBar_shouldPopItem>("navigationBar:shouldPopItem:");
 }
 
 Ref<UINavigationController> UINavigationController::initWithRootViewController(
@@ -62,8 +65,43 @@ std::vector<Ref<UIViewController>> UINavigationController::popToRootViewControll
   return popped;
 }
 
-void UINavigationController::setNavigationBarHidden_animated(bool hidden, bool) {
+void UINavigationController::setNavigationBarHidden(bool hidden) {
   navigationBarHidden_ = hidden;
+  refreshBar();
+}
+
+void UINavigationController::setNavigationBarHidden_animated(bool hidden, bool) {
+  setNavigationBarHidden(hidden);
+}
+
+Ref<UINavigationBar> UINavigationController::navigationBar() {
+  if (navigationBar_ == nullptr) {
+    navigationBar_ = objc_new<UINavigationBar>();
+    navigationBar_->setDelegate(shared_from_this());
+  }
+  return navigationBar_;
+}
+
+bool UINavigationController::navigationBar_shouldPopItem(Ref<UINavigationBar>,
+                                                         Ref<UINavigationItem>) {
+  popViewControllerAnimated(true);
+  return false;
+}
+
+void UINavigationController::refreshBar() {
+  Ref<UINavigationBar> bar = navigationBar();
+  std::vector<Ref<UINavigationItem>> items;
+  for (const Ref<UIViewController>& each : viewControllers()) {
+    items.push_back(each->navigationItem());
+  }
+  bar->setItems_animated(items, false);
+  bar->setHidden(navigationBarHidden_);
+  if (!isViewLoaded()) return;
+  Ref<UIView> container = view();
+  const CGRect b = container->bounds();
+  bar->setFrame(CGRectMake(b.origin.x, b.origin.y + container->safeAreaInsets().top, b.size.width,
+                           UINavigationBar::kHeight));
+  container->bringSubviewToFront(bar);
 }
 
 void UINavigationController::loadView() {
@@ -96,5 +134,7 @@ void UINavigationController::stackChanged() {
     shown->setFrame(container->bounds());
     container->addSubview(shown);
   }
+  container->addSubview(navigationBar());
+  refreshBar();
   UIApplication::sharedApplication()->updateStatusBarAppearance();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIViewController.h"
 
-// A stack of child controllers; the top one's view fills the navigation controller's view.
-// Transitions are immediate. shouldAutorotate and supportedInterfaceOrientations are left to
-// UIViewController's registration on purpose: the application may add its own methods for
-// them to this class at run time (the device's category override), or subclass.
+// A stack of child controllers; the top one's view fills the navigation controller's view,
+// under the navigation bar, which shows the stack's navigation items below the safe area's
+// top. The bar's back button pops. Transitions are immediate. shouldAutorotate and
+// supportedInterfaceOrientations are left to UIViewController's registration on purpose: the
+// application may add its own methods for them to this class at run time (the device's category
+// override), or subclass.
 class UINavigationController : public UIViewController {
   OBJC_CLASS(UINavigationController, UIViewController);
 
@@ -27,8 +30,14 @@ class UINavigationController : public UIViewController {
   std::vector<Ref<UIViewController>> popToRootViewControllerAnimated(bool animated);
 
   bool isNavigationBarHidden() const { return navigationBarHidden_; }
-  void setNavigationBarHidden(bool hidden) { navigationBarHidden_ = hidden; }
+  void setNavigationBarHidden(bool hidden);
   void setNavigationBarHidden_animated(bool hidden, bool animated);
+  // Made with the view.
+  Ref<UINavigationBar> navigationBar();
+  // Shows the controllers' navigation items again (after a title changed).
+  void refreshBar();
+  // The bar's delegate: the back button pops the top controller, never the bar alone.
+  bool navigationBar_shouldPopItem(Ref<UINavigationBar> bar, Ref<UINavigationItem> item);
 
   void loadView() override;
   // Forwards to the top controller, as containers do on the device.
@@ -40,4 +49,5 @@ class UINavigationController : public UIViewController {
   void stackChanged();
 
   bool navigationBarHidden_ = false;
+  Ref<UINavigationBar> navigationBar_;
 };

@@ -6,6 +6,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDeviceSettings.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -33,6 +34,9 @@ void dismissWithBlock(UIViewController* self, bool animated, Ref<NSBlock> comple
 
 OBJC_IMPLEMENT(UIViewController) {
   builder.method<&UIViewController::view>("view")
+      .method<&UIViewController::title>("title")
+      .method<&UIViewController::setTitle>("setTitle:")
+      .method<&UIViewController::navigationItem>("navigationItem")
       .method<&UIViewController::setView>("setView:")
       .method<&UIViewController::isViewLoaded>("isViewLoaded")
       .method<&UIViewController::loadViewIfNeeded>("loadViewIfNeeded")
@@ -75,6 +79,7 @@ Ref<UIView> UIViewController::view() {
   objc_msgSend<void>(this, selector("loadView"));
   loadingView_ = false;
   if (view_ == nullptr) UIViewController::loadView();
+  view_->setViewController(std::static_pointer_cast<UIViewController>(shared_from_this()));
   objc_msgSend<void>(this, selector("viewDidLoad"));
   return view_;
 }
@@ -82,6 +87,31 @@ Ref<UIView> UIViewController::view() {
 void UIViewController::loadView() {
   view_ = objc_new<UIView>();
   view_->setFrame(UIScreen::mainScreen()->bounds());
+}
+
+void UIViewController::setTitle(const std::string& title) {
+  title_ = title;
+  navigationItem()->setTitle(title);
+  if (Ref<UINavigationController> navigation = navigationController()) navigation->refreshBar();
+}
+
+Ref<UINavigationItem> UIViewController::navigationItem() {
+  if (navigationItem_ == nullptr) {
+    navigationItem_ = objc_new<UINavigationItem>();
+    navigationItem_->setTitle(title_);
+  }
+  return navigationItem_;
+}
+
+void UIViewController::setView(Ref<UIView> view) {
+  view_ = std::move(view);
+  if (view_)
+    view_->setViewController(std::static_pointer_cast<UIViewController>(shared_from_this()));
+}
+
+Ref<UIResponder> UIViewController::nextResponder() const {
+  if (view_ && view_->superview()) return view_->superview();
+  return parentViewController();
 }
 
 Ref<UIViewController> UIViewController::presentationHost() {

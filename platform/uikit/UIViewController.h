@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/uikit/UIView.h"
 
 class UINavigationController;
+class UINavigationItem;
 
 // What a view controller was asked to do by the system or by its own code, for tests.
 struct UIViewControllerRecord {
@@ -28,7 +30,9 @@ class UIViewController : public UIResponder {
 
   // Loads the view first when needed: loadView, then viewDidLoad, once.
   Ref<UIView> view();
-  void setView(Ref<UIView> view) { view_ = std::move(view); }
+  void setView(Ref<UIView> view);
+  // The view's superview, else the parent controller.
+  Ref<UIResponder> nextResponder() const override;
   bool isViewLoaded() const { return view_ != nullptr; }
   void loadViewIfNeeded() { view(); }
   // Makes a plain view the size of the screen.
@@ -53,6 +57,12 @@ class UIViewController : public UIResponder {
   // presented.
   void addChildViewController(const Ref<UIViewController>& child);
   void removeFromParentViewController();
+  // The title also titles the navigation item.
+  const std::string& title() const { return title_; }
+  void setTitle(const std::string& title);
+  // Made on first use, titled by the controller's title.
+  Ref<UINavigationItem> navigationItem();
+
   // The nearest navigation controller among the ancestors.
   Ref<UINavigationController> navigationController() const;
 
@@ -107,6 +117,8 @@ class UIViewController : public UIResponder {
   static void finishTransition(bool animated, std::function<void()> completion);
 
   Ref<UIView> view_;
+  std::string title_;
+  Ref<UINavigationItem> navigationItem_;
   bool loadingView_ = false;
   bool adjustsScrollViewInsets_ = true;
   WeakRef<UIViewController> parent_;

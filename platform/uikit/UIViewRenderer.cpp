@@ -7,11 +7,16 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/graphics/CairoPixels.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIGraphics.h"
-#include "platform/objc/AutoreleasePool.h"
+#include "platform/graphics/UIViewContentMode.h"
 #include "platform/objc/MessageSend.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace {
@@ -37,48 +42,15 @@ struct Look {
   double shadowRadius = 0;
 };
 
-template <class R>
-R send(const Ref<NSObject>& receiver, const char* selector, R absent = R()) {
-  SEL sel = sel_registerName(selector);
-  if (!receiver->respondsToSelector(sel)) return absent;
-  return objc_msgSend<R>(receiver, sel);
-}
-
-Ref<UIColor> colorOf(const Ref<NSObject>& receiver, const char* selector) {
-  return std::dynamic_pointer_cast<UIColor>(send<Ref<NSObject>>(receiver, selector));
-}
-
-// The view's layer as it shows at this instant (running animations applied), when it has one.
-void readLayer(const Ref<NSObject>& model, Look& look) {
-  Ref<NSObject> layer = send<Ref<NSObject>>(model, "presentationLayer");
-  if (!layer) layer = model;
-  look.bounds = send<CGRect>(layer, "bounds", look.bounds);
-  look.position = send<CGPoint>(layer, "position", look.position);
-  look.transform = send<CGAffineTransform>(layer, "affineTransform", look.transform);
-  look.opacity = send<double>(layer, "opacity", look.opacity);
-  look.hidden = send<bool>(layer, "isHidden", look.hidden);
-  look.clips = send<bool>(layer, "masksToBounds", look.clips);
-  look.background = colorOf(layer, "backgroundColor");
-  look.cornerRadius = send<double>(layer, "cornerRadius");
-  look.borderWidth = send<double>(layer, "borderWidth");
-  look.borderColor = colorOf(layer, "borderColor");
-  look.shadowOpacity = send<double>(layer, "shadowOpacity");
-  look.shadowColor = colorOf(layer, "shadowColor");
-  look.shadowOffset = send<CGSize>(layer, "shadowOffset");
-  look.shadowRadius = send<double>(layer, "shadowRadius");
-}
-
 Look lookOf(const Ref<UIView>& view) {
-  Look look;
-  look.bounds = view->bounds();
-  look.position = view->center();
-  look.opacity = view->alpha();
-  look.hidden = view->isHidden();
-  look.background = view->backgroundColor();
-  look.transform = send<CGAffineTransform>(view, "transform", CGAffineTransformIdentity);
-  look.clips = send<bool>(view, "clipsToBounds");
-  if (Ref<NSObject> layer = send<Ref<NSObject>>(view, "layer")) readLayer(layer, look);
-  return look;
+  Ref<CALayer> layer = view->layer();
+  // The layer as it shows at this instant, running animations applied.
+  if (!layer->animationKeys().empty()) layer = layer->presentationLayer();
+  const CALayer::State& s = layer->state();
+  return {s.bounds,       s.position,           s.transform,       s.opacity,
+          s.hidden,       s.masksToBounds,      s.backgroundColor, s.cornerRadius,
+          s.borderWidth,  layer->borderColor(), s.shadowOpacity,   layer->shadowColor(),
+          s.shadowOffset, s.shadowRadius};
 }
 
 bool shows(const Ref<UIColor>& color) {
@@ -129,6 +101,47 @@ void drawBorder(cairo_t* cr, const Look& look) {
   cairo_stroke(cr);
 }
 
+TextStyle textStyle(const Ref<UIColor>& color, NSTextAlignment alignment, long lines,
+                    NSLineBreakMode mode, bool centered) {
+  TextStyle style;
+  style.color = color;
+  style.alignment = alignment;
+  style.numberOfLines = lines;
+  style.lineBreakMode = mode;
+  style.centeredVertically = centered;
+  return style;
+}
+
+// What the standard controls show of themselves: a label's text, a text field's or text
+// view's text (else its placeholder), an image view's image by its content mode.
+void drawControlContent(const Ref<UIView>& view, CGRect bounds, CGContextRef context) {
+  if (auto label = std::dynamic_pointer_cast<UILabel>(view)) {
+    const Ref<UIColor> color = label->isEnabled() ? label->textColor() : UIColor::systemGrayColor();
+    TextLayout::drawInRect(context, label->text(),
+                           textStyle(color, label->textAlignment(), label->numberOfLines(),
+                                     label->lineBreakMode(), true),
+                           bounds);
+  } else if (auto field = std::dynamic_pointer_cast<UITextField>(view)) {
+    const bool empty = field->text().empty();
+    TextLayout::drawInRect(context, empty ? field->placeholder() : field->text(),
+                           textStyle(empty ? UIColor::placeholderTextColor() : field->textColor(),
+                                     field->textAlignment(), 1, NSLineBreakByTruncatingTail, true),
+                           bounds);
+  } else if (auto textView = std::dynamic_pointer_cast<UITextView>(view)) {
+    const bool empty = textView->text().empty();
+    TextLayout::drawInRect(
+        context, empty ? textView->placeholder() : textView->text(),
+        textStyle(empty ? UIColor::placeholderTextColor() : textView->textColor(),
+                  textView->textAlignment(), 0, NSLineBreakByWordWrapping, false),
+        bounds);
+  } else if (auto imageView = std::dynamic_pointer_cast<UIImageView>(view)) {
+    if (Ref<UIImage> image = imageView->shownImage()) {
+      image->drawInContext(context,
+                           UIViewContentModeRect(view->contentMode(), image->size(), bounds));
+    }
+  }
+}
+
 // Background, the view's own drawing and its subviews in its bounds space (clipped when it
 // clips), then the border over them all.
 void drawLayer(const Ref<UIView>& view, const Look& look, CGContextRef context) {
@@ -143,15 +156,19 @@ void drawLayer(const Ref<UIView>& view, const Look& look, CGContextRef context) 
     setSource(cr, look.background);
     cairo_fill(cr);
   }
+  drawControlContent(view, look.bounds, context);
+  CGContextSaveGState(context);
+  UIGraphicsPushContext(context);
+  // A drawRect: added at run time (by a script's class) is reached by selector.
   static SEL drawRect = sel_registerName("drawRect:");
   if (view->respondsToSelector(drawRect)) {
-    CGContextSaveGState(context);
-    UIGraphicsPushContext(context);
     objc_msgSend<void>(view, drawRect, look.bounds);
-    UIGraphicsPopContext();
-    CGContextRestoreGState(context);
-    cairo_new_path(cr);
+  } else {
+    view->drawRect(look.bounds);
   }
+  UIGraphicsPopContext();
+  CGContextRestoreGState(context);
+  cairo_new_path(cr);
   for (const Ref<UIView>& subview : view->subviews()) UIViewRenderer::renderView(subview, context);
   cairo_restore(cr);
   if (look.borderWidth > 0 && shows(look.borderColor)) drawBorder(cr, look);
@@ -207,7 +224,6 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 
 void UIViewRenderer::renderView(const Ref<UIView>& view, CGContextRef context) {
   if (!view || !context) return;
-  AutoreleasePool pool;
   const Look look = lookOf(view);
   if (!drawable(look)) return;
   cairo_t* cr = context->cairo();
@@ -226,7 +242,6 @@ void UIViewRenderer::renderView(const Ref<UIView>& view, CGContextRef context) {
 
 Ref<UIImage> UIViewRenderer::imageOfView(const Ref<UIView>& view, double scale) {
   if (!view) return nullptr;
-  AutoreleasePool pool;
   const Look look = lookOf(view);
   UIGraphicsBeginImageContextWithOptions(look.bounds.size, false, scale);
   CGContextRef context = UIGraphicsGetCurrentContext();

@@ -1,9 +1,7 @@
-// Draws view trees the way the screen shows them: each view's background, its layer's rounded
-// corners, cheap shadow and border, its own drawRect: content, clipping, opacity and
-// transform, then its subviews in order. Main thread only (views are main-thread objects).
-//
-// Layer and drawing properties are read by selector ("layer", "cornerRadius", "drawRect:",
-// ...), so every view or layer class that answers them takes part, as on the device.
+// Draws view trees the way the screen shows them, from each layer as it shows at that instant:
+// background, rounded corners, a cheap shadow, the content of the standard controls (text,
+// images), the view's own drawRect:, clipping, opacity and transform, the subviews in order,
+// the border on top. Main thread only (views are main-thread objects).
 #pragma once
 
 #include <string>

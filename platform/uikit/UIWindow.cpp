@@ -1,7 +1,10 @@
 #include "platform/uikit/UIWindow.h"
 
+#include <algorithm>
+
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDeviceSettings.h"
+#include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -10,7 +13,8 @@ OBJC_IMPLEMENT(UIWindow) {
       .method<&UIWindow::setRootViewController>("setRootViewController:")
       .method<&UIWindow::makeKeyAndVisible>("makeKeyAndVisible")
       .method<&UIWindow::makeKeyWindow>("makeKeyWindow")
-      .method<&UIWindow::isKeyWindow>("isKeyWindow");
+      .method<&UIWindow::isKeyWindow>("isKeyWindow")
+      .method<&UIWindow::sendEvent>("sendEvent:");
 }
 
 Ref<UIView> UIWindow::initWithFrame(CGRect frame) {
@@ -65,4 +69,98 @@ void UIWindow::showRootView() {
   Ref<UIView> view = rootViewController_->view();
   view->setFrame(bounds());
   addSubview(view);
+}
+
+Ref<UIResponder> UIWindow::nextResponder() const {
+  return UIApplication::sharedApplication();
+}
+
+void UIWindow::attachTouch(const Ref<UITouch>& touch) {
+  Ref<UIView> hit = hitTest_withEvent(touch->windowLocation(), nullptr);
+  touch->setView(hit);
+  std::vector<Ref<UIGestureRecognizer>> recognizers;
+  for (Ref<UIView> view = hit; view != nullptr; view = view->superview()) {
+    for (const Ref<UIGestureRecognizer>& recognizer : view->gestureRecognizers()) {
+      if (recognizer->isEnabled() && recognizer->shouldReceiveTouch(touch)) {
+        recognizers.push_back(recognizer);
+      }
+    }
+  }
+  touch->setGestureRecognizers(std::move(recognizers));
+}
+
+namespace {
+std::vector<Ref<UITouch>> inPhase(const std::vector<Ref<UITouch>>& touches, UITouchPhase phase) {
+  std::vector<Ref<UITouch>> found;
+  for (const Ref<UITouch>& touch : touches) {
+    if (touch->phase() == phase) found.push_back(touch);
+  }
+  return found;
+}
+
+constexpr UITouchPhase kDeliveredPhases[] = {UITouchPhaseBegan, UITouchPhaseMoved,
+                                             UITouchPhaseEnded, UITouchPhaseCancelled};
+}  // namespace
+
+void UIWindow::sendEvent(const Ref<UIEvent>& event) {
+  if (event == nullptr) return;
+  Ref<UIWindow> keep = std::static_pointer_cast<UIWindow>(shared_from_this());
+  std::vector<Ref<UITouch>> mine;
+  for (const Ref<UITouch>& touch : event->allTouches()) {
+    if (touch->window().get() != this) continue;
+    if (touch->phase() == UITouchPhaseBegan) attachTouch(touch);
+    mine.push_back(touch);
+  }
+  std::vector<Ref<UIGestureRecognizer>> recognizers;
+  for (const Ref<UITouch>& touch : mine) {
+    for (const Ref<UIGestureRecognizer>& each : touch->gestureRecognizers()) {
+      if (std::ranges::find(recognizers, each) == recognizers.end()) recognizers.push_back(each);
+    }
+  }
+  for (const Ref<UIGestureRecognizer>& recognizer : recognizers) {
+    const std::vector<Ref<UITouch>> its = event->touchesForGestureRecognizer(recognizer);
+    for (UITouchPhase phase : kDeliveredPhases) {
+      std::vector<Ref<UITouch>> touches = inPhase(its, phase);
+      if (!touches.empty()) recognizer->deliver(phase, touches, event);
+    }
+  }
+  // Recognised gestures take their touches from the views.
+  std::vector<Ref<UITouch>> taken;
+  for (const Ref<UIGestureRecognizer>& recognizer : recognizers) {
+    if (!recognizer->hasRecognized() || !recognizer->cancelsTouchesInView()) continue;
+    for (const Ref<UITouch>& touch : event->touchesForGestureRecognizer(recognizer)) {
+      if (touch->isCancelledForView()) continue;
+      touch->setCancelledForView();
+      if (touch->phase() != UITouchPhaseBegan) taken.push_back(touch);
+    }
+  }
+  for (UITouchPhase phase : kDeliveredPhases) {
+    std::vector<Ref<UITouch>> touches;
+    for (const Ref<UITouch>& touch : inPhase(mine, phase)) {
+      if (!touch->isCancelledForView()) touches.push_back(touch);
+    }
+    deliverToViews(phase, touches, event);
+  }
+  deliverToViews(UITouchPhaseCancelled, taken, event);
+  for (const Ref<UIGestureRecognizer>& recognizer : recognizers) recognizer->resetIfDone();
+}
+
+void UIWindow::deliverToViews(UITouchPhase phase, const std::vector<Ref<UITouch>>& touches,
+                              const Ref<UIEvent>& event) {
+  std::vector<Ref<UIView>> views;
+  for (const Ref<UITouch>& touch : touches) {
+    if (touch->view() && std::ranges::find(views, touch->view()) == views.end()) {
+      views.push_back(touch->view());
+    }
+  }
+  for (const Ref<UIView>& view : views) {
+    std::vector<Ref<UITouch>> its;
+    for (const Ref<UITouch>& touch : touches) {
+      if (touch->view() == view) its.push_back(touch);
+    }
+    if (phase == UITouchPhaseBegan) view->touchesBegan_withEvent(its, event);
+    if (phase == UITouchPhaseMoved) view->touchesMoved_withEvent(its, event);
+    if (phase == UITouchPhaseEnded) view->touchesEnded_withEvent(its, event);
+    if (phase == UITouchPhaseCancelled) view->touchesCancelled_withEvent(its, event);
+  }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIView.h"
 
 class UIViewController;
@@ -25,8 +26,18 @@ class UIWindow : public UIView {
   // Sizes the window to the screen and the root view to the window (after a rotation).
   void fitToScreen();
 
+  // Delivers a touch event: a touch going down is hit-tested and given the recognisers of the
+  // hit view and its ancestors; each recogniser sees its touches first, then the hit views
+  // get theirs unless a recogniser took them (touchesCancelled then).
+  void sendEvent(const Ref<UIEvent>& event);
+  // The application.
+  Ref<UIResponder> nextResponder() const override;
+
  private:
   void showRootView();
+  void attachTouch(const Ref<UITouch>& touch);
+  void deliverToViews(UITouchPhase phase, const std::vector<Ref<UITouch>>& touches,
+                      const Ref<UIEvent>& event);
 
   Ref<UIViewController> rootViewController_;
 };

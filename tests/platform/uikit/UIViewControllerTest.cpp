@@ -89,8 +89,9 @@ TEST_F(UIViewControllerTest, NavigationStackPushesAndPops) {
   EXPECT_EQ(navigation->viewControllers(),
             (std::vector<Ref<UIViewController>>{root, second, third}));
   EXPECT_EQ(third->navigationController(), navigation);
-  // Only the top controller's view is shown.
-  EXPECT_EQ(navigation->view()->subviews(), std::vector<Ref<UIView>>{third->view()});
+  // Only the top controller's view is shown, under the bar.
+  EXPECT_EQ(navigation->view()->subviews(),
+            (std::vector<Ref<UIView>>{third->view(), navigation->navigationBar()}));
 
   // Refused: already in a stack, null, or the navigation controller itself.
   navigation->pushViewController_animated(second, false);
@@ -101,7 +102,8 @@ TEST_F(UIViewControllerTest, NavigationStackPushesAndPops) {
   EXPECT_EQ(navigation->popViewControllerAnimated(true), third);
   EXPECT_EQ(third->navigationController(), nullptr);
   EXPECT_EQ(third->view()->superview(), nullptr);
-  EXPECT_EQ(navigation->view()->subviews(), std::vector<Ref<UIView>>{second->view()});
+  EXPECT_EQ(navigation->view()->subviews(),
+            (std::vector<Ref<UIView>>{second->view(), navigation->navigationBar()}));
   navigation->pushViewController_animated(third, false);
   EXPECT_EQ(navigation->popToRootViewControllerAnimated(false),
             (std::vector<Ref<UIViewController>>{second, third}));

@@ -13,6 +13,8 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIViewContentMode.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIViewRenderer.h"
 #include "platform/uikit/UIWindow.h"
@@ -119,11 +121,16 @@ Difference difference(const VipsImageRef& a, const VipsImageRef& b) {
   return d;
 }
 
-TEST_F(UIViewRendererTest, DrawsBackgroundsAlphaNestingAndCustomDrawing) {
+TEST_F(UIViewRendererTest, DrawsBackgroundsAlphaClippingTransformsAndCustomDrawing) {
   auto root = box(CGRectMake(0, 0, 40, 40), UIColor::whiteColor());
   auto outer = box(CGRectMake(0, 0, 20, 20), UIColor::redColor());
-  outer->addSubview(box(CGRectMake(10, 10, 5, 5), UIColor::blueColor()));
+  outer->setClipsToBounds(true);
+  outer->addSubview(box(CGRectMake(10, 10, 15, 15), UIColor::blueColor()));
   root->addSubview(outer);
+  // Twice as wide through its transform: 2...8 across, about its center.
+  auto stretched = box(CGRectMake(3.5, 25, 3, 10), UIColor::blueColor());
+  stretched->setTransform(CGAffineTransformMakeScale(2, 1));
+  root->addSubview(stretched);
   auto faded = box(CGRectMake(20, 0, 10, 10), UIColor::blackColor());
   faded->setAlpha(0.5);
   root->addSubview(faded);
@@ -141,15 +148,37 @@ TEST_F(UIViewRendererTest, DrawsBackgroundsAlphaNestingAndCustomDrawing) {
   VipsImageRef pixels = image->pixels();
   EXPECT_EQ(pixelAt(pixels, 2, 2), kRed);
   EXPECT_EQ(pixelAt(pixels, 12, 12), kBlue);
+  EXPECT_EQ(pixelAt(pixels, 12, 22), kWhite);  // the blue child, cut by the clip
+  EXPECT_EQ(pixelAt(pixels, 2, 30), kBlue);
+  EXPECT_EQ(pixelAt(pixels, 7, 30), kBlue);
+  EXPECT_EQ(pixelAt(pixels, 9, 30), kWhite);
   EXPECT_TRUE(fixtures::near(pixelAt(pixels, 25, 5), {128, 128, 128}, 3));
   EXPECT_EQ(pixelAt(pixels, 35, 5), kWhite);
   EXPECT_EQ(pixelAt(pixels, 35, 15), kWhite);
-  EXPECT_EQ(pixelAt(pixels, 21, 21), kRed);    // background under the drawing
+  EXPECT_EQ(pixelAt(pixels, 21, 38), kRed);    // background under the drawing
   EXPECT_EQ(pixelAt(pixels, 30, 30), kGreen);  // drawRect: in the view's bounds
   EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
 
   EXPECT_EQ(UIViewRenderer::imageOfView(nullptr), nullptr);
   EXPECT_EQ(UIViewRenderer::imageOfView(box(CGRectZero, UIColor::redColor())), nullptr);
+}
+
+TEST_F(UIViewRendererTest, CornersBordersAndShadowsFollowTheLayer) {
+  auto root = box(CGRectMake(0, 0, 50, 50), UIColor::whiteColor());
+  auto card = box(CGRectMake(0, 0, 40, 40), UIColor::redColor());
+  card->layer()->setCornerRadius(10);
+  card->layer()->setBorderWidth(4);
+  card->layer()->setBorderColor(UIColor::blueColor());
+  card->layer()->setShadowOpacity(1);
+  card->layer()->setShadowRadius(0);
+  card->layer()->setShadowOffset(CGSizeMake(8, 8));
+  root->addSubview(card);
+  VipsImageRef pixels = UIViewRenderer::imageOfView(root, 1)->pixels();
+  EXPECT_EQ(pixelAt(pixels, 0, 0), kWhite);  // outside the rounded corner
+  EXPECT_EQ(pixelAt(pixels, 20, 1), kBlue);
+  EXPECT_EQ(pixelAt(pixels, 20, 20), kRed);
+  EXPECT_TRUE(fixtures::near(pixelAt(pixels, 44, 30), {0, 0, 0}, 100));  // the shadow
+  EXPECT_EQ(pixelAt(pixels, 47, 2), kWhite);
 }
 
 TEST_F(UIViewRendererTest, ScreenSnapshotStacksVisibleWindowsAtTheScreenScale) {
@@ -175,7 +204,8 @@ TEST_F(UIViewRendererTest, ScreenSnapshotStacksVisibleWindowsAtTheScreenScale) {
   EXPECT_EQ(UIViewRenderer::imageOfScreen()->scale(), scale);
 }
 
-// The golden picture of a small tree with text (Latin and Chinese), an image and nesting,
+// The golden picture of a small tree with text (Latin and Chinese), images, a rounded card,
+// a turned translucent view and nesting,
 // compared with a tolerance: glyph rasterising may differ slightly between library versions.
 // ORVO_WRITE_GOLDEN=1 writes it anew.
 TEST_F(UIViewRendererTest, SmallTreeMatchesTheGoldenSnapshot) {
@@ -186,8 +216,20 @@ TEST_F(UIViewRendererTest, SmallTreeMatchesTheGoldenSnapshot) {
   auto picture = box<RendererTestImageView>(CGRectMake(4, 32, 24, 24), UIColor::lightGrayColor());
   picture->image = UIImage::imageWithPixels(fixtures::halves(32, 16));
   root->addSubview(picture);
+  card->layer()->setCornerRadius(6);
+  card->layer()->setBorderWidth(1);
+  card->layer()->setBorderColor(UIColor::blackColor());
+  auto label = box<UILabel>(CGRectMake(54, 32, 24, 24), nullptr);
+  label->setText("标签 Label text");
+  label->setNumberOfLines(2);
+  root->addSubview(label);
+  auto imageView = box<UIImageView>(CGRectMake(30, 50, 20, 8), UIColor::blackColor());
+  imageView->setImage(UIImage::imageWithPixels(fixtures::halves(16, 16)));
+  imageView->setContentMode(UIViewContentModeScaleAspectFit);
+  root->addSubview(imageView);
   auto faded = box(CGRectMake(34, 34, 16, 16), UIColor::systemGreenColor());
   faded->setAlpha(0.7);
+  faded->setTransform(CGAffineTransformMakeRotation(M_PI / 8));
   faded->addSubview(box<RendererTestFillView>(CGRectMake(8, 8, 12, 12), nullptr));
   root->addSubview(faded);
 
