@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -199,6 +200,23 @@ int main() {
     UIViewRenderer::renderView(root, &context);
     if (encode) png(surface.get());
   };
+  // ORVO_BENCH_DUMP=FOLDER keeps one picture of each, to see that both drew the same.
+  if (const char* dump = std::getenv("ORVO_BENCH_DUMP")) {
+    for (const auto& [name, draw] : {std::pair<const char*, bool>{"straight.png", true},
+                                     std::pair<const char*, bool>{"renderer.png", false}}) {
+      CairoSurfaceRef surface = CairoPixels::newSurface(width, height);
+      if (draw) {
+        cairo_t* cr = cairo_create(surface.get());
+        cairo_scale(cr, scale, scale);
+        drawStraight(cr, all, icon.get(), pango, font);
+        cairo_destroy(cr);
+      } else {
+        CGContext context(surface.get(), scale);
+        UIViewRenderer::renderView(root, &context);
+      }
+      cairo_surface_write_to_png(surface.get(), (std::string(dump) + "/" + name).c_str());
+    }
+  }
   const double straightDraw = medianMs([&] { straight(false); });
   const double rendererDraw = medianMs([&] { rendered(false); });
   const double straightPNG = medianMs([&] { straight(true); });
