@@ -12,24 +12,20 @@
 typedef struct _PangoContext PangoContext;
 
 // The device's values.
-enum NSTextAlignment : long {
-  NSTextAlignmentLeft,
-  NSTextAlignmentCenter,
-  NSTextAlignmentRight,
-  NSTextAlignmentJustified,
-  NSTextAlignmentNatural,
-};
-OBJC_PLAIN_TYPE(NSTextAlignment, "q");
+using NSTextAlignment = long;
+inline constexpr NSTextAlignment NSTextAlignmentLeft = 0;
+inline constexpr NSTextAlignment NSTextAlignmentCenter = 1;
+inline constexpr NSTextAlignment NSTextAlignmentRight = 2;
+inline constexpr NSTextAlignment NSTextAlignmentJustified = 3;
+inline constexpr NSTextAlignment NSTextAlignmentNatural = 4;
 
-enum NSLineBreakMode : long {
-  NSLineBreakByWordWrapping,
-  NSLineBreakByCharWrapping,
-  NSLineBreakByClipping,
-  NSLineBreakByTruncatingHead,
-  NSLineBreakByTruncatingTail,
-  NSLineBreakByTruncatingMiddle,
-};
-OBJC_PLAIN_TYPE(NSLineBreakMode, "q");
+using NSLineBreakMode = long;
+inline constexpr NSLineBreakMode NSLineBreakByWordWrapping = 0;
+inline constexpr NSLineBreakMode NSLineBreakByCharWrapping = 1;
+inline constexpr NSLineBreakMode NSLineBreakByClipping = 2;
+inline constexpr NSLineBreakMode NSLineBreakByTruncatingHead = 3;
+inline constexpr NSLineBreakMode NSLineBreakByTruncatingTail = 4;
+inline constexpr NSLineBreakMode NSLineBreakByTruncatingMiddle = 5;
 
 struct TextStyle {
   Ref<UIFont> font;    // null: the system font at the label size

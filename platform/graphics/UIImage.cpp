@@ -47,6 +47,8 @@ OBJC_IMPLEMENT(UIImage) {
   builder.method<&UIImage::size>("size");
   builder.method<&UIImage::scale>("scale");
   builder.method<&UIImage::imageOrientation>("imageOrientation");
+  builder.method<&UIImage::drawInRect>("drawInRect:");
+  builder.method<&UIImage::drawAtPoint>("drawAtPoint:");
 }
 
 Ref<UIImage> UIImage::make(ImagePipeline pipeline, double scale) {

@@ -2,22 +2,8 @@
 
 #include <string>
 
+#include "platform/graphics/TextLayout.h"
 #include "platform/uikit/UIView.h"
-
-using NSTextAlignment = long;
-inline constexpr NSTextAlignment NSTextAlignmentLeft = 0;
-inline constexpr NSTextAlignment NSTextAlignmentCenter = 1;
-inline constexpr NSTextAlignment NSTextAlignmentRight = 2;
-inline constexpr NSTextAlignment NSTextAlignmentJustified = 3;
-inline constexpr NSTextAlignment NSTextAlignmentNatural = 4;
-
-using NSLineBreakMode = long;
-inline constexpr NSLineBreakMode NSLineBreakByWordWrapping = 0;
-inline constexpr NSLineBreakMode NSLineBreakByCharWrapping = 1;
-inline constexpr NSLineBreakMode NSLineBreakByClipping = 2;
-inline constexpr NSLineBreakMode NSLineBreakByTruncatingHead = 3;
-inline constexpr NSLineBreakMode NSLineBreakByTruncatingTail = 4;
-inline constexpr NSLineBreakMode NSLineBreakByTruncatingMiddle = 5;
 
 // Static text. As on the device a label takes no touches unless told to (interaction off by
 // default), so a tap on it reaches what is behind unless it has a recogniser and interaction.

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <vips/vips.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/AtomicFile.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIGraphics.h"
+#include "platform/graphics/UIViewContentMode.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIViewRenderer.h"
+#include "platform/uikit/UIWindow.h"
+#include "tests/platform/uikit/UIKitFixture.h"
+#include "tests/support/ImageFixtures.h"
+
+// Views that draw themselves the way controls do, in drawRect:.
+class RendererTestFillView : public UIView {
+  OBJC_CLASS(RendererTestFillView, UIView);
+
+ public:
+  void drawRect(CGRect rect) {
+    CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), 0, 1, 0, 1);
+    CGContextFillRect(UIGraphicsGetCurrentContext(), CGRectInset(rect, 2, 2));
+  }
+};
+OBJC_IMPLEMENT(RendererTestFillView) {
+  builder.method<&RendererTestFillView::drawRect>("drawRect:");
+}
+
+class RendererTestTextView : public UIView {
+  OBJC_CLASS(RendererTestTextView, UIView);
+
+ public:
+  void drawRect(CGRect rect) {
+    TextStyle style;
+    style.font = UIFont::boldSystemFontOfSize(10);
+    style.color = UIColor::whiteColor();
+    style.alignment = NSTextAlignmentCenter;
+    style.centeredVertically = true;
+    TextLayout::drawInRect(UIGraphicsGetCurrentContext(), "Hello 你好", style, rect);
+  }
+};
+OBJC_IMPLEMENT(RendererTestTextView) {
+  builder.method<&RendererTestTextView::drawRect>("drawRect:");
+}
+
+class RendererTestImageView : public UIView {
+  OBJC_CLASS(RendererTestImageView, UIView);
+
+ public:
+  void drawRect(CGRect rect) {
+    image->drawInRect(UIViewContentModeRect(UIViewContentModeScaleAspectFit, image->size(), rect));
+  }
+  Ref<UIImage> image;
+};
+OBJC_IMPLEMENT(RendererTestImageView) {
+  builder.method<&RendererTestImageView::drawRect>("drawRect:");
+}
+
+namespace {
+
+using fixtures::pixelAt;
+using fixtures::Rgb;
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kGreen{0, 255, 0};
+
+template <class V = UIView>
+Ref<V> box(CGRect frame, const Ref<UIColor>& color) {
+  auto view = objc_new<V>();
+  view->initWithFrame(frame);
+  view->setBackgroundColor(color);
+  return view;
+}
+
+class UIViewRendererTest : public UIKitFixture {};
+
+struct Difference {
+  double mean = 1e9;    // mean absolute difference over every band
+  double farShare = 1;  // share of pixels off by more than a quarter in some band
+};
+
+Difference difference(const VipsImageRef& a, const VipsImageRef& b) {
+  Difference d;
+  if (!a || !b || vips_image_get_width(a.get()) != vips_image_get_width(b.get()) ||
+      vips_image_get_height(a.get()) != vips_image_get_height(b.get()) ||
+      vips_image_get_bands(a.get()) != vips_image_get_bands(b.get())) {
+    return d;
+  }
+  size_t lengthA = 0, lengthB = 0;
+  auto* pa = static_cast<unsigned char*>(vips_image_write_to_memory(a.get(), &lengthA));
+  auto* pb = static_cast<unsigned char*>(vips_image_write_to_memory(b.get(), &lengthB));
+  const size_t bands = static_cast<size_t>(vips_image_get_bands(a.get()));
+  if (pa && pb && lengthA == lengthB && lengthA > 0) {
+    double total = 0;
+    size_t far = 0;
+    for (size_t i = 0; i + bands <= lengthA; i += bands) {
+      int worst = 0;
+      for (size_t band = 0; band < bands; ++band) {
+        const int delta = std::abs(pa[i + band] - pb[i + band]);
+        total += delta;
+        worst = std::max(worst, delta);
+      }
+      if (worst > 64) ++far;
+    }
+    d.mean = total / static_cast<double>(lengthA);
+    d.farShare = static_cast<double>(far) / static_cast<double>(lengthA / bands);
+  }
+  g_free(pa);
+  g_free(pb);
+  return d;
+}
+
+TEST_F(UIViewRendererTest, DrawsBackgroundsAlphaClippingTransformsAndCustomDrawing) {
+  auto root = box(CGRectMake(0, 0, 40, 40), UIColor::whiteColor());
+  auto outer = box(CGRectMake(0, 0, 20, 20), UIColor::redColor());
+  outer->setClipsToBounds(true);
+  outer->addSubview(box(CGRectMake(10, 10, 15, 15), UIColor::blueColor()));
+  root->addSubview(outer);
+  // Twice as wide through its transform: 2...8 across, about its center.
+  auto stretched = box(CGRectMake(3.5, 25, 3, 10), UIColor::blueColor());
+  stretched->setTransform(CGAffineTransformMakeScale(2, 1));
+  root->addSubview(stretched);
+  auto faded = box(CGRectMake(20, 0, 10, 10), UIColor::blackColor());
+  faded->setAlpha(0.5);
+  root->addSubview(faded);
+  auto hidden = box(CGRectMake(30, 0, 10, 10), UIColor::blackColor());
+  hidden->setHidden(true);
+  root->addSubview(hidden);
+  auto almostGone = box(CGRectMake(30, 10, 10, 10), UIColor::blackColor());
+  almostGone->setAlpha(0.005);
+  root->addSubview(almostGone);
+  root->addSubview(box<RendererTestFillView>(CGRectMake(20, 20, 20, 20), UIColor::redColor()));
+
+  Ref<UIImage> image = UIViewRenderer::imageOfView(root, 1);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), CGSizeMake(40, 40));
+  VipsImageRef pixels = image->pixels();
+  EXPECT_EQ(pixelAt(pixels, 2, 2), kRed);
+  EXPECT_EQ(pixelAt(pixels, 12, 12), kBlue);
+  EXPECT_EQ(pixelAt(pixels, 12, 22), kWhite);  // the blue child, cut by the clip
+  EXPECT_EQ(pixelAt(pixels, 2, 30), kBlue);
+  EXPECT_EQ(pixelAt(pixels, 7, 30), kBlue);
+  EXPECT_EQ(pixelAt(pixels, 9, 30), kWhite);
+  EXPECT_TRUE(fixtures::near(pixelAt(pixels, 25, 5), {128, 128, 128}, 3));
+  EXPECT_EQ(pixelAt(pixels, 35, 5), kWhite);
+  EXPECT_EQ(pixelAt(pixels, 35, 15), kWhite);
+  EXPECT_EQ(pixelAt(pixels, 21, 38), kRed);    // background under the drawing
+  EXPECT_EQ(pixelAt(pixels, 30, 30), kGreen);  // drawRect: in the view's bounds
+  EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+
+  EXPECT_EQ(UIViewRenderer::imageOfView(nullptr), nullptr);
+  EXPECT_EQ(UIViewRenderer::imageOfView(box(CGRectZero, UIColor::redColor())), nullptr);
+}
+
+TEST_F(UIViewRendererTest, CornersBordersAndShadowsFollowTheLayer) {
+  auto root = box(CGRectMake(0, 0, 50, 50), UIColor::whiteColor());
+  auto card = box(CGRectMake(0, 0, 40, 40), UIColor::redColor());
+  card->layer()->setCornerRadius(10);
+  card->layer()->setBorderWidth(4);
+  card->layer()->setBorderColor(UIColor::blueColor());
+  card->layer()->setShadowOpacity(1);
+  card->layer()->setShadowRadius(0);
+  card->layer()->setShadowOffset(CGSizeMake(8, 8));
+  root->addSubview(card);
+  VipsImageRef pixels = UIViewRenderer::imageOfView(root, 1)->pixels();
+  EXPECT_EQ(pixelAt(pixels, 0, 0), kWhite);  // outside the rounded corner
+  EXPECT_EQ(pixelAt(pixels, 20, 1), kBlue);
+  EXPECT_EQ(pixelAt(pixels, 20, 20), kRed);
+  EXPECT_TRUE(fixtures::near(pixelAt(pixels, 44, 30), {0, 0, 0}, 100));  // the shadow
+  EXPECT_EQ(pixelAt(pixels, 47, 2), kWhite);
+}
+
+TEST_F(UIViewRendererTest, ScreenSnapshotStacksVisibleWindowsAtTheScreenScale) {
+  const CGRect screen = UIScreen::mainScreen()->bounds();
+  const double scale = UIScreen::mainScreen()->scale();
+  auto back = box<UIWindow>(screen, UIColor::redColor());
+  back->makeKeyAndVisible();
+  auto front = box<UIWindow>(CGRectMake(0, 0, 10, 10), UIColor::blueColor());
+  front->makeKeyAndVisible();
+  auto hidden = box<UIWindow>(screen, UIColor::greenColor());
+
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("orvo_snapshot_" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(UIViewRenderer::writeScreenPNG(path.string()));
+  Ref<UIImage> image = UIImage::imageWithContentsOfFile(path.string());
+  EXPECT_FALSE(UIViewRenderer::writeScreenPNG((path / "under-a-file.png").string()));
+  std::filesystem::remove(path);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelWidth(), std::lround(screen.size.width * scale));
+  EXPECT_EQ(image->pixelHeight(), std::lround(screen.size.height * scale));
+  EXPECT_EQ(pixelAt(image->pixels(), 5 * scale, 5 * scale), kBlue);
+  EXPECT_EQ(pixelAt(image->pixels(), 20 * scale, 20 * scale), kRed);
+  EXPECT_EQ(UIViewRenderer::imageOfScreen()->scale(), scale);
+}
+
+// The golden picture of a small tree with text (Latin and Chinese), images, a rounded card,
+// a turned translucent view and nesting,
+// compared with a tolerance: glyph rasterising may differ slightly between library versions.
+// ORVO_WRITE_GOLDEN=1 writes it anew.
+TEST_F(UIViewRendererTest, SmallTreeMatchesTheGoldenSnapshot) {
+  auto root = box(CGRectMake(0, 0, 80, 60), UIColor::whiteColor());
+  auto card = box(CGRectMake(4, 4, 72, 24), UIColor::systemBlueColor());
+  card->addSubview(box<RendererTestTextView>(CGRectMake(0, 0, 72, 24), nullptr));
+  root->addSubview(card);
+  auto picture = box<RendererTestImageView>(CGRectMake(4, 32, 24, 24), UIColor::lightGrayColor());
+  picture->image = UIImage::imageWithPixels(fixtures::halves(32, 16));
+  root->addSubview(picture);
+  card->layer()->setCornerRadius(6);
+  card->layer()->setBorderWidth(1);
+  card->layer()->setBorderColor(UIColor::blackColor());
+  auto label = box<UILabel>(CGRectMake(54, 32, 24, 24), nullptr);
+  label->setText("标签 Label text");
+  label->setNumberOfLines(2);
+  root->addSubview(label);
+  auto imageView = box<UIImageView>(CGRectMake(30, 50, 20, 8), UIColor::blackColor());
+  imageView->setImage(UIImage::imageWithPixels(fixtures::halves(16, 16)));
+  imageView->setContentMode(UIViewContentModeScaleAspectFit);
+  root->addSubview(imageView);
+  auto faded = box(CGRectMake(34, 34, 16, 16), UIColor::systemGreenColor());
+  faded->setAlpha(0.7);
+  faded->setTransform(CGAffineTransformMakeRotation(M_PI / 8));
+  faded->addSubview(box<RendererTestFillView>(CGRectMake(8, 8, 12, 12), nullptr));
+  root->addSubview(faded);
+
+  Ref<UIImage> image = UIViewRenderer::imageOfView(root, 2);
+  ASSERT_TRUE(image);
+  const std::string golden = fixtures::fixturePath("graphics/small-tree.png");
+  if (std::getenv("ORVO_WRITE_GOLDEN") != nullptr) {
+    auto png = image->PNGRepresentation();
+    ASSERT_TRUE(png && AtomicFile::write(golden, std::string(png->begin(), png->end())));
+  }
+  Ref<UIImage> expected = UIImage::imageWithContentsOfFile(golden);
+  ASSERT_TRUE(expected) << golden;
+  const Difference d = difference(image->pixels(), expected->pixels());
+  EXPECT_LT(d.mean, 2.0);
+  EXPECT_LT(d.farShare, 0.01);
+}
+
+}  // namespace
