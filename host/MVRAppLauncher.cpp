@@ -181,6 +181,7 @@ void MVRAppLauncher::start(MVRCore& core) {
   if (context == nullptr || !state.script) return;
   WXComponent::setEventSink(print);
   UIUserSimulator::setOutput(print);
+  UIUserSimulator::setSnapshotFolder(state.sandbox + "/snapshots");
   context->appWindow()->setListener(printDelivery);
   context->appWindow()->setStreamListener(printStreamedDelivery);
   context->appWindow()->setKeepsTranscripts(false);  // printed as they come; never read back

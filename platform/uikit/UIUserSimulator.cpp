@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/NumberCast.h"
@@ -11,15 +13,19 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIDatePicker.h"
+#include "platform/uikit/UIPickerView.h"
 #include "platform/uikit/UITextEditing.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UITouchSimulator.h"
+#include "platform/uikit/UIViewRenderer.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace {
 using Json = UIUserSimulator::Json;
 
-constexpr const char* kKeys[] = {"tree", "tap", "longPress", "type", "touch", "pinch"};
+constexpr const char* kKeys[] = {"tree",  "tap",      "longPress", "type", "touch",
+                                 "pinch", "snapshot", "select",    "date"};
 constexpr double kMaximumSeconds = 60;
 
 std::function<void(const Json&)>& output() {
@@ -27,6 +33,19 @@ std::function<void(const Json&)>& output() {
     std::cout << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n' << std::flush;
   };
   return sink;
+}
+
+std::string& snapshotFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// A snapshot's name becomes a file in the snapshot folder: a plain name, never a path.
+bool isPlainName(const Json& value) {
+  if (!value.is_string()) return false;
+  const auto& name = value.get_ref<const std::string&>();
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
 }
 
 void diagnose(const std::string& message) {
@@ -82,6 +101,38 @@ bool enabled(const Ref<UIView>& view) {
     if (control != nullptr && !control->isEnabled()) return false;
   }
   return true;
+}
+
+// The front-most visible view of a class, or null.
+template <class T>
+Ref<T> frontMost() {
+  std::vector<Ref<UIView>> views = visibleViews();
+  for (auto it = views.rbegin(); it != views.rend(); ++it) {
+    if (auto view = std::dynamic_pointer_cast<T>(*it)) return view;
+  }
+  return nullptr;
+}
+
+// "YYYY-MM-DDTHH:MM" in local time, as a person sets the wheels.
+std::optional<NSDate> localMinute(const Json& value) {
+  if (!value.is_string() || value.get_ref<const std::string&>().size() != 16) return std::nullopt;
+  std::tm parts{};
+  char separators[4] = {};
+  const int read =
+      std::sscanf(value.get_ref<const std::string&>().c_str(), "%4d%c%2d%c%2d%c%2d%c%2d",
+                  &parts.tm_year, &separators[0], &parts.tm_mon, &separators[1], &parts.tm_mday,
+                  &separators[2], &parts.tm_hour, &separators[3], &parts.tm_min);
+  if (read != 9 || std::string(separators, 4) != "--T:" || parts.tm_mon < 1 || parts.tm_mon > 12 ||
+      parts.tm_mday < 1 || parts.tm_mday > 31 || parts.tm_hour > 23 || parts.tm_min > 59 ||
+      parts.tm_year < 1) {
+    return std::nullopt;
+  }
+  parts.tm_year -= 1900;
+  parts.tm_mon -= 1;
+  parts.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&parts);
+  if (seconds == -1) return std::nullopt;
+  return NSDate::dateWithTimeIntervalSince1970(static_cast<double>(seconds));
 }
 
 // The front-most visible, enabled view whose text or label is `text`.
@@ -188,6 +239,18 @@ std::string UIUserSimulator::check(const Json& line) {
                ? ""
                : "\"pinch\" takes [X, Y], \"scale\" a number and \"ms\" a number";
   }
+  if (line.contains("select")) {
+    return line["select"].is_number_integer() &&
+                   (!line.contains("component") || line["component"].is_number_integer())
+               ? ""
+               : "\"select\" takes a row number, and \"component\" a wheel number";
+  }
+  if (line.contains("date")) {
+    return localMinute(line["date"]) ? "" : "\"date\" takes \"YYYY-MM-DDTHH:MM\"";
+  }
+  if (line.contains("snapshot")) {
+    return isPlainName(line["snapshot"]) ? "" : "\"snapshot\" takes a plain file name";
+  }
   return "not a user line";
 }
 
@@ -208,6 +271,12 @@ void UIUserSimulator::perform(const Json& line) {
     type(line["type"].get<std::string>());
   } else if (line.contains("touch")) {
     touch(line["touch"]);
+  } else if (line.contains("select")) {
+    select(nx_numberAs<long>(line["select"]), nx_numberAs<long>(line.value("component", Json(0))));
+  } else if (line.contains("date")) {
+    date(*localMinute(line["date"]));
+  } else if (line.contains("snapshot")) {
+    snapshot(line["snapshot"].get<std::string>());
   } else if (line.contains("pinch")) {
     const double scale = nx_numberAs<double>(line["scale"]);
     if (!(scale > 0) || !std::isfinite(scale) ||
@@ -246,6 +315,32 @@ Json UIUserSimulator::tree(bool all) {
     if (all || shows(*window)) windows.push_back(describe(*window, all));
   }
   return {{"tree", windows}};
+}
+
+void UIUserSimulator::select(long row, long component) {
+  Ref<UIPickerView> picker = frontMost<UIPickerView>();
+  if (picker == nullptr || !picker->selectRowAsUser_inComponent(row, component)) {
+    diagnose("select: no picker with that row");
+  }
+}
+
+void UIUserSimulator::date(NSDate date) {
+  Ref<UIDatePicker> picker = frontMost<UIDatePicker>();
+  if (picker == nullptr) {
+    diagnose("date: no date picker");
+    return;
+  }
+  picker->pickDateAsUser(date);
+}
+
+void UIUserSimulator::snapshot(const std::string& name) {
+  if (snapshotFolder().empty() || !UIViewRenderer::writeScreenPNG(snapshotFolder() + "/" + name)) {
+    diagnose("snapshot: cannot write " + name);
+  }
+}
+
+void UIUserSimulator::setSnapshotFolder(std::string folder) {
+  snapshotFolder() = std::move(folder);
 }
 
 void UIUserSimulator::setOutput(std::function<void(const Json&)> sink) {

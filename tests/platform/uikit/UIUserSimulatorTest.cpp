@@ -1,7 +1,13 @@
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIDatePicker.h"
 #include "platform/uikit/UIUserSimulator.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/platform/uikit/UIKitFixture.h"
@@ -103,9 +109,22 @@ TEST_F(UIUserSimulatorTest, TypeGoesToTheAlertsFirstFieldOrTheFirstResponder) {
 
 TEST_F(UIUserSimulatorTest, MalformedLinesAreRefusedWithAReason) {
   const char* bad[] = {
-      R"({"tap": 5})",        R"({"tap": [1]})",    R"({"longPress": "x", "ms": "1"})",
-      R"({"type": 3})",       R"({"touch": []})",   R"({"touch": [[1, 2]]})",
-      R"({"pinch": [1, 2]})", R"({"tree": "yes"})",
+      R"({"tap": 5})",
+      R"({"tap": [1]})",
+      R"({"longPress": "x", "ms": "1"})",
+      R"({"type": 3})",
+      R"({"touch": []})",
+      R"({"touch": [[1, 2]]})",
+      R"({"pinch": [1, 2]})",
+      R"({"tree": "yes"})",
+      R"({"snapshot": "../x.png"})",
+      R"({"snapshot": ".."})",
+      R"({"snapshot": ""})",
+      R"({"snapshot": 1})",
+      R"({"select": "1"})",
+      R"({"select": 1, "component": 0.5})",
+      R"({"date": "2030-13-01T10:00"})",
+      R"({"date": "2030-01-01 10:00"})",
   };
   for (const char* text : bad) {
     const Json line = Json::parse(text);
@@ -113,6 +132,34 @@ TEST_F(UIUserSimulatorTest, MalformedLinesAreRefusedWithAReason) {
     EXPECT_NE(UIUserSimulator::check(line), "") << text;
   }
   EXPECT_FALSE(UIUserSimulator::handles(Json::parse(R"({"feature": "A", "action": "b"})")));
+}
+
+TEST_F(UIUserSimulatorTest, DateSetsTheFrontMostDatePickerInLocalTime) {
+  auto picker = objc_new<UIDatePicker>();
+  picker->setFrame(CGRectMake(0, 100, 100, 80));
+  root->view()->addSubview(picker);
+  run(R"({"date": "2030-05-06T07:08"})");
+  std::tm parts{};
+  parts.tm_year = 130;
+  parts.tm_mon = 4;
+  parts.tm_mday = 6;
+  parts.tm_hour = 7;
+  parts.tm_min = 8;
+  parts.tm_isdst = -1;
+  EXPECT_EQ(picker->date().timeIntervalSince1970(), static_cast<double>(std::mktime(&parts)));
+}
+
+TEST_F(UIUserSimulatorTest, SnapshotWritesTheScreenAsPNGInItsFolder) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("orvo-snapshots-" + std::to_string(getpid()));
+  UIUserSimulator::setSnapshotFolder(folder.string());
+  run(R"({"snapshot": "home.png"})");
+  UIUserSimulator::setSnapshotFolder("");
+  std::ifstream file(folder / "home.png", std::ios::binary);
+  std::string magic(8, '\0');
+  file.read(magic.data(), 8);
+  EXPECT_EQ(magic, std::string("\x89PNG\r\n\x1a\n", 8));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
