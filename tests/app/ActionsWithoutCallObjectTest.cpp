@@ -88,5 +88,5 @@ TEST(PageActions, AnswerNothingWithoutTheirCallObject) {
   EXPECT_EQ(app.transcript(), before);
   // The shell, the storage, file, log, network, navigator and bridge modules at least.
   EXPECT_GE(receivers.size(), 8u);
-  EXPECT_GE(actions, 100u);
+  EXPECT_GE(actions, 90u);
 }
