@@ -83,6 +83,8 @@ class UICollectionView : public UIScrollView {
   bool tapItemAtIndexPath(Ref<NSIndexPath> path);
 
  protected:
+  // The layout pass loads the items, so the content size is known before the first drag.
+  void layoutSubviews() override { layoutItems(); }
   void contentOffsetDidChange() override { layoutItems(); }
 
  private:

@@ -87,8 +87,11 @@ void UIPanGestureRecognizer::touchesMoved_withEvent(const UITouchSet&, const Ref
   setState(UIGestureRecognizerStateChanged);
 }
 
-void UIPanGestureRecognizer::touchesEnded_withEvent(const UITouchSet& ended, const Ref<UIEvent>&) {
+void UIPanGestureRecognizer::touchesEnded_withEvent(const UITouchSet& ended,
+                                                    const Ref<UIEvent>& event) {
   if (numberOfTouches() > static_cast<long>(ended.size())) return;
+  // Moves alone measure the velocity: a finger held still and then lifted must not fling.
+  if (event != nullptr && event->timestamp() - lastTime_ > kStillTime) velocity_ = {};
   setState(state() == UIGestureRecognizerStatePossible ? UIGestureRecognizerStateFailed
                                                        : UIGestureRecognizerStateEnded);
 }

@@ -5,11 +5,12 @@
 // Continuous: begins when the fingers' centroid has moved more than 10 points from where they
 // went down, changes with every move, ends when the last finger lifts. The translation is
 // measured from the touch-down point; the velocity (points per second) from the last two
-// moves, by the run loop clock.
+// moves, by the run loop clock, and zero once the fingers have held still for kStillTime.
 class UIPanGestureRecognizer : public UIGestureRecognizer {
   OBJC_CLASS(UIPanGestureRecognizer, UIGestureRecognizer);
 
   static constexpr double kHysteresis = 10;
+  static constexpr double kStillTime = 0.1;
 
   CGPoint translationInView(const Ref<UIView>& view) const;
   void setTranslation_inView(CGPoint translation, const Ref<UIView>& view);

@@ -100,6 +100,8 @@ class UITableView : public UIScrollView {
   bool tapRowAtIndexPath(Ref<NSIndexPath> path);
 
  protected:
+  // The layout pass loads the rows, so the content size is known before the first drag.
+  void layoutSubviews() override { layoutRows(); }
   void contentOffsetDidChange() override { layoutRows(); }
 
  private:

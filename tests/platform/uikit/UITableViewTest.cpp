@@ -300,9 +300,9 @@ TEST_F(UITableViewTest, ScrollToRowPlacesItAsAsked) {
   EXPECT_EQ(table->contentOffset().y, 1804 - 440);  // its bottom at the bottom edge
 }
 
-// Disabled: the drag is recognised but the offset is back at 0 once the finger lifts; the
-// pan-to-offset wiring needs a look (see the branch report).
-TEST_F(UITableViewTest, DISABLED_AFingerScrollsTheTableAndATapSelectsTheRowUnderIt) {
+// The table has not been asked for its rows before the finger lands: the layout pass must load
+// them, or the drag finds nothing to scroll.
+TEST_F(UITableViewTest, AFingerScrollsTheTableAndATapSelectsTheRowUnderIt) {
   source->rows = {numbered(100)};
   auto window = objc_new<UIWindow>();
   window->setFrame(CGRectMake(0, 0, 320, 480));

@@ -1,0 +1,40 @@
+#include "plugins/uidemo/NXUIDemoRows.h"
+
+#include "platform/objc/ClassBuilder.h"
+#include "platform/uikit/NSIndexPath.h"
+#include "platform/uikit/UILabel.h"
+
+OBJC_IMPLEMENT(NXUIDemoRows) {
+  builder.method<&NXUIDemoRows::tableView_numberOfRowsInSection>("tableView:numberOfRowsInSection:")
+      .method<&NXUIDemoRows::tableView_cellForRowAtIndexPath>("tableView:cellForRowAtIndexPath:");
+}
+
+namespace {
+constexpr const char* kReuseIdentifier = "row";
+}  // namespace
+
+long NXUIDemoRows::tableView_numberOfRowsInSection(Ref<UITableView>, long section) {
+  return section == 0 ? count : 0;
+}
+
+Ref<UITableViewCell> NXUIDemoRows::tableView_cellForRowAtIndexPath(Ref<UITableView> table,
+                                                                   Ref<NSIndexPath> path) {
+  if (table == nullptr || path == nullptr) return nullptr;
+  Ref<UITableViewCell> cell = table->dequeueReusableCellWithIdentifier(kReuseIdentifier);
+  if (cell == nullptr) {
+    cell = objc_new<UITableViewCell>()->initWithStyle_reuseIdentifier(UITableViewCellStyleDefault,
+                                                                      kReuseIdentifier);
+  }
+  Ref<UIView> content = cell->contentView();
+  Ref<UILabel> label;
+  if (!content->subviews().empty()) {
+    label = std::dynamic_pointer_cast<UILabel>(content->subviews().front());
+  }
+  if (label == nullptr) {
+    label = objc_new<UILabel>();
+    label->setFrame(CGRectMake(16, 0, 280, 44));
+    content->addSubview(label);
+  }
+  label->setText("Row " + std::to_string(path->row() + 1));
+  return cell;
+}
