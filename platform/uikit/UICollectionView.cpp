@@ -7,9 +7,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/objc/MessageSend.h"
 #include "platform/uikit/UICollectionViewFlowLayout.h"
-#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIDelegateSend.h"
-#include "platform/uikit/UITapGestureRecognizer.h"
+#include "platform/uikit/UIItemTap.h"
 
 OBJC_IMPLEMENT(UICollectionView) {
   using V = UICollectionView;
@@ -279,25 +278,13 @@ bool UICollectionView::tapItemAtIndexPath(Ref<NSIndexPath> path) {
   return true;
 }
 
-// A tap selects what is under it, unless it lands on a control inside a cell (which takes
-// the tap itself); the cells' own touches are not cancelled.
 void UICollectionView::installTapRecognizer() {
   if (tap_ != nullptr) return;
   WeakRef<UICollectionView> weak = me();
-  tap_ = objc_new<UITapGestureRecognizer>();
-  tap_->setCancelsTouchesInView(false);
-  tap_->addHandler([weak](const Ref<UIGestureRecognizer>& recognizer) {
-    Ref<UICollectionView> view = weak.lock();
-    if (view == nullptr || recognizer->state() != UIGestureRecognizerStateEnded) return;
-    view->tapAt(recognizer->locationInView(view));
+  tap_ = UIItemTap::install(me(), [weak](CGPoint point) {
+    if (Ref<UICollectionView> view = weak.lock())
+      view->tapItemAtIndexPath(view->indexPathForItemAtPoint(point));
   });
-  addGestureRecognizer(tap_);
-}
-
-void UICollectionView::tapAt(CGPoint point) {
-  Ref<UIView> hit = hitTest_withEvent(point, nullptr);
-  if (std::dynamic_pointer_cast<UIControl>(hit) != nullptr) return;
-  tapItemAtIndexPath(indexPathForItemAtPoint(point));
 }
 
 Ref<UICollectionView> UICollectionView::me() {

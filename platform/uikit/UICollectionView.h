@@ -92,7 +92,6 @@ class UICollectionView : public UIScrollView {
 
   Ref<UICollectionView> me();
   void installTapRecognizer();
-  void tapAt(CGPoint point);
   void loadIfNeeded();
   void count();
   void layoutItems();

@@ -5,9 +5,8 @@
 #include <cstdio>
 
 #include "platform/objc/MessageSend.h"
-#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIDelegateSend.h"
-#include "platform/uikit/UITapGestureRecognizer.h"
+#include "platform/uikit/UIItemTap.h"
 
 OBJC_IMPLEMENT(UITableView) {
   using T = UITableView;
@@ -323,25 +322,13 @@ bool UITableView::tapRowAtIndexPath(Ref<NSIndexPath> path) {
   return true;
 }
 
-// A tap selects what is under it, unless it lands on a control inside a cell (which takes
-// the tap itself); the cells' own touches are not cancelled.
 void UITableView::installTapRecognizer() {
   if (tap_ != nullptr) return;
   WeakRef<UITableView> weak = me();
-  tap_ = objc_new<UITapGestureRecognizer>();
-  tap_->setCancelsTouchesInView(false);
-  tap_->addHandler([weak](const Ref<UIGestureRecognizer>& recognizer) {
-    Ref<UITableView> view = weak.lock();
-    if (view == nullptr || recognizer->state() != UIGestureRecognizerStateEnded) return;
-    view->tapAt(recognizer->locationInView(view));
+  tap_ = UIItemTap::install(me(), [weak](CGPoint point) {
+    if (Ref<UITableView> view = weak.lock())
+      view->tapRowAtIndexPath(view->indexPathForRowAtPoint(point));
   });
-  addGestureRecognizer(tap_);
-}
-
-void UITableView::tapAt(CGPoint point) {
-  Ref<UIView> hit = hitTest_withEvent(point, nullptr);
-  if (std::dynamic_pointer_cast<UIControl>(hit) != nullptr) return;
-  tapRowAtIndexPath(indexPathForRowAtPoint(point));
 }
 
 Ref<UITableView> UITableView::me() {

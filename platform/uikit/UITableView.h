@@ -109,7 +109,6 @@ class UITableView : public UIScrollView {
 
   Ref<UITableView> me();
   void installTapRecognizer();
-  void tapAt(CGPoint point);
   void loadIfNeeded();
   void measure();
   void layoutRows();
