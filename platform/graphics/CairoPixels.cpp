@@ -1,7 +1,7 @@
 #include "platform/graphics/CairoPixels.h"
 
 #include <cairo.h>
-#include <vips/vips.h>
+#include "platform/graphics/VipsLibrary.h"
 
 #include <cstdint>
 #include <cstring>
@@ -22,16 +22,17 @@ VipsImageRef asRGBA(const VipsImageRef& image) {
   VipsImage* in = image.get();
   VipsImageRef srgb = image;
   VipsImage* out = nullptr;
-  if (vips_image_get_interpretation(in) != VIPS_INTERPRETATION_sRGB ||
-      vips_image_get_format(in) != VIPS_FORMAT_UCHAR) {
-    if (vips_colourspace(in, &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return nullptr;
+  if (VipsLibrary::api().vips_image_get_interpretation(in) != VIPS_INTERPRETATION_sRGB ||
+      VipsLibrary::api().vips_image_get_format(in) != VIPS_FORMAT_UCHAR) {
+    if (VipsLibrary::api().vips_colourspace(in, &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0)
+      return nullptr;
     srgb = ImageCodec::adopt(out);
-    if (vips_cast_uchar(srgb.get(), &out, nullptr) != 0) return nullptr;
+    if (VipsLibrary::api().vips_cast_uchar(srgb.get(), &out, nullptr) != 0) return nullptr;
     srgb = ImageCodec::adopt(out);
   }
-  if (vips_image_get_bands(srgb.get()) == 4) return srgb;
-  if (vips_image_get_bands(srgb.get()) != 3) return nullptr;
-  if (vips_bandjoin_const1(srgb.get(), &out, 255, nullptr) != 0) return nullptr;
+  if (VipsLibrary::api().vips_image_get_bands(srgb.get()) == 4) return srgb;
+  if (VipsLibrary::api().vips_image_get_bands(srgb.get()) != 3) return nullptr;
+  if (VipsLibrary::api().vips_bandjoin_const1(srgb.get(), &out, 255, nullptr) != 0) return nullptr;
   return ImageCodec::adopt(out);
 }
 
@@ -46,13 +47,14 @@ CairoSurfaceRef CairoPixels::surfaceOfImage(const VipsImageRef& image) {
   if (!image) return nullptr;
   VipsImageRef rgba = asRGBA(image);
   size_t length = 0;
-  void* memory = rgba ? vips_image_write_to_memory(rgba.get(), &length) : nullptr;
+  void* memory =
+      rgba ? VipsLibrary::api().vips_image_write_to_memory(rgba.get(), &length) : nullptr;
   if (memory == nullptr) {
     ImageCodec::clearError();
     return nullptr;
   }
-  const int width = vips_image_get_width(rgba.get());
-  const int height = vips_image_get_height(rgba.get());
+  const int width = VipsLibrary::api().vips_image_get_width(rgba.get());
+  const int height = VipsLibrary::api().vips_image_get_height(rgba.get());
   CairoSurfaceRef surface = newSurface(width, height);
   if (surface) {
     const auto* in = static_cast<const std::uint8_t*>(memory);
@@ -98,9 +100,9 @@ VipsImageRef CairoPixels::imageOfSurface(cairo_surface_t* surface, bool opaque) 
       if (!opaque) *o++ = static_cast<std::uint8_t>(a);
     }
   }
-  ImageCodec::start();
-  VipsImage* image = vips_image_new_from_memory_copy(out.data(), out.size(), width, height, bands,
-                                                     VIPS_FORMAT_UCHAR);
+  if (!ImageCodec::start()) return nullptr;
+  VipsImage* image = VipsLibrary::api().vips_image_new_from_memory_copy(
+      out.data(), out.size(), width, height, bands, VIPS_FORMAT_UCHAR);
   if (image == nullptr) {
     ImageCodec::clearError();
     return nullptr;
