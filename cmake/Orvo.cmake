@@ -41,6 +41,10 @@ function(orvo_library name)
   endif()
   add_library(${name} SHARED ${sources})
   target_compile_options(${name} PRIVATE ${ORVO_WARNINGS})
+  # Calls inside a layer bind at link time: the loader then resolves only what crosses
+  # libraries, which is most of the start-up cost otherwise. A third-party library that no
+  # code of the layer calls is not recorded as needed, so it is not loaded.
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,--as-needed)
   target_precompile_headers(${name} PRIVATE ${ORVO_PRECOMPILED})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   foreach(dep IN LISTS ARG_DEPS)

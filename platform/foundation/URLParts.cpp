@@ -1,12 +1,11 @@
 #include "platform/foundation/URLParts.h"
 
-#include "platform/foundation/CurlLibrary.h"
-
 #include <algorithm>
 #include <cctype>
 #include <memory>
 
 #include "platform/foundation/ASCIIText.h"
+#include "platform/foundation/CurlLibrary.h"
 
 namespace {
 

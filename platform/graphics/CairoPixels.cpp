@@ -1,20 +1,21 @@
 #include "platform/graphics/CairoPixels.h"
 
-#include <cairo.h>
-#include "platform/graphics/VipsLibrary.h"
-
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "platform/graphics/DrawingLibrary.h"
+#include "platform/graphics/VipsLibrary.h"
+
 namespace {
 
 CairoSurfaceRef own(cairo_surface_t* surface) {
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
+  if (DrawingLibrary::api().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    DrawingLibrary::api().cairo_surface_destroy(surface);
     return nullptr;
   }
-  return CairoSurfaceRef(surface, cairo_surface_destroy);
+  return CairoSurfaceRef(
+      surface, [](cairo_surface_t* owned) { DrawingLibrary::api().cairo_surface_destroy(owned); });
 }
 
 // Eight-bit sRGB with an alpha band, whatever the decoder produced.
@@ -39,8 +40,8 @@ VipsImageRef asRGBA(const VipsImageRef& image) {
 }  // namespace
 
 CairoSurfaceRef CairoPixels::newSurface(int width, int height) {
-  if (width <= 0 || height <= 0) return nullptr;
-  return own(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  if (width <= 0 || height <= 0 || DrawingLibrary::load() == nullptr) return nullptr;
+  return own(DrawingLibrary::api().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
 }
 
 CairoSurfaceRef CairoPixels::surfaceOfImage(const VipsImageRef& image) {
@@ -58,8 +59,8 @@ CairoSurfaceRef CairoPixels::surfaceOfImage(const VipsImageRef& image) {
   CairoSurfaceRef surface = newSurface(width, height);
   if (surface) {
     const auto* in = static_cast<const std::uint8_t*>(memory);
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
+    unsigned char* data = DrawingLibrary::api().cairo_image_surface_get_data(surface.get());
+    const int stride = DrawingLibrary::api().cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < height; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
       for (int x = 0; x < width; ++x, in += 4) {
@@ -68,21 +69,22 @@ CairoSurfaceRef CairoPixels::surfaceOfImage(const VipsImageRef& image) {
         row[x] = a << 24 | pre(in[0]) << 16 | pre(in[1]) << 8 | pre(in[2]);
       }
     }
-    cairo_surface_mark_dirty(surface.get());
+    DrawingLibrary::api().cairo_surface_mark_dirty(surface.get());
   }
   g_free(memory);
   return surface;
 }
 
 VipsImageRef CairoPixels::imageOfSurface(cairo_surface_t* surface, bool opaque) {
-  if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+  if (surface == nullptr ||
+      DrawingLibrary::api().cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
     return nullptr;
   }
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
+  DrawingLibrary::api().cairo_surface_flush(surface);
+  const int width = DrawingLibrary::api().cairo_image_surface_get_width(surface);
+  const int height = DrawingLibrary::api().cairo_image_surface_get_height(surface);
+  const int stride = DrawingLibrary::api().cairo_image_surface_get_stride(surface);
+  const unsigned char* data = DrawingLibrary::api().cairo_image_surface_get_data(surface);
   if (data == nullptr || width <= 0 || height <= 0) return nullptr;
   const int bands = opaque ? 3 : 4;
   std::vector<std::uint8_t> out(static_cast<size_t>(width) * height * bands);

@@ -1,11 +1,11 @@
 #include "platform/graphics/ImageCodec.h"
 
-#include "platform/graphics/VipsLibrary.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
+
+#include "platform/graphics/VipsLibrary.h"
 
 namespace {
 

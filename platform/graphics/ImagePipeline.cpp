@@ -1,8 +1,8 @@
 #include "platform/graphics/ImagePipeline.h"
 
-#include "platform/graphics/VipsLibrary.h"
-
 #include <utility>
+
+#include "platform/graphics/VipsLibrary.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "platform/graphics/ImageSource.h"
 
-#include "platform/graphics/VipsLibrary.h"
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
+
+#include "platform/graphics/VipsLibrary.h"
 
 namespace {
 
