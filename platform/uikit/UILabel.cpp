@@ -3,6 +3,8 @@
 OBJC_IMPLEMENT(UILabel) {
   builder.method<&UILabel::text>("text")
       .method<&UILabel::setText>("setText:")
+      .method<&UILabel::font>("font")
+      .method<&UILabel::setFont>("setFont:")
       .method<&UILabel::textColor>("textColor")
       .method<&UILabel::setTextColor>("setTextColor:")
       .method<&UILabel::textAlignment>("textAlignment")
@@ -23,6 +25,15 @@ Ref<UIView> UILabel::initWithFrame(CGRect frame) {
 
 void UILabel::setText(const std::string& text) {
   text_ = text;
+  setNeedsDisplay();
+}
+
+Ref<UIFont> UILabel::font() const {
+  return font_ ? font_ : UIFont::systemFontOfSize(UIFont::labelFontSize());
+}
+
+void UILabel::setFont(Ref<UIFont> font) {
+  font_ = std::move(font);
   setNeedsDisplay();
 }
 
@@ -51,4 +62,19 @@ void UILabel::setLineBreakMode(NSLineBreakMode mode) {
 void UILabel::setEnabled(bool enabled) {
   enabled_ = enabled;
   setNeedsDisplay();
+}
+
+TextStyle UILabel::textStyle() const {
+  TextStyle style;
+  style.font = font_;
+  style.color = enabled_ ? textColor_ : UIColor::systemGrayColor();
+  style.alignment = textAlignment_;
+  style.lineBreakMode = lineBreakMode_;
+  style.numberOfLines = numberOfLines_;
+  style.centeredVertically = true;
+  return style;
+}
+
+CGSize UILabel::sizeThatFits(CGSize size) const {
+  return TextLayout::sizeThatFits(text_, textStyle(), size);
 }

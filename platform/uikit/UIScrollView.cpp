@@ -73,6 +73,8 @@ UIScrollView::~UIScrollView() {
 Ref<UIView> UIScrollView::initWithFrame(CGRect frame) {
   UIView::initWithFrame(frame);
   if (pan_ != nullptr) return std::static_pointer_cast<UIView>(self());
+  // As on the device: content scrolled out of the bounds is not seen.
+  setClipsToBounds(true);
   WeakRef<UIScrollView> weak = std::static_pointer_cast<UIScrollView>(self());
   pan_ = objc_new<UIPanGestureRecognizer>();
   pan_->addHandler([weak](const Ref<UIGestureRecognizer>&) {
@@ -303,23 +305,23 @@ Ref<UIView> UIScrollView::zoomingView() const {
       .value_or(nullptr);
 }
 
-// Scales the zooming view about `anchor` (a point of the content): the content point under
-// it stays put on screen. The offset is then kept inside the new content.
+// Scales the zooming view about `anchor` (a point of the content) through its transform, as
+// the device does: its bounds keep their size, its frame (and so the content size) follows
+// the scale, and the content point under the anchor stays put on screen. The offset is then
+// kept inside the new content.
 void UIScrollView::applyZoom(double scale, CGPoint anchor) {
   Ref<UIView> view = zoomingView();
   if (view == nullptr) return;
   scale = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
   if (scale == zoomScale_) return;
-  if (zoomBaseSize_ == CGSizeZero) {
-    const CGSize now = view->frame().size;
-    zoomBaseSize_ = {now.width / zoomScale_, now.height / zoomScale_};
-  }
   const double ratio = scale / zoomScale_;
   const CGPoint offset = contentOffset();
   zoomScale_ = scale;
-  const CGSize scaled{zoomBaseSize_.width * scale, zoomBaseSize_.height * scale};
-  view->setFrame({CGPointZero, scaled});
-  setContentSize(scaled);
+  view->setTransform(CGAffineTransformMakeScale(scale, scale));
+  CGRect frame = view->frame();
+  frame.origin = CGPointZero;
+  view->setFrame(frame);
+  setContentSize(frame.size);
   const CGPoint low = minimumContentOffset();
   const CGPoint high = maximumContentOffset();
   moveTo({std::clamp(anchor.x * ratio - (anchor.x - offset.x), low.x, high.x),
