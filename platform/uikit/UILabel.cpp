@@ -1,20 +1,21 @@
 #include "platform/uikit/UILabel.h"
 
 OBJC_IMPLEMENT(UILabel) {
-  builder.method<&UILabel::text>("text")
-      .method<&UILabel::setText>("setText:")
-      .method<&UILabel::font>("font")
-      .method<&UILabel::setFont>("setFont:")
-      .method<&UILabel::textColor>("textColor")
-      .method<&UILabel::setTextColor>("setTextColor:")
-      .method<&UILabel::textAlignment>("textAlignment")
-      .method<&UILabel::setTextAlignment>("setTextAlignment:")
-      .method<&UILabel::numberOfLines>("numberOfLines")
-      .method<&UILabel::setNumberOfLines>("setNumberOfLines:")
-      .method<&UILabel::lineBreakMode>("lineBreakMode")
-      .method<&UILabel::setLineBreakMode>("setLineBreakMode:")
-      .method<&UILabel::isEnabled>("isEnabled")
-      .method<&UILabel::setEnabled>("setEnabled:");
+  builder.scriptVisible()
+      .scriptMethod<&UILabel::text>("text")
+      .scriptMethod<&UILabel::setText>("setText:")
+      .scriptMethod<&UILabel::font>("font")
+      .scriptMethod<&UILabel::setFont>("setFont:")
+      .scriptMethod<&UILabel::textColor>("textColor")
+      .scriptMethod<&UILabel::setTextColor>("setTextColor:")
+      .scriptMethod<&UILabel::textAlignment>("textAlignment")
+      .scriptMethod<&UILabel::setTextAlignment>("setTextAlignment:")
+      .scriptMethod<&UILabel::numberOfLines>("numberOfLines")
+      .scriptMethod<&UILabel::setNumberOfLines>("setNumberOfLines:")
+      .scriptMethod<&UILabel::lineBreakMode>("lineBreakMode")
+      .scriptMethod<&UILabel::setLineBreakMode>("setLineBreakMode:")
+      .scriptMethod<&UILabel::isEnabled>("isEnabled")
+      .scriptMethod<&UILabel::setEnabled>("setEnabled:");
 }
 
 Ref<UIView> UILabel::initWithFrame(CGRect frame) {
