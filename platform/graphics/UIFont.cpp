@@ -39,14 +39,15 @@ Ref<UIFont> fontWithNameBridge(std::string name, double size) {
 }  // namespace
 
 OBJC_IMPLEMENT(UIFont) {
-  builder.classMethod<&UIFont::systemFontOfSize>("systemFontOfSize:")
-      .classMethod<&UIFont::boldSystemFontOfSize>("boldSystemFontOfSize:")
-      .classMethod<&fontWithNameBridge>("fontWithName:size:")
-      .method<&UIFont::fontName>("fontName")
-      .method<&UIFont::familyName>("familyName")
-      .method<&UIFont::pointSize>("pointSize")
-      .method<&UIFont::lineHeight>("lineHeight")
-      .method<&UIFont::fontWithSize>("fontWithSize:");
+  builder.scriptVisible()
+      .scriptClassMethod<&UIFont::systemFontOfSize>("systemFontOfSize:")
+      .scriptClassMethod<&UIFont::boldSystemFontOfSize>("boldSystemFontOfSize:")
+      .scriptClassMethod<&fontWithNameBridge>("fontWithName:size:")
+      .scriptMethod<&UIFont::fontName>("fontName")
+      .scriptMethod<&UIFont::familyName>("familyName")
+      .scriptMethod<&UIFont::pointSize>("pointSize")
+      .scriptMethod<&UIFont::lineHeight>("lineHeight")
+      .scriptMethod<&UIFont::fontWithSize>("fontWithSize:");
 }
 
 Ref<UIFont> UIFont::make(std::string family, std::string name, double size, bool bold,

@@ -116,11 +116,7 @@ TextStyle textStyle(const Ref<UIColor>& color, NSTextAlignment alignment, long l
 // view's text (else its placeholder), an image view's image by its content mode.
 void drawControlContent(const Ref<UIView>& view, CGRect bounds, CGContextRef context) {
   if (auto label = std::dynamic_pointer_cast<UILabel>(view)) {
-    const Ref<UIColor> color = label->isEnabled() ? label->textColor() : UIColor::systemGrayColor();
-    TextLayout::drawInRect(context, label->text(),
-                           textStyle(color, label->textAlignment(), label->numberOfLines(),
-                                     label->lineBreakMode(), true),
-                           bounds);
+    TextLayout::drawInRect(context, label->text(), label->textStyle(), bounds);
   } else if (auto field = std::dynamic_pointer_cast<UITextField>(view)) {
     const bool empty = field->text().empty();
     TextLayout::drawInRect(context, empty ? field->placeholder() : field->text(),
