@@ -38,15 +38,20 @@ std::string TextFolding::fold(std::string_view text) {
     U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), next, static_cast<int32_t>(text.size()),
             c);
     at = static_cast<std::size_t>(next);
-    folded += foldedCharacter(c < 0 ? 0xFFFD : c);
+    appendFoldedCharacter(folded, c < 0 ? 0xFFFD : static_cast<char32_t>(c));
   }
   return folded;
 }
 
-const std::string& TextFolding::foldedCharacter(char32_t c) {
+void TextFolding::appendFoldedCharacter(std::string& out, char32_t c) {
+  // Bounded: a text may bring every character there is.
+  constexpr std::size_t kRemembered = 4096;
   thread_local std::unordered_map<char32_t, std::string> folded;
   auto found = folded.find(c);
-  if (found != folded.end()) return found->second;
+  if (found != folded.end()) {
+    out += found->second;
+    return;
+  }
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
   const icu::UnicodeString source(static_cast<UChar32>(c));
@@ -60,7 +65,9 @@ const std::string& TextFolding::foldedCharacter(char32_t c) {
   }
   std::string text;
   bare.foldCase(U_FOLD_CASE_DEFAULT).toUTF8String(text);
-  return folded.emplace(c, std::move(text)).first->second;
+  out += text;
+  if (folded.size() >= kRemembered) folded.clear();
+  folded.emplace(c, std::move(text));
 }
 
 bool TextFolding::like(std::string_view text, std::string_view pattern) {

@@ -19,5 +19,5 @@ class TextFolding {
   static std::string localizedDateDescription(double seconds);
 
  private:
-  static const std::string& foldedCharacter(char32_t c);
+  static void appendFoldedCharacter(std::string& out, char32_t c);
 };
