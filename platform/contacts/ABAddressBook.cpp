@@ -44,6 +44,10 @@ std::shared_ptr<ABAddressBook> ABAddressBook::createWithOptions(std::string& err
   return std::shared_ptr<ABAddressBook>(new ABAddressBook(std::move(store)));
 }
 
+ABAddressBook::~ABAddressBook() {
+  ABAddressBookStore::recycle(std::move(store_));
+}
+
 ABAuthorizationStatus ABAddressBook::getAuthorizationStatus() {
   switch (DevicePermissions::current().status(kService)) {
     case DevicePermissions::Status::restricted:

@@ -22,6 +22,10 @@ class ABAddressBook {
 
   // Null with `error` set when the store cannot be opened (no sandbox, unreadable file).
   static std::shared_ptr<ABAddressBook> createWithOptions(std::string& error);
+  // Unsaved changes are dropped; the store's connection is kept for the next book.
+  ~ABAddressBook();
+  ABAddressBook(const ABAddressBook&) = delete;
+  ABAddressBook& operator=(const ABAddressBook&) = delete;
   static ABAuthorizationStatus getAuthorizationStatus();
   // Asks the user when access is not determined yet. The completion runs once, on a global
   // queue (never the calling thread's turn), after the answer.

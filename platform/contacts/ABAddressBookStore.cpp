@@ -1,45 +1,84 @@
 #include "platform/contacts/ABAddressBookStore.h"
 
+#include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace {
 
+// Every book opens its own connection and so starts with a cold page cache: pages are mapped
+// rather than copied in by a read call each, so a scan costs what a warm one does.
 constexpr const char* kSchema =
     "PRAGMA journal_mode=WAL;"
     "PRAGMA synchronous=NORMAL;"
+    "PRAGMA mmap_size=268435456;"
     "CREATE TABLE IF NOT EXISTS people("
     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    "  first TEXT, last TEXT, middle TEXT, prefix TEXT, suffix TEXT, nickname TEXT,"
-    "  organization TEXT, jobTitle TEXT, department TEXT, note TEXT,"
-    "  birthday REAL, multi TEXT NOT NULL DEFAULT '', image BLOB);";
+    "  fields BLOB NOT NULL, multi TEXT NOT NULL DEFAULT '', image BLOB);";
 
-// The text columns are in property order (kABPersonFirstNameProperty is column 1).
-constexpr const char* kColumns =
-    "id, first, last, middle, prefix, suffix, nickname, organization, jobTitle, department, "
-    "note, birthday, multi, image";
-constexpr int kTextCount = 10;
-constexpr int kBirthdayColumn = 11;
-constexpr int kMultiColumn = 12;
-constexpr int kImageColumn = 13;
+constexpr int kFieldsColumn = 1;
+constexpr int kMultiColumn = 2;
+constexpr int kImageColumn = 3;
+constexpr std::uint32_t kAbsent = 0xFFFFFFFF;
+
+// The texts and the birthday of a person in one value, so that a scan reads three columns a
+// row: for each text property in order, its length (4 bytes, little-endian; all ones for none)
+// and its bytes, then a flag byte and the birthday's 8 bytes.
+void appendLength(std::string& out, std::uint32_t length) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((length >> shift) & 0xFF);
+}
+
+std::string encodeFields(const ABRecord& record) {
+  std::string out;
+  for (ABPropertyID property = 0; property < ABRecord::kTextPropertyCount; ++property) {
+    const ABValue value = record.copyValue(property);
+    const auto* text = std::get_if<std::string>(&value);
+    appendLength(out, text != nullptr ? static_cast<std::uint32_t>(text->size()) : kAbsent);
+    if (text != nullptr) out += *text;
+  }
+  const auto birthday = record.birthday();
+  out += static_cast<char>(birthday ? 1 : 0);
+  const double seconds = birthday.value_or(0);
+  out.append(reinterpret_cast<const char*>(&seconds), sizeof seconds);
+  return out;
+}
+
+// False for bytes that are not that form (a damaged or foreign file).
+bool decodeFields(std::string_view bytes, ABRecord::Texts& texts, std::optional<double>& birthday) {
+  std::size_t at = 0;
+  for (auto& text : texts) {
+    if (bytes.size() - at < 4) return false;
+    std::uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
+    at += 4;
+    if (length == kAbsent) continue;
+    if (bytes.size() - at < length) return false;
+    text = std::string(bytes.substr(at, length));
+    at += length;
+  }
+  if (bytes.size() - at != 1 + sizeof(double)) return false;
+  if (bytes[at] != 0) {
+    double seconds = 0;
+    std::memcpy(&seconds, bytes.data() + at + 1, sizeof seconds);
+    birthday = seconds;
+  }
+  return true;
+}
 
 constexpr int kBusyTimeoutMs = 5000;
 
-std::string statementText(int which) {
-  const std::string columns = kColumns;
+const char* statementText(int which) {
   switch (which) {
     case 0:
-      return "SELECT " + columns + " FROM people ORDER BY id";
+      return "SELECT id, fields, multi, image FROM people ORDER BY id";
     case 1:
-      return "SELECT " + columns + " FROM people WHERE id = ?1";
+      return "SELECT id, fields, multi, image FROM people WHERE id = ?1";
     case 2:
-      return "INSERT INTO people(first, last, middle, prefix, suffix, nickname, organization, "
-             "jobTitle, department, note, birthday, multi, image) "
-             "VALUES(?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
+      return "INSERT INTO people(fields, multi, image) VALUES(?2, ?3, ?4)";
     case 3:
-      return "UPDATE people SET first = ?2, last = ?3, middle = ?4, prefix = ?5, suffix = ?6, "
-             "nickname = ?7, organization = ?8, jobTitle = ?9, department = ?10, note = ?11, "
-             "birthday = ?12, multi = ?13, image = ?14 WHERE id = ?1";
+      return "UPDATE people SET fields = ?2, multi = ?3, image = ?4 WHERE id = ?1";
     default:
       return "DELETE FROM people WHERE id = ?1";
   }
@@ -73,6 +112,7 @@ struct Reset {
 std::unique_ptr<ABAddressBookStore> ABAddressBookStore::open(
     const std::string& path, const std::function<std::vector<ABRecordRef>()>& seed,
     std::string& error) {
+  if (auto idle = takeIdle(path)) return idle;
   std::error_code folderError;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), folderError);
   sqlite3* db = nullptr;
@@ -82,12 +122,53 @@ std::unique_ptr<ABAddressBookStore> ABAddressBookStore::open(
     sqlite3_close(db);
     return nullptr;
   }
-  std::unique_ptr<ABAddressBookStore> store(new ABAddressBookStore(db));
+  std::unique_ptr<ABAddressBookStore> store(new ABAddressBookStore(db, path));
   if (!store->prepare() || !store->seedIfNew(seed)) {
     error = store->error_;
     return nullptr;
   }
   return store;
+}
+
+namespace {
+constexpr std::size_t kIdleConnections = 4;
+
+struct IdleStores {
+  std::mutex mutex;
+  std::deque<std::unique_ptr<ABAddressBookStore>> stores;
+};
+
+IdleStores& idleStores() {
+  static auto* idle = new IdleStores;
+  return *idle;
+}
+}  // namespace
+
+std::unique_ptr<ABAddressBookStore> ABAddressBookStore::takeIdle(const std::string& path) {
+  IdleStores& idle = idleStores();
+  std::lock_guard lock(idle.mutex);
+  for (auto it = idle.stores.begin(); it != idle.stores.end(); ++it) {
+    if ((*it)->path_ != path) continue;
+    auto store = std::move(*it);
+    idle.stores.erase(it);
+    // The file may have been replaced while the connection waited.
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) return store;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void ABAddressBookStore::recycle(std::unique_ptr<ABAddressBookStore> store) {
+  if (!store) return;
+  std::unique_ptr<ABAddressBookStore> closed;
+  IdleStores& idle = idleStores();
+  std::lock_guard lock(idle.mutex);
+  idle.stores.push_back(std::move(store));
+  if (idle.stores.size() > kIdleConnections) {
+    closed = std::move(idle.stores.front());
+    idle.stores.pop_front();
+  }
 }
 
 ABAddressBookStore::~ABAddressBookStore() {
@@ -99,8 +180,7 @@ bool ABAddressBookStore::prepare() {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   if (!exec(kSchema)) return false;
   for (int i = 0; i < kCount; ++i) {
-    const std::string text = statementText(i);
-    if (sqlite3_prepare_v3(db_, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statements_[i],
+    if (sqlite3_prepare_v3(db_, statementText(i), -1, SQLITE_PREPARE_PERSISTENT, &statements_[i],
                            nullptr) != SQLITE_OK) {
       return fail();
     }
@@ -111,14 +191,12 @@ bool ABAddressBookStore::prepare() {
 // The user version marks a seeded file: a new file has 0. Checked and set inside one write
 // transaction, so two books opening a new file at once seed it once.
 bool ABAddressBookStore::seedIfNew(const std::function<std::vector<ABRecordRef>()>& seed) {
+  // A seeded file needs no write lock: only a new one is checked again under the lock.
+  const int version = userVersion();
+  if (version < 0) return fail();
+  if (version != 0) return true;
   if (!exec("BEGIN IMMEDIATE")) return false;
-  sqlite3_stmt* version = nullptr;
-  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) != SQLITE_OK) {
-    exec("ROLLBACK");
-    return fail();
-  }
-  const bool isNew = sqlite3_step(version) == SQLITE_ROW && sqlite3_column_int(version, 0) == 0;
-  sqlite3_finalize(version);
+  const bool isNew = userVersion() == 0;
   std::vector<ABRecordID> ids;
   const std::vector<ABRecordRef> people = isNew && seed ? seed() : std::vector<ABRecordRef>();
   if (isNew && (!writeLocked(people, {}, {}, ids) || !exec("PRAGMA user_version = 1"))) {
@@ -132,6 +210,16 @@ bool ABAddressBookStore::seedIfNew(const std::function<std::vector<ABRecordRef>(
   return true;
 }
 
+int ABAddressBookStore::userVersion() {
+  sqlite3_stmt* version = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) != SQLITE_OK) {
+    return -1;
+  }
+  const int value = sqlite3_step(version) == SQLITE_ROW ? sqlite3_column_int(version, 0) : -1;
+  sqlite3_finalize(version);
+  return value;
+}
+
 bool ABAddressBookStore::exec(const char* sql) {
   return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail();
 }
@@ -141,13 +229,15 @@ bool ABAddressBookStore::fail() {
   return false;
 }
 
+// A row that does not read back is taken as an empty person rather than failing the scan.
 ABRecordRef ABAddressBookStore::readRow(sqlite3_stmt* statement) const {
-  std::array<std::optional<std::string>, 10> texts;
-  for (int i = 0; i < kTextCount; ++i)
-    texts[static_cast<std::size_t>(i)] = columnBytes(statement, i + 1);
+  ABRecord::Texts texts;
   std::optional<double> birthday;
-  if (sqlite3_column_type(statement, kBirthdayColumn) != SQLITE_NULL) {
-    birthday = sqlite3_column_double(statement, kBirthdayColumn);
+  const auto* fields = static_cast<const char*>(sqlite3_column_blob(statement, kFieldsColumn));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, kFieldsColumn));
+  if (fields == nullptr || !decodeFields(std::string_view(fields, size), texts, birthday)) {
+    texts = {};
+    birthday.reset();
   }
   auto record = std::make_shared<ABRecord>();
   record->loadStored(static_cast<ABRecordID>(sqlite3_column_int64(statement, 0)), std::move(texts),
@@ -174,20 +264,11 @@ ABRecordRef ABAddressBookStore::fetch(ABRecordID recordID) {
 }
 
 bool ABAddressBookStore::bindRecord(sqlite3_stmt* statement, const ABRecord& record) {
-  int status = SQLITE_OK;
-  for (int i = 0; i < kTextCount && status == SQLITE_OK; ++i) {
-    const ABValue value = record.copyValue(i);
-    const auto* text = std::get_if<std::string>(&value);
-    status = bindOptional(statement, i + 2, text ? std::optional(*text) : std::nullopt, false);
-  }
-  if (status == SQLITE_OK) {
-    status = record.birthday() ? sqlite3_bind_double(statement, 12, *record.birthday())
-                               : sqlite3_bind_null(statement, 12);
-  }
-  if (status == SQLITE_OK) {
-    status = bindOptional(statement, 13, record.storedMultiValues(), false);
-  }
-  if (status == SQLITE_OK) status = bindOptional(statement, 14, record.copyImageData(), true);
+  const std::string fields = encodeFields(record);
+  const int status = sqlite3_bind_blob(statement, 2, fields.data(), static_cast<int>(fields.size()),
+                                       SQLITE_TRANSIENT) |
+                     bindOptional(statement, 3, record.storedMultiValues(), false) |
+                     bindOptional(statement, 4, record.copyImageData(), true);
   return status == SQLITE_OK || fail();
 }
 

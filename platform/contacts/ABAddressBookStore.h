@@ -17,10 +17,14 @@ class ABAddressBookStore {
  public:
   // Opens (creating the file and its folder) the store at `path`. When the file is new, the
   // people of `seed` (called once, inside the creating transaction) are written first.
-  // Null with `error` set on failure.
+  // Null with `error` set on failure. A connection given back with `recycle` is taken again
+  // when one is idle for the path: its page cache is still warm.
   static std::unique_ptr<ABAddressBookStore> open(
       const std::string& path, const std::function<std::vector<ABRecordRef>()>& seed,
       std::string& error);
+  // Keeps a connection that is done with for the next `open` of its path (a few are kept,
+  // the oldest closed first). Any thread.
+  static void recycle(std::unique_ptr<ABAddressBookStore> store);
   ~ABAddressBookStore();
   ABAddressBookStore(const ABAddressBookStore&) = delete;
   ABAddressBookStore& operator=(const ABAddressBookStore&) = delete;
@@ -39,9 +43,12 @@ class ABAddressBookStore {
  private:
   enum Statement { kSelectAll, kSelectOne, kInsert, kUpdate, kDelete, kCount };
 
-  explicit ABAddressBookStore(sqlite3* db) : db_(db) {}
+  ABAddressBookStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  static std::unique_ptr<ABAddressBookStore> takeIdle(const std::string& path);
   bool prepare();
   bool seedIfNew(const std::function<std::vector<ABRecordRef>()>& seed);
+  // -1 when it cannot be read.
+  int userVersion();
   bool exec(const char* sql);
   bool fail();
   ABRecordRef readRow(sqlite3_stmt* statement) const;
@@ -51,6 +58,7 @@ class ABAddressBookStore {
                    const std::vector<ABRecordID>& removed, std::vector<ABRecordID>& newIDs);
 
   sqlite3* db_;
+  std::string path_;
   sqlite3_stmt* statements_[kCount] = {};
   std::string error_;
 };

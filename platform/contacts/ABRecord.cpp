@@ -37,10 +37,15 @@ ABValue ABRecord::copyValue(ABPropertyID property) const {
     return text ? ABValue(*text) : ABValue();
   }
   if (property == kABPersonBirthdayProperty) return birthday_ ? ABValue(*birthday_) : ABValue();
-  if (!isMulti(property)) return ABValue();
+  const ABMultiValue* multi = multiValue(property);
+  return multi != nullptr ? ABValue(*multi) : ABValue();
+}
+
+const ABMultiValue* ABRecord::multiValue(ABPropertyID property) const {
+  if (!isMulti(property)) return nullptr;
   parseStoredMultiValues();
   const auto& multi = multi_[slot(property - kFirstMulti)];
-  return multi ? ABValue(*multi) : ABValue();
+  return multi ? &*multi : nullptr;
 }
 
 std::string ABRecord::text(ABPropertyID property) const {
@@ -121,9 +126,8 @@ std::string ABRecord::storedMultiValues() const {
   return stored.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void ABRecord::loadStored(ABRecordID recordID, std::array<std::optional<std::string>, 10> texts,
-                          std::optional<double> birthday, std::string multiValues,
-                          std::optional<std::string> image) {
+void ABRecord::loadStored(ABRecordID recordID, Texts texts, std::optional<double> birthday,
+                          std::string multiValues, std::optional<std::string> image) {
   recordID_ = recordID;
   texts_ = std::move(texts);
   birthday_ = birthday;

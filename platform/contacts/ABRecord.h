@@ -16,6 +16,10 @@ using ABValue = std::variant<std::monostate, std::string, double, ABMultiValue>;
 // at a time, like the book that handed it out.
 class ABRecord {
  public:
+  // Properties 0 ... kTextPropertyCount - 1 are the texts.
+  static constexpr ABPropertyID kTextPropertyCount = kABPersonNoteProperty + 1;
+  using Texts = std::array<std::optional<std::string>, kTextPropertyCount>;
+
   static std::shared_ptr<ABRecord> createPerson();
 
   ABRecordID recordID() const { return recordID_; }
@@ -23,6 +27,9 @@ class ABRecord {
   static ABPropertyType typeOfProperty(ABPropertyID property);
 
   ABValue copyValue(ABPropertyID property) const;
+  // A multi-value property without a copy; null when the record has none. Valid until the
+  // record changes.
+  const ABMultiValue* multiValue(ABPropertyID property) const;
   // The text of a text property; empty when it has none.
   std::string text(ABPropertyID property) const;
   // Refuses an unknown property and a value of another kind than the property's (a text for
@@ -44,9 +51,8 @@ class ABRecord {
   // The multi-values in their stored form: {"<property>": multi-value, ...}.
   std::string storedMultiValues() const;
   // Adopts a stored row; the multi-value text is read when a multi-value is first asked for.
-  void loadStored(ABRecordID recordID, std::array<std::optional<std::string>, 10> texts,
-                  std::optional<double> birthday, std::string multiValues,
-                  std::optional<std::string> image);
+  void loadStored(ABRecordID recordID, Texts texts, std::optional<double> birthday,
+                  std::string multiValues, std::optional<std::string> image);
   std::optional<double> birthday() const { return birthday_; }
 
  private:
@@ -54,7 +60,7 @@ class ABRecord {
   void parseStoredMultiValues() const;
 
   ABRecordID recordID_ = kABRecordInvalidID;
-  std::array<std::optional<std::string>, 10> texts_;
+  Texts texts_;
   std::optional<double> birthday_;
   mutable std::array<std::optional<ABMultiValue>, kABPersonPropertyCount - kFirstMulti> multi_;
   mutable std::string storedMulti_;

@@ -8,7 +8,7 @@
 
 class TextFolding {
  public:
-  // UTF-8 in, UTF-8 out; ill-formed bytes become U+FFFD. ASCII takes a fast path.
+  // UTF-8 in, UTF-8 out; ill-formed bytes become U+FFFD. Any thread.
   static std::string fold(std::string_view text);
   // Whole-text match of a folded pattern: '*' any run of characters, '?' one character.
   // Greedy with one remembered star, so linear in the text for each pattern position: it
@@ -17,4 +17,7 @@ class TextFolding {
   static bool contains(std::string_view foldedText, std::string_view foldedPart);
   // A date (seconds since 1970) as the current locale writes it in full, in the current zone.
   static std::string localizedDateDescription(double seconds);
+
+ private:
+  static void appendFoldedCharacter(std::string& out, char32_t c);
 };

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -241,4 +242,30 @@ TEST_F(OrvoAppRunTest, PrintsEachDownloadStateWithTheWholeTextSoFar) {
   EXPECT_EQ(result.out[2], line({{"readyState", 4}, {"revSize", body.size()}}, false));
 }
 
+// The contacts example as shipped: its device data reaches the sandbox, and a contact saved
+// in one run is found by the next.
+TEST_F(OrvoAppRunTest, TheContactsExamplePersistsASavedContactAcrossRuns) {
+  const char* fixtures = std::getenv("ORVO_FIXTURES");
+  ASSERT_NE(fixtures, nullptr);
+  fs::copy(fs::path(fixtures) / ".." / ".." / "examples" / "contacts", app_,
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  auto namesFound = [](const Outcome& outcome, const std::string& callbackId) {
+    std::vector<std::string> names;
+    for (const std::string& text : outcome.out) {
+      const Json line = Json::parse(text, nullptr, false);
+      if (line.is_discarded() || line.value("callbackId", "") != callbackId) continue;
+      for (const Json& contact : line["result"]["message"]) names.push_back(contact["displayName"]);
+    }
+    return names;
+  };
+  const Outcome first = run();
+  ASSERT_EQ(first.status, 0) << testing::PrintToString(first.err);
+  EXPECT_TRUE(fs::is_regular_file(root_ / "sandbox" / "device" / "contacts.sqlite"));
+  EXPECT_EQ(namesFound(first, "s"), std::vector<std::string>{"Anna Jones"});
+  EXPECT_EQ(namesFound(first, "folded"), std::vector<std::string>{"José Álvarez"});
+  EXPECT_EQ(namesFound(first, "again"), (std::vector<std::string>{"Anna Jones", "Joan Jordan"}));
+  const Outcome second = run();
+  ASSERT_EQ(second.status, 0) << testing::PrintToString(second.err);
+  EXPECT_EQ(namesFound(second, "s"), (std::vector<std::string>{"Anna Jones", "Joan Jordan"}));
+}
 }  // namespace

@@ -34,10 +34,6 @@ bool wants(const Json& subFields, const char* name) {
   return false;
 }
 
-const ABMultiValue* multiValueIn(const ABValue& value) {
-  return std::get_if<ABMultiValue>(&value);
-}
-
 // Milliseconds since 1970: whole ones as an integer, as the device's JSON writes them.
 Json dateNumber(double seconds) {
   const double milliseconds = seconds * 1000;
@@ -126,8 +122,7 @@ Json NXContact::extractName(const Json& subFields) const {
 
 Json NXContact::extractMultiValue(ABPropertyID property, const Json& subFields,
                                   bool allowNull) const {
-  const ABValue value = record_->copyValue(property);
-  const ABMultiValue* multi = multiValueIn(value);
+  const ABMultiValue* multi = record_->multiValue(property);
   Json list = Json::array();
   if (multi != nullptr) {
     for (const auto& entry : multi->entries()) {
@@ -143,8 +138,7 @@ Json NXContact::extractMultiValue(ABPropertyID property, const Json& subFields,
 }
 
 Json NXContact::extractAddresses(const Json& subFields) const {
-  const ABValue value = record_->copyValue(kABPersonAddressProperty);
-  const ABMultiValue* multi = multiValueIn(value);
+  const ABMultiValue* multi = record_->multiValue(kABPersonAddressProperty);
   if (multi == nullptr || multi->count() == 0) return nullptr;
   Json list = Json::array();
   for (const auto& entry : multi->entries()) {
@@ -162,8 +156,7 @@ Json NXContact::extractAddresses(const Json& subFields) const {
 }
 
 Json NXContact::extractIms(const Json& subFields) const {
-  const ABValue value = record_->copyValue(kABPersonInstantMessageProperty);
-  const ABMultiValue* multi = multiValueIn(value);
+  const ABMultiValue* multi = record_->multiValue(kABPersonInstantMessageProperty);
   if (multi == nullptr || multi->count() == 0) return nullptr;
   Json list = Json::array();
   for (const auto& entry : multi->entries()) {
@@ -288,8 +281,7 @@ bool NXContact::testDateValue(const Search& search) const {
 bool NXContact::testMultiValueStrings(ABPropertyID property, const Json& subFields,
                                       const Search& search) const {
   if (ABRecord::typeOfProperty(property) != kABMultiStringPropertyType) return false;
-  const ABValue value = record_->copyValue(property);
-  const ABMultiValue* multi = multiValueIn(value);
+  const ABMultiValue* multi = record_->multiValue(property);
   if (multi == nullptr) return false;
   const Search label = search.typeLabel ? prepareSearch(*search.typeLabel, nullptr) : Search();
   for (const Json& subField : subFields) {
@@ -309,8 +301,7 @@ bool NXContact::testMultiValueStrings(ABPropertyID property, const Json& subFiel
 
 bool NXContact::testMultiValueDictionaries(ABPropertyID property, const Json& subFields,
                                            const Search& search) const {
-  const ABValue value = record_->copyValue(property);
-  const ABMultiValue* multi = multiValueIn(value);
+  const ABMultiValue* multi = record_->multiValue(property);
   if (multi == nullptr) return false;
   const bool ims = property == kABPersonInstantMessageProperty;
   const Search label = search.typeLabel ? prepareSearch(*search.typeLabel, nullptr) : Search();
