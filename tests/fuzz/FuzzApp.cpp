@@ -7,7 +7,11 @@
 #include <iterator>
 #include <map>
 
+#include "host/ZVPelvarHandleMediator.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/payments/AlipaySDK.h"
+#include "platform/payments/WXApi.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +45,12 @@ void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+FuzzApp::Json paymentInfo() {
+  return {
+      {"CFBundleURLTypes", {{{"CFBundleURLName", "alixpay"}, {"CFBundleURLSchemes", {"fuzzpay"}}}}},
+      {"weixin", {{"appid", "wxfuzz"}, {"UniversalLinks", "https://fuzz.example/"}}}};
+}
+
 void checkCanary() {
   std::error_code error;
   std::size_t entries = 0;
@@ -63,7 +73,10 @@ FuzzApp::Json FuzzApp::coreFeatures() {
               {"XMLHttpRequest", "NXXHR"},
               {"Zip", "NXZip"},
               {"Accelerometer", "NXAccelerometer"},
-              {"Proximity", "NXProximity"}};
+              {"Proximity", "NXProximity"},
+              {"Payment",
+               {{"class", "NXPlatbyManager"},
+                {"extends", {{"alipay", "NXAlixPay"}, {"wxpay", "NXWXPay"}}}}}};
 }
 
 void FuzzApp::start() {
@@ -90,6 +103,12 @@ void FuzzApp::start() {
 FuzzApp::FuzzApp(Json features, Json settings) : app_(std::move(features), std::move(settings)) {
   const fs::path documentFolder = app_.context()->appInfo()->documentPath();
   for (const auto& [name, bytes] : documents()) writeFile(documentFolder / name, bytes);
+  // Both payment channels configured; each input starts with no payment under way.
+  PropertyList::writeFile(app_.context()->appInfo()->wwwPath() + "/Info.plist", paymentInfo(),
+                          PropertyList::Format::xml);
+  AlipaySDK::resetForTesting();
+  WXApi::resetForTesting();
+  ZVPelvarHandleMediator::resetForTesting();
 }
 
 FuzzApp::~FuzzApp() {
