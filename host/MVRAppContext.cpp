@@ -1,5 +1,6 @@
 #include "host/MVRAppContext.h"
 
+#include "host/MVRInfoDictionary.h"
 #include "host/NXPluginParamHelper.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIDeviceSettings.h"
@@ -28,7 +29,22 @@ Ref<MVRAppContext> MVRAppContext::make(Ref<MVRAppInfo> appInfo, Json featureList
 }
 
 std::string MVRAppContext::classNameForFeature(const std::string& feature) const {
+  const Json& entry = NXPluginParamHelper::getJSONValueInDict_forKey(featureList_, feature);
+  if (entry.is_object()) return NXPluginParamHelper::getStringValueInDict_forKey(entry, "class");
   return NXPluginParamHelper::getStringValueInDict_forKey(featureList_, feature);
+}
+
+MVRAppContext::Json MVRAppContext::getPuginExtend(const std::string& feature) const {
+  const Json entry = NXPluginParamHelper::getJSONValueInDict_forKey(featureList_, feature);
+  return NXPluginParamHelper::getJSONValue_defalut(
+      NXPluginParamHelper::getJSONValueInDict_forKey(entry, "extends"), Json::object());
+}
+
+const MVRAppContext::Json& MVRAppContext::infoDictionary() const {
+  std::call_once(infoRead_, [this] {
+    if (appInfo_ != nullptr) infoDictionary_ = MVRInfoDictionary::read(appInfo_->wwwPath());
+  });
+  return infoDictionary_;
 }
 
 bool MVRAppContext::splashClosed() const {

@@ -9,7 +9,8 @@
 #include "platform/graphics/UIColor.h"
 
 // The running application: where it lives, its window of frames, the feature table
-// (feature name -> plugin class name) and its settings.
+// (feature name -> plugin class name, or {"class": CLASS, "extends": {KEY: CLASS}}), its
+// settings and its package's info dictionary.
 class MVRAppContext final : public NSObject {
   OBJC_CLASS(MVRAppContext, NSObject);
   using Json = nlohmann::ordered_json;
@@ -19,8 +20,14 @@ class MVRAppContext final : public NSObject {
   const Ref<MVRAppInfo>& appInfo() const { return appInfo_; }
   const Ref<MVRAppWindow>& appWindow() const { return appWindow_; }
   const Json& featureList() const { return featureList_; }
-  // The plugin class name of a feature; empty when the table does not name it.
+  // The plugin class name of a feature (the entry's text, or its "class"); empty when the
+  // table does not name it.
   std::string classNameForFeature(const std::string& feature) const;
+  // The "extends" object of a feature's entry (the classes a module adds on, by key); an empty
+  // object for any other entry.
+  Json getPuginExtend(const std::string& feature) const;
+  // Info.plist of the package (MVRInfoDictionary), read on first use. Any thread.
+  const Json& infoDictionary() const;
   const Json& settings() const { return settings_; }
   // A streamed application loads its pages over the network rather than from its package.
   bool isStreamApp() const { return settings_.value("streamApp", false); }
@@ -46,6 +53,8 @@ class MVRAppContext final : public NSObject {
   Ref<MVRAppWindow> appWindow_;
   Json featureList_ = Json::object();
   Json settings_ = Json::object();
+  mutable std::once_flag infoRead_;
+  mutable Json infoDictionary_ = Json::object();
   mutable std::mutex stateLock_;
   bool splashClosed_ = false;
   std::string userAgent_;

@@ -16,6 +16,8 @@
 #include "platform/foundation/NumberCast.h"
 #include "platform/foundation/RunLoopClock.h"
 #include "platform/objc/NSString.h"
+#include "platform/payments/AlipaySDK.h"
+#include "platform/payments/WXApi.h"
 #include "platform/uikit/ATTrackingManager.h"
 #include "platform/uikit/UIAccelerometer.h"
 #include "platform/uikit/UIApplication.h"
@@ -130,6 +132,16 @@ bool flag(const Json& line, const char* key) {
 Ref<NSObject> text(const Json& line, const char* key) {
   return NSString::make(NXPluginParamHelper::getStringValueInDict_forKey(line, key));
 }
+
+// A payment application answers the order or request it was handed.
+void answerPayment(const Json& line) {
+  const std::string channel = NXPluginParamHelper::getStringValueInDict_forKey(line, "channel");
+  const Json result = NXPluginParamHelper::getJSONValueInDict_forKey(line, "result");
+  bool answered = false;
+  if (channel == "alipay") answered = AlipaySDK::defaultService()->answerPendingOrder(result);
+  if (channel == "wechat") answered = WXApi::answerPendingRequest(result);
+  if (!answered) std::fprintf(stderr, "orvo-app: no payment waits in \"%s\"\n", channel.c_str());
+}
 }  // namespace
 
 std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
@@ -161,6 +173,7 @@ std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
          app()->simulateContinueUserActivity(text(line, "url"), nullptr);
        }},
       {"trackingAnswer", [](const Json&) { ATTrackingManager::answerPendingRequests(); }},
+      {"payment", answerPayment},
   };
 }
 

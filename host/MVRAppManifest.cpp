@@ -12,9 +12,15 @@ std::size_t lineOfOffset(const std::string& text, std::size_t offset) {
 }
 
 namespace {
-bool isStringMap(const nlohmann::ordered_json& value) {
-  return value.is_object() &&
-         std::all_of(value.begin(), value.end(), [](const auto& each) { return each.is_string(); });
+// A class name, or {"class": CLASS, "extends"?: {KEY: CLASS, ...}}.
+bool isFeatureEntry(const nlohmann::ordered_json& entry) {
+  if (entry.is_string()) return true;
+  if (!entry.is_object() || !entry.contains("class") || !entry["class"].is_string()) return false;
+  return !entry.contains("extends") || entry["extends"].is_object();
+}
+
+bool isFeatureTable(const nlohmann::ordered_json& value) {
+  return value.is_object() && std::all_of(value.begin(), value.end(), isFeatureEntry);
 }
 }  // namespace
 
@@ -60,7 +66,9 @@ std::optional<MVRAppManifest> MVRAppManifest::load(const std::string& appFolder,
     return fail("\"id\" is not a plain folder name");
   }
   if (json.contains("features")) {
-    if (!isStringMap(json["features"])) return fail("\"features\" is not a map of class names");
+    if (!isFeatureTable(json["features"])) {
+      return fail("\"features\" is not a map of class names or {\"class\", \"extends\"}");
+    }
     manifest.features = json["features"];
   }
   for (auto [key, field] :

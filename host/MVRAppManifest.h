@@ -5,7 +5,8 @@
 #include <string>
 
 // An application folder's manifest.json:
-//   {"id": ..., "name": ..., "version": ..., "features": {FEATURE: CLASS, ...},
+//   {"id": ..., "name": ..., "version": ...,
+//    "features": {FEATURE: CLASS or {"class": CLASS, "extends": {KEY: CLASS}}, ...},
 //    "launch": "main.jsonl", "device": {...}, "settings": {...}}
 // "device" sets the device stand-in's facts, "settings" the engine's (see README).
 class MVRAppManifest {

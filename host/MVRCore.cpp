@@ -4,7 +4,10 @@
 #include "host/MVRShortcutServer.h"
 #include "host/NXPlugin.h"
 #include "host/NXPluginParamHelper.h"
+#include "host/ZVPelvarHandleMediator.h"
 #include "platform/foundation/JSONReader.h"
+#include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/objc/MessageSend.h"
@@ -27,7 +30,9 @@ OBJC_IMPLEMENT(MVRCore) {
       .method<&MVRCore::setIsCreateShortCut>("setIsCreateShortCut:")
       .method<&MVRCore::setContainerView>("setContainerView:")
       .method<&MVRCore::setPersentViewController>("setPersentViewController:")
-      .method<&MVRCore::showLoadingPage>("showLoadingPage");
+      .method<&MVRCore::showLoadingPage>("showLoadingPage")
+      .method<&MVRCore::setIsOauth_Pay_Share>("setIsOauth_Pay_Share:")
+      .method<&MVRCore::getUniversalLink>("getUniversalLink");
 }
 
 namespace {
@@ -48,6 +53,25 @@ namespace {
 
 SEL sel(const char* name) {
   return sel_registerName(name);
+}
+
+// The URL of an open-URL event: the object itself, or the first of [URL, options].
+Ref<NSObject> openedURL(const Ref<NSObject>& object) {
+  if (auto pair = std::dynamic_pointer_cast<NSArray>(object)) {
+    return pair->count() > 0 ? pair->objectAtIndex(0) : nullptr;
+  }
+  return object;
+}
+
+void handOverAddress(long event, const Ref<NSObject>& object) {
+  if (event == 5) {
+    Ref<NSObject> url = openedURL(object);
+    if (url == nullptr) return;
+    NSNotificationCenter::defaultCenter().postNotificationName(MVRCoreOpenUrlNotification, url);
+    ZVPelvarHandleMediator::sharedMediator()->handleOpenURL(url);
+  } else if (event == 21 && object != nullptr) {
+    ZVPelvarHandleMediator::sharedMediator()->handleOpenUniversalLink(object);
+  }
 }
 
 dispatch_queue_t backgroundRunner() {
@@ -132,6 +156,7 @@ bool MVRCore::handleSysEvent_withObject(long event, const Ref<NSObject>& object)
     app_->appWindow()->forEachPlugin(
         [](const Ref<NXPlugin>& plugin) { plugin->onAppEnterBackground(); });
   }
+  handOverAddress(event, object);
   if (listener) listener(event, object);
   return true;
 }
@@ -188,6 +213,10 @@ void MVRCore::setHomeIndicatorAutoHidden(bool hidden) {
 
 bool MVRCore::lockScreen() const {
   return settings_->lockScreen();
+}
+
+std::string MVRCore::getUniversalLink() const {
+  return NXPluginParamHelper::getStringValue(settings_->item("universalLink"));
 }
 
 bool MVRCore::isCanCreateShortCut() const {

@@ -10,6 +10,10 @@
 #include "host/MVRCoreSettings.h"
 #include "platform/foundation/Dispatch.h"
 
+// Posted on the main thread for every URL the application is asked to open (system event 5),
+// the URL as object, before the WeChat handler of ZVPelvarHandleMediator sees it.
+inline constexpr const char* MVRCoreOpenUrlNotification = "MVRCoreOpenUrlNotification";
+
 // The host engine: one per process. It starts the application, takes the system's events,
 // runs blocks on its runners and forwards full-screen and status-bar requests to its
 // delegate (the application delegate, protocol "MVRCoreDelegate").
@@ -35,7 +39,9 @@ class MVRCore final : public NSObject {
   bool isStarted() const { return started_; }
   static void destoryEngine();
 
-  // System events, recorded in order; the class-level entry goes to the instance.
+  // System events, recorded in order; the class-level entry goes to the instance. Event 5
+  // (object: the URL, or [URL, options]) posts MVRCoreOpenUrlNotification and goes to the
+  // mediator's WeChat handler; event 21 (object: the user activity) goes to that handler.
   static bool handleSysEvent_withObject_class(long event, const Ref<NSObject>& object);
   bool handleSysEvent_withObject(long event, const Ref<NSObject>& object);
   std::vector<std::pair<long, Ref<NSObject>>> sysEvents() const;
@@ -64,6 +70,12 @@ class MVRCore final : public NSObject {
   void setStatusBarHidden(bool hidden);
   void setHomeIndicatorAutoHidden(bool hidden);
   bool lockScreen() const;
+
+  // Set while the user is away in another application to sign in, pay or share.
+  void setIsOauth_Pay_Share(bool away) { isOauthPayShare_ = away; }
+  bool isOauth_Pay_Share() const { return isOauthPayShare_; }
+  // The application's universal link (the setting "universalLink"); empty without one.
+  std::string getUniversalLink() const;
 
   // Whether a stream application may put a shortcut on the home screen (the setting
   // "canCreateShortCut", YES by default), and whether one is being created now.
@@ -98,4 +110,5 @@ class MVRCore final : public NSObject {
   WeakRef<NSObject> presenter_;
   bool loadingPageShown_ = false;
   bool isCreateShortCut_ = false;
+  bool isOauthPayShare_ = false;
 };

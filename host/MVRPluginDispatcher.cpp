@@ -53,6 +53,7 @@ Ref<NXPlugin> MVRPluginDispatcher::pluginFor(const Ref<MVRCoreAppFrame>& frame,
   plugin->initWithWebView_withAppContxt(nullptr, context);
   plugin->setJSFrameContext(frame);
   plugin->setAppContext(context);
+  plugin->setName(feature);
   frame->setPlugin(feature, plugin);
   return plugin;
 }

@@ -89,7 +89,9 @@ void NXPlugin::toErrorCallback_withNSError(const std::string& callbackId,
 
 void NXPlugin::toErrorCallback_withSDKError_withMessage(const std::string& callbackId, long sdkCode,
                                                         const std::string& message) const {
-  toErrorCallback_withCode_withMessage(callbackId, sdkCode, message);
+  std::string text = message.empty() ? errorMsgWithCode(sdkCode) : message;
+  if (!sdkErrorURL_.empty()) text += " (see " + sdkErrorURL_ + ")";
+  toErrorCallback_withCode_withMessage(callbackId, sdkCode, text);
 }
 
 std::string NXPlugin::errorMsgWithCode(long code) const {

@@ -26,6 +26,16 @@ class NXPlugin : public NSObject {
   void setAppContext(const Ref<MVRAppContext>& context) { appContext_ = context; }
   Ref<MVRCoreAppFrame> JSFrameContext() const { return frame_.lock(); }
   void setJSFrameContext(const Ref<MVRCoreAppFrame>& frame) { frame_ = frame; }
+  // The feature name the module serves under, its display text, the page it shows on
+  // failures, and the help page of the outside SDK it wraps (named by SDK errors).
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& content() const { return content_; }
+  void setContent(std::string content) { content_ = std::move(content); }
+  const std::string& errorURL() const { return errorURL_; }
+  void setErrorURL(std::string url) { errorURL_ = std::move(url); }
+  const std::string& sdkErrorURL() const { return sdkErrorURL_; }
+  void setSdkErrorURL(std::string url) { sdkErrorURL_ = std::move(url); }
 
   // Synchronous answers.
   static std::string resultWithNull();
@@ -47,6 +57,8 @@ class NXPlugin : public NSObject {
   void toErrorCallback_withCode_withMessage(const std::string& callbackId, long code,
                                             const std::string& message) const;
   void toErrorCallback_withNSError(const std::string& callbackId, const Ref<NSError>& error) const;
+  // An outside SDK's own code: the message (the code's text when empty), followed by the SDK's
+  // help page when the module gave one: "MESSAGE (see URL)".
   void toErrorCallback_withSDKError_withMessage(const std::string& callbackId, long sdkCode,
                                                 const std::string& message) const;
   void sendResult(const std::string& callbackId, const Ref<MVRPluginResult>& result) const;
@@ -69,4 +81,8 @@ class NXPlugin : public NSObject {
  private:
   WeakRef<MVRAppContext> appContext_;
   WeakRef<MVRCoreAppFrame> frame_;
+  std::string name_;
+  std::string content_;
+  std::string errorURL_;
+  std::string sdkErrorURL_;
 };

@@ -11,6 +11,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/JSONReader.h"
+#include "platform/foundation/PropertyListBounds.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ struct TextDeleter {
   void operator()(char* text) const { std::free(text); }
 };
 using Text = std::unique_ptr<char, TextDeleter>;
+
+constexpr std::size_t kBaseNodes = 1 << 20;
+constexpr std::size_t kNodesPerByte = 16;
 
 // Plist dates count from 2001-01-01; ours count from 1970.
 constexpr double kSecondsFrom1970To2001 = 978'307'200.0;
@@ -176,6 +180,10 @@ plist_t fromJson(const Json& value) {
 
 std::optional<nlohmann::ordered_json> PropertyList::parse(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  // A shared object costs its bytes once however often it is referred to; a tree many times
+  // larger than its file is an expansion attack, not a stored value.
+  const std::size_t maxNodes = kBaseNodes + kNodesPerByte * bytes.size();
+  if (!PropertyListBounds::within(bytes, JSONReader::maxDepth(), maxNodes)) return std::nullopt;
   plist_t raw = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &raw);
   Node root(raw);

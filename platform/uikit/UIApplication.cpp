@@ -92,10 +92,14 @@ void UIApplication::resetForTesting() {
 }
 
 bool UIApplication::canOpenURL(const std::string& url) const {
-  std::string scheme = ASCIIText::lowercased(url.substr(0, url.find(':')));
+  const std::size_t colon = url.find(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string scheme = ASCIIText::lowercased(url.substr(0, colon));
+  if (scheme != "http" && scheme != "https") {
+    return scheme == "itms-apps" || UIDeviceSettings::current().hasAppForScheme(scheme);
+  }
   const std::size_t rest = scheme.size() + 3;
-  return (scheme == "http" || scheme == "https") && url.size() > rest &&
-         url.compare(scheme.size(), 3, "://") == 0;
+  return url.size() > rest && url.compare(scheme.size(), 3, "://") == 0;
 }
 
 bool UIApplication::openURL(const std::string& url) {

@@ -57,7 +57,8 @@ class UIApplication : public UIResponder {
   UIInterfaceOrientation statusBarOrientation() const { return statusBarOrientation_; }
   UIApplicationState applicationState() const { return state_; }
 
-  // The device's browser takes http and https addresses; nothing else is installed.
+  // The device's browser takes http and https addresses, the App Store itms-apps ones, and
+  // the installed applications of the device settings ("apps") their own schemes.
   bool canOpenURL(const std::string& url) const;
   // Hands an address that can be opened to its application; the addresses opened so far are
   // kept in order for tests and the runnable application's transcript.

@@ -1,8 +1,10 @@
 #include "platform/uikit/UIDeviceSettings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
+#include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/NSUUID.h"
 
 namespace {
@@ -46,6 +48,17 @@ void readInteger(const Json& object, const char* key, long minimum, long maximum
   }
   const long number = value->get<long>();
   if (number >= minimum && number <= maximum) target = static_cast<Integer>(number);
+}
+
+void readSchemes(const Json& object, const char* key, std::vector<std::string>& target) {
+  const Json* value = member(object, key);
+  if (value == nullptr || !value->is_array()) return;
+  target.clear();
+  for (const Json& scheme : *value) {
+    if (scheme.is_string() && !scheme.get_ref<const std::string&>().empty()) {
+      target.push_back(ASCIIText::lowercased(scheme.get_ref<const std::string&>()));
+    }
+  }
 }
 
 void readInsets(const Json& object, const char* key, UIEdgeInsets& target) {
@@ -102,6 +115,7 @@ bool UIDeviceSettings::applyJSON(const Json& json) {
     if (auto uuid = NSUUID::fromString(identifier)) advertisingIdentifier = uuid->UUIDString();
   }
   readBool(json, "answersStatusBarAppearanceUpdate", answersStatusBarAppearanceUpdate);
+  readSchemes(json, "apps", installedAppSchemes);
   return true;
 }
 
@@ -112,4 +126,10 @@ int UIDeviceSettings::majorSystemVersion() const {
     major = major * 10 + (c - '0');
   }
   return major;
+}
+
+bool UIDeviceSettings::hasAppForScheme(const std::string& scheme) const {
+  const std::string lower = ASCIIText::lowercased(scheme);
+  return std::find(installedAppSchemes.begin(), installedAppSchemes.end(), lower) !=
+         installedAppSchemes.end();
 }

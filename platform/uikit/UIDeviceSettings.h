@@ -19,11 +19,15 @@
 //                               request; "advertisingIdentifier": UUID text} a fixed UUID
 //   "answersStatusBarAppearanceUpdate"  boolean: view controllers answer     true
 //                              setNeedsStatusBarAppearanceUpdate
+//   "apps"                     array of URL schemes of installed             none
+//                              applications ("alipay", "weixin"); other
+//                              values are skipped
 //
 // Main thread only, like the rest of the stand-in.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +51,8 @@ struct UIDeviceSettings {
   unsigned long trackingAnswer = 2;
   std::string advertisingIdentifier = "6D92078A-8246-4BA4-AE5B-76104861E7DC";
   bool answersStatusBarAppearanceUpdate = true;
+  // Lower case; what `UIApplication canOpenURL:` takes besides the system's own schemes.
+  std::vector<std::string> installedAppSchemes;
 
   static UIDeviceSettings& current();
   static void resetForTesting();
@@ -55,4 +61,6 @@ struct UIDeviceSettings {
   bool applyJSON(const nlohmann::ordered_json& json);
   // The leading number of systemVersion ("17.0" gives 17), 0 when there is none.
   int majorSystemVersion() const;
+  // Whether an installed application takes URLs of this scheme (any letter case).
+  bool hasAppForScheme(const std::string& scheme) const;
 };

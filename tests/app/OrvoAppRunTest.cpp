@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -151,6 +152,29 @@ TEST_F(OrvoAppRunTest, RunsAPageScriptAndPrintsWhatThePagesReceive) {
   EXPECT_EQ(events,
             (std::vector<std::string>{"orvo-app: system event 16", "orvo-app: system event 5",
                                       "orvo-app: system event 11"}));
+}
+
+// The bundled payments example: both channels, the applications' answers as input lines.
+TEST_F(OrvoAppRunTest, RunsThePaymentsExample) {
+  fs::copy(fs::path(ORVO_EXAMPLES_PATH) / "payments", app_, fs::copy_options::recursive);
+  Outcome result = run();
+  ASSERT_EQ(result.status, 0) << testing::PrintToString(result.err);
+  std::map<std::string, Json> answers;
+  for (const std::string& text : result.out) {
+    Json line = Json::parse(text, nullptr, false);
+    ASSERT_FALSE(line.is_discarded()) << text;
+    answers[line.value("callbackId", "")] = line["result"];
+  }
+  EXPECT_EQ(answers["channels"]["message"],
+            Json::parse(R"([{"description":"支付宝","id":"alipay","serviceReady":true},
+                            {"description":"WeChat","id":"wxpay","serviceReady":true}])"));
+  EXPECT_EQ(answers["r1"]["status"], 1);
+  EXPECT_EQ(answers["r1"]["message"]["channel"], "alipay");
+  EXPECT_EQ(answers["r2"]["message"]["code"], 6001);
+  EXPECT_EQ(answers["w1"]["message"], Json::parse(R"({"channel":"wxpay","rawdata":"demo"})"));
+  EXPECT_EQ(answers["w2"]["message"]["code"], 9);
+  EXPECT_EQ(answers["r3"]["message"]["code"], -3);
+  EXPECT_EQ(answers.size(), 6u) << testing::PrintToString(result.out);
 }
 
 TEST_F(OrvoAppRunTest, MalformedFilesExitWithStatusTwoNamingTheFileAndLine) {

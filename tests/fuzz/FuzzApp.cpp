@@ -7,8 +7,12 @@
 #include <iterator>
 #include <map>
 
+#include "host/ZVPelvarHandleMediator.h"
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/payments/AlipaySDK.h"
+#include "platform/payments/WXApi.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +46,12 @@ void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+FuzzApp::Json paymentInfo() {
+  return {
+      {"CFBundleURLTypes", {{{"CFBundleURLName", "alixpay"}, {"CFBundleURLSchemes", {"fuzzpay"}}}}},
+      {"weixin", {{"appid", "wxfuzz"}, {"UniversalLinks", "https://fuzz.example/"}}}};
+}
+
 void checkCanary() {
   std::error_code error;
   std::size_t entries = 0;
@@ -65,7 +75,10 @@ FuzzApp::Json FuzzApp::coreFeatures() {
               {"Zip", "NXZip"},
               {"Accelerometer", "NXAccelerometer"},
               {"Proximity", "NXProximity"},
-              {"Contacts", "NXContacts"}};
+              {"Contacts", "NXContacts"},
+              {"Payment",
+               {{"class", "NXPlatbyManager"},
+                {"extends", {{"alipay", "NXAlixPay"}, {"wxpay", "NXWXPay"}}}}}};
 }
 
 void FuzzApp::start() {
@@ -94,6 +107,12 @@ FuzzApp::FuzzApp(Json features, Json settings) : app_(std::move(features), std::
   for (const auto& [name, bytes] : documents()) writeFile(documentFolder / name, bytes);
   // The sandbox is the device's root too, as in the application (the address book lives there).
   NSSetHomeDirectory(app_.sandbox().string());
+  // Both payment channels configured; each input starts with no payment under way.
+  PropertyList::writeFile(app_.context()->appInfo()->wwwPath() + "/Info.plist", paymentInfo(),
+                          PropertyList::Format::xml);
+  AlipaySDK::resetForTesting();
+  WXApi::resetForTesting();
+  ZVPelvarHandleMediator::resetForTesting();
 }
 
 FuzzApp::~FuzzApp() {

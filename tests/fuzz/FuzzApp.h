@@ -1,8 +1,9 @@
 // The application the page-facing fuzz targets drive: the harness's application in a fresh
 // temporary sandbox per input, with small files (text, image, archive, clip) in its private
-// documents, and a canary folder beside the sandboxes ("../../../../canary/keep" from the
-// private documents) that no page may reach. The canary is checked when each input has run:
-// a page that escaped its sandbox fails the run.
+// documents, both payment channels configured in its package's Info.plist, and a canary folder
+// beside the sandboxes ("../../../../canary/keep" from the private documents) that no page may
+// reach. The canary is checked when each input has run: a page that escaped its sandbox fails the
+// run.
 #pragma once
 
 #include <filesystem>

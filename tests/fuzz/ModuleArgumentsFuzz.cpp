@@ -1,11 +1,13 @@
 // The arguments pages give one module family, named by the executable (fuzz_module_FAMILY,
 // FAMILY a core feature in lower case): each input line {"action": A, "args": [...], "sync": true?,
-// "frame": ID?} is a page call through the host's road, then the loop runs and a second of virtual
-// time passes.
+// "frame": ID?} is a page call through the host's road, and a line {"input": KIND, ...} a device
+// input or system event of the page-script lines (a payment application's answer); then the loop
+// runs and a second of virtual time passes.
 #include <cctype>
 #include <filesystem>
 #include <sstream>
 
+#include "host/MVRAppLauncher.h"
 #include "host/MVRPluginDispatcher.h"
 #include "platform/foundation/JSONReader.h"
 #include "platform/objc/ObjcClass.h"
@@ -38,7 +40,9 @@ void chooseFeature(const char* program) {
 // The family's page actions (selector text without its colon), from the object runtime.
 std::vector<Json> actionNames() {
   std::vector<Json> names;
-  Class cls = NSClassFromString(FuzzApp::coreFeatures().value(feature(), ""));
+  const Json entry = FuzzApp::coreFeatures()[feature()];
+  Class cls =
+      NSClassFromString(entry.is_object() ? entry.value("class", "") : entry.get<std::string>());
   if (cls == nullptr) fuzzFail("the feature has no class");
   for (Method method : class_copyMethodList(cls)) {
     std::string name = sel_getName(method->name);
@@ -51,14 +55,26 @@ std::vector<Json> actionNames() {
 const JsonMutator& mutator() {
   static const JsonMutator instance([] {
     std::vector<Json> words = actionNames();
-    for (const char* key : {"action", "args", "sync", "frame", "main", "second"})
+    for (const char* key : {"action", "args", "sync", "frame", "main", "second", "input"})
       words.emplace_back(key);
+    for (const auto& [kind, handler] : MVRAppLauncher::inputs()) words.emplace_back(kind);
     return words;
   }());
   return instance;
 }
 
+// A line the page-script reader would accept as an input.
+bool inject(FuzzApp& fuzz, const Json& line) {
+  if (!line.is_object() || !line.contains("input") || !line["input"].is_string()) return false;
+  static const auto inputs = MVRAppLauncher::inputs();
+  auto handler = inputs.find(line["input"].get<std::string>());
+  if (handler != inputs.end()) handler->second(line);
+  fuzz.settle();
+  return true;
+}
+
 void call(FuzzApp& fuzz, const Json& line) {
+  if (inject(fuzz, line)) return;
   if (!line.is_object() || !line.contains("action") || !line["action"].is_string()) return;
   const Json arguments = line.value("args", Json::array());
   const std::string frameID = line.contains("frame") && line["frame"].is_string()

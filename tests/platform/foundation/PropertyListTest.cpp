@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "platform/foundation/JSONReader.h"
 #include "platform/foundation/PropertyList.h"
@@ -82,6 +84,55 @@ TEST(PropertyListReadTest, MapsDatesToSecondsSince1970AndDataToBase64) {
   const auto value = PropertyList::parse(xml);
   ASSERT_TRUE(value);
   EXPECT_EQ(*value, (Json{{"when", 978'307'300.0}, {"blob", "AAEC/w=="}, {"n", 7}}));
+}
+
+// A binary list of `count` arrays where array i refers `refs` times to array i + 1 (the last
+// refers to `last` or is empty): 4-byte refs and offsets.
+std::string chainOfArrays(uint32_t count, int refs, std::optional<uint32_t> last = std::nullopt) {
+  auto be32 = [](std::string& out, uint64_t value, int width) {
+    for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) {
+      out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+  };
+  std::string bytes = "bplist00";
+  std::vector<uint32_t> offsets;
+  for (uint32_t i = 0; i < count; ++i) {
+    offsets.push_back(static_cast<uint32_t>(bytes.size()));
+    const bool tail = i + 1 == count;
+    if (tail && !last) {
+      bytes.push_back(static_cast<char>(0xA0));
+      continue;
+    }
+    bytes.push_back(static_cast<char>(0xA0 | refs));
+    for (int r = 0; r < refs; ++r) be32(bytes, tail ? *last : i + 1, 4);
+  }
+  const uint64_t table = bytes.size();
+  for (uint32_t offset : offsets) be32(bytes, offset, 4);
+  bytes.append(6, '\0');
+  bytes.push_back(4);
+  bytes.push_back(4);
+  be32(bytes, count, 8);
+  be32(bytes, 0, 8);
+  be32(bytes, table, 8);
+  return bytes;
+}
+
+TEST(PropertyListReadTest, MeasuresOutsideBytesBeforeTheParserBuildsATree) {
+  EXPECT_EQ(*PropertyList::parse(chainOfArrays(3, 1)), Json::array({Json::array({Json::array()})}));
+  EXPECT_EQ(PropertyList::parse(chainOfArrays(3, 2))->dump(), "[[[],[]],[[],[]]]");
+  // Deep enough to overflow the stack of a recursive parser or destructor.
+  EXPECT_FALSE(PropertyList::parse(chainOfArrays(200'000, 1)));
+  std::string xml = "<plist>";
+  for (int i = 0; i < 200'000; ++i) xml += "<array>";
+  EXPECT_FALSE(PropertyList::parse(xml + "</plist>"));
+  // Closes hidden where the parser sees none do not lower the count.
+  std::string hidden = "<plist>";
+  for (int i = 0; i < 600; ++i) hidden += "<array><!-- </array> --><![CDATA[</array>]]>";
+  EXPECT_FALSE(PropertyList::parse(hidden));
+  // 60 levels of two references each: 2^60 objects once the references are copied.
+  EXPECT_FALSE(PropertyList::parse(chainOfArrays(60, 2)));
+  // An array that contains itself.
+  EXPECT_FALSE(PropertyList::parse(chainOfArrays(2, 1, 0)));
 }
 
 TEST(PropertyListReadTest, RefusesWhatIsNotAPropertyList) {
