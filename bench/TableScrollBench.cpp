@@ -57,6 +57,7 @@ constexpr double kStep = 1000.0 / 60;  // points a frame
 
 struct Run {
   double meanMicros = 0;
+  double medianMicros = 0;  // steadier than the mean on a busy machine
   double worstMicros = 0;
   long peakKilobytes = 0;
   long frames = 0;
@@ -64,6 +65,8 @@ struct Run {
 
 Run scroll(long rows) {
   Run run;
+  // Filled before the start is read, so the record of frame times is not counted as the table's.
+  std::vector<double> frames(static_cast<std::size_t>(static_cast<double>(rows) * 44 / kStep) + 2);
   const long base = kilobytes("VmRSS:");
   resetPeakMemory();
   {
@@ -82,20 +85,23 @@ Run scroll(long rows) {
         table->setContentOffset({0, std::min(y, bottom)});
       });
       total += frame;
+      frames.at(static_cast<std::size_t>(run.frames)) = frame * 1000;
       run.worstMicros = std::max(run.worstMicros, frame * 1000);
       ++run.frames;
     }
     run.meanMicros = total * 1000 / static_cast<double>(run.frames);
     run.peakKilobytes = kilobytes("VmHWM:") - base;
+    frames.resize(static_cast<std::size_t>(run.frames));
+    run.medianMicros = median(frames);
   }
   return run;
 }
 
 void report(long rows, const Run& run) {
   std::printf(
-      "table of %6ld rows: %6ld frames, %7.2f us a frame (worst %7.1f us), peak %5ld kB over the "
-      "start\n",
-      rows, run.frames, run.meanMicros, run.worstMicros, run.peakKilobytes);
+      "table of %6ld rows: %6ld frames, %7.2f us a frame (median %7.2f us, worst %7.1f us), peak "
+      "%5ld kB over the start\n",
+      rows, run.frames, run.meanMicros, run.medianMicros, run.worstMicros, run.peakKilobytes);
 }
 
 }  // namespace
@@ -114,8 +120,8 @@ int main() {
       static_cast<double>(longTable.peakKilobytes) /
           static_cast<double>(std::max(1L, shortTable.peakKilobytes)),
       processShort);
-  BenchReport::ratio("table scroll, time a frame, 10,000 vs 100 rows", longTable.meanMicros,
-                     shortTable.meanMicros, "us", 1.2);
+  BenchReport::ratio("table scroll, median time a frame, 10,000 vs 100 rows",
+                     longTable.medianMicros, shortTable.medianMicros, "us", 1.2);
   BenchReport::ratio("table scroll, peak memory, 10,000 vs 100 rows",
                      static_cast<double>(longTable.peakKilobytes),
                      static_cast<double>(std::max(1L, shortTable.peakKilobytes)), "kB", 1.2);

@@ -51,8 +51,10 @@ PangoAlignment alignmentOf(NSTextAlignment alignment) {
   }
 }
 
-Ref<UIFont> fontOf(const TextStyle& style) {
-  return style.font ? style.font : UIFont::systemFontOfSize(UIFont::labelFontSize());
+// The label font is made once per thread: most labels draw with it.
+const Ref<UIFont>& fontOf(const TextStyle& style) {
+  thread_local const Ref<UIFont> labelFont = UIFont::systemFontOfSize(UIFont::labelFontSize());
+  return style.font ? style.font : labelFont;
 }
 
 // How many lines may show: the style's count, and what the height holds (at least one).
