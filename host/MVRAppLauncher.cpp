@@ -10,10 +10,13 @@
 #include "host/MVRCore.h"
 #include "host/NXPluginParamHelper.h"
 #include "host/WXComponent.h"
+#include "platform/foundation/DeviceNetwork.h"
+#include "platform/foundation/DevicePermissions.h"
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/NumberCast.h"
 #include "platform/foundation/RunLoopClock.h"
+#include "platform/location/CLDevicePosition.h"
 #include "platform/objc/NSString.h"
 #include "platform/uikit/ATTrackingManager.h"
 #include "platform/uikit/UIAccelerometer.h"
@@ -146,6 +149,19 @@ std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
          app()->simulateContinueUserActivity(text(line, "url"), nullptr);
        }},
       {"trackingAnswer", [](const Json&) { ATTrackingManager::answerPendingRequests(); }},
+      {"location", [](const Json& line) { CLDevicePosition::current().injectLocation(line); }},
+      {"locationError",
+       [](const Json& line) {
+         CLDevicePosition::current().injectError(nx_saturate<long>(number(line, "code")));
+       }},
+      {"heading",
+       [](const Json& line) {
+         CLDevicePosition::current().injectHeading(number(line, "trueHeading"));
+       }},
+      {"network",
+       [](const Json& line) {
+         DeviceNetwork::setType(NXPluginParamHelper::getStringValueInDict_forKey(line, "type"));
+       }},
   };
 }
 
@@ -163,6 +179,8 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
       MVRPageScript::load((fs::path(state.appFolder) / manifest->launch).string(), inputs(), error);
   if (!state.script) fail(error);
   UIDeviceSettings::current().applyJSON(manifest->device);
+  DevicePermissions::current().applyJSON(manifest->device);
+  CLDevicePosition::current().applyJSON(manifest->device);
   if (state.sandbox.empty()) state.sandbox = defaultSandbox(manifest->id);
   NSSetHomeDirectory(state.sandbox);
   auto info = MVRAppInfo::make(manifest->id, state.appFolder, state.sandbox);
