@@ -68,6 +68,20 @@ void readArguments(Launch& state) {
   if (state.appFolder.empty()) fail("usage: orvo-app [--sandbox DIR] APP_DIR");
 }
 
+// An application folder may bring the simulated phone's data (APP_DIR/device/...: contacts,
+// photos, files): each file the sandbox root's device folder does not hold yet is copied in,
+// so the device's own state (a contacts store written by an earlier run) is never replaced.
+void seedDeviceFolder(const std::string& appFolder, const std::string& sandbox) {
+  std::error_code error;
+  const fs::path source = fs::path(appFolder) / "device";
+  if (!fs::is_directory(source, error)) return;
+  fs::create_directories(fs::path(sandbox) / "device", error);
+  fs::copy(source, fs::path(sandbox) / "device",
+           fs::copy_options::recursive | fs::copy_options::skip_existing, error);
+  if (error)
+    std::fprintf(stderr, "orvo-app: device data not copied: %s\n", error.message().c_str());
+}
+
 std::string defaultSandbox(const std::string& appID) {
   const char* home = std::getenv("HOME");
   return (fs::path(home != nullptr ? home : "/tmp") / ".orvo" / "sandbox" / appID).string();
@@ -183,6 +197,7 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
   CLDevicePosition::current().applyJSON(manifest->device);
   if (state.sandbox.empty()) state.sandbox = defaultSandbox(manifest->id);
   NSSetHomeDirectory(state.sandbox);
+  seedDeviceFolder(state.appFolder, state.sandbox);
   auto info = MVRAppInfo::make(manifest->id, state.appFolder, state.sandbox);
   info->setName(manifest->name);
   info->setVersion(manifest->version);

@@ -36,6 +36,7 @@ void resetDevice() {
   CLLocationManager::resetForTesting();
   CLDevicePosition::resetForTesting();
   DeviceNetwork::resetForTesting();
+  CLWorldStore::resetForTesting();  // each input has its own sandbox, the device's root
 }
 
 void device(const Json& line) {
