@@ -104,10 +104,7 @@ void CLLocationManager::request(bool always) {
     if (always && answer == DevicePermissions::Status::authorized) alwaysGranted() = true;
     for (const auto& manager : CLDevicePosition::current().managers()) {
       manager->tellAuthorization();
-      if (manager->updating_ && isAuthorized(authorizationStatus()) &&
-          CLDevicePosition::current().location() != nullptr) {
-        manager->deliverLocation(CLDevicePosition::current().location());
-      }
+      if (isAuthorized(authorizationStatus())) manager->deliverCurrentOnce();
     }
   });
 }
@@ -145,10 +142,16 @@ void CLLocationManager::startUpdatingLocation() {
     const int status = authorizationStatus();
     if (status == kCLAuthorizationStatusDenied || status == kCLAuthorizationStatusRestricted) {
       manager->deliverError(kCLErrorDenied);
-    } else if (auto fix = CLDevicePosition::current().location()) {
-      manager->deliverLocation(fix);
+    } else {
+      manager->deliverCurrentOnce();
     }
   });
+}
+
+// The current fix, unless it already reached this manager since updating started.
+void CLLocationManager::deliverCurrentOnce() {
+  auto fix = CLDevicePosition::current().location();
+  if (updating_ && fix != nullptr && fix != lastDelivered_) deliverLocation(fix);
 }
 
 void CLLocationManager::stopUpdatingLocation() {

@@ -82,6 +82,7 @@ class CLLocationManager : public NSObject {
 
  private:
   void request(bool always);
+  void deliverCurrentOnce();
   void tellAuthorization();
   void sendLocation(const Ref<CLLocation>& location);
   bool inBackgroundPause();

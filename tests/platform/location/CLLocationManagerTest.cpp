@@ -87,6 +87,11 @@ TEST_F(CLLocationManagerTest, StartingGetsTheCurrentFixOnALaterTurn) {
   manager_->stopUpdatingLocation();
   fix(39.91, 116.4);
   EXPECT_EQ(recorder_->fixes.size(), 1u);
+  // A fix that arrives before the starting turn is not delivered a second time by it.
+  manager_->startUpdatingLocation();
+  fix(39.92, 116.4);
+  loop().runUntilIdle();
+  EXPECT_EQ(recorder_->fixes.size(), 2u);
 }
 
 TEST_F(CLLocationManagerTest, DeniedStartFailsAndServicesOffDeliverNothing) {
