@@ -10,11 +10,13 @@
 #include "host/MVRCore.h"
 #include "host/NXPluginParamHelper.h"
 #include "host/WXComponent.h"
+#include "platform/foundation/DeviceNetwork.h"
 #include "platform/foundation/DevicePermissions.h"
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/NumberCast.h"
 #include "platform/foundation/RunLoopClock.h"
+#include "platform/location/CLDevicePosition.h"
 #include "platform/objc/NSString.h"
 #include "platform/payments/AlipaySDK.h"
 #include "platform/payments/WXApi.h"
@@ -174,6 +176,19 @@ std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
        }},
       {"trackingAnswer", [](const Json&) { ATTrackingManager::answerPendingRequests(); }},
       {"payment", answerPayment},
+      {"location", [](const Json& line) { CLDevicePosition::current().injectLocation(line); }},
+      {"locationError",
+       [](const Json& line) {
+         CLDevicePosition::current().injectError(nx_saturate<long>(number(line, "code")));
+       }},
+      {"heading",
+       [](const Json& line) {
+         CLDevicePosition::current().injectHeading(number(line, "trueHeading"));
+       }},
+      {"network",
+       [](const Json& line) {
+         DeviceNetwork::setType(NXPluginParamHelper::getStringValueInDict_forKey(line, "type"));
+       }},
   };
 }
 
@@ -192,6 +207,7 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
   if (!state.script) fail(error);
   UIDeviceSettings::current().applyJSON(manifest->device);
   DevicePermissions::current().applyJSON(manifest->device);
+  CLDevicePosition::current().applyJSON(manifest->device);
   if (state.sandbox.empty()) state.sandbox = defaultSandbox(manifest->id);
   NSSetHomeDirectory(state.sandbox);
   seedDeviceFolder(state.appFolder, state.sandbox);

@@ -25,3 +25,12 @@ inline constexpr const char* g_mvr_string_totalSize = "totalSize";
 inline constexpr const char* g_mvr_string_responseText = "responseText";
 inline constexpr const char* g_mvr_string_revSize = "revSize";
 inline constexpr const char* g_mvr_string_error = "error";
+// Position answers (geolocation).
+inline constexpr const char* g_mvr_string_timestamp = "timestamp";
+inline constexpr const char* g_mvr_string_velocity = "velocity";
+inline constexpr const char* g_mvr_string_altitudeAccuracy = "altitudeAccuracy";
+inline constexpr const char* g_mvr_string_accuracy = "accuracy";
+inline constexpr const char* g_mvr_string_heading = "heading";
+inline constexpr const char* g_mvr_string_altitude = "altitude";
+inline constexpr const char* g_mvr_string_latitude = "latitude";
+inline constexpr const char* g_mvr_string_longitude = "longitude";

@@ -2,6 +2,7 @@
 
 #include "host/MVRAppContext.h"
 #include "host/MVRCoreAppFrame.h"
+#include "platform/foundation/JSONReader.h"
 #include "platform/foundation/JSONWriter.h"
 #include "platform/objc/ClassBuilder.h"
 
@@ -79,6 +80,17 @@ void NXPlugin::toErrorCallback_withCode_withMessage(const std::string& callbackI
                                                     const std::string& message) const {
   sendResult(callbackId, MVRPluginResult::resultWithStatus_messageToErrorObject_withMessage(
                              MVRCommandStatus::ERROR, code, message));
+}
+
+void NXPlugin::toErrorCallback_withCode_withMessage_withResult_keepCallback(
+    const std::string& callbackId, long code, const std::string& message,
+    const std::string& resultJSON, bool keepCallback) const {
+  Json payload{{"code", code}, {"message", message}};
+  Json carried = JSONReader::parse(resultJSON);
+  if (!carried.is_discarded()) payload["result"] = std::move(carried);
+  auto result = MVRPluginResult::resultWithStatus(MVRCommandStatus::ERROR, std::move(payload));
+  result->setKeepCallback(keepCallback);
+  sendResult(callbackId, result);
 }
 
 void NXPlugin::toErrorCallback_withNSError(const std::string& callbackId,

@@ -56,6 +56,13 @@ class NXPlugin : public NSObject {
   void toErrorCallback_withCode(const std::string& callbackId, long code) const;
   void toErrorCallback_withCode_withMessage(const std::string& callbackId, long code,
                                             const std::string& message) const;
+  // An error that also carries an answer: {"code", "message", "result": the JSON value of
+  // `resultJSON` (left out when it is not JSON)}.
+  void toErrorCallback_withCode_withMessage_withResult_keepCallback(const std::string& callbackId,
+                                                                    long code,
+                                                                    const std::string& message,
+                                                                    const std::string& resultJSON,
+                                                                    bool keepCallback) const;
   void toErrorCallback_withNSError(const std::string& callbackId, const Ref<NSError>& error) const;
   // An outside SDK's own code: the message (the code's text when empty), followed by the SDK's
   // help page when the module gave one: "MESSAGE (see URL)".

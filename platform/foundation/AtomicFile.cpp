@@ -25,12 +25,12 @@ std::string temporaryName(const std::string& path) {
 
 }  // namespace
 
-bool AtomicFile::write(const std::string& path, std::string_view bytes) {
+bool AtomicFile::write(const std::string& path, std::string_view bytes, unsigned mode) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::error_code error;
   if (!folder.empty()) std::filesystem::create_directories(folder, error);
   const std::string temporary = temporaryName(path);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return false;
   const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;

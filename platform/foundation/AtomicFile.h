@@ -9,7 +9,8 @@
 class AtomicFile {
  public:
   // Creates missing parent folders. Answers false (leaving the old file) on any failure.
-  static bool write(const std::string& path, std::string_view bytes);
+  // `mode` is the new file's permission bits (before the umask).
+  static bool write(const std::string& path, std::string_view bytes, unsigned mode = 0644);
   // The whole file, or nullopt when it cannot be read.
   static std::optional<std::string> read(const std::string& path);
   // Writes every byte to an open descriptor, retrying interrupted writes; false on failure.

@@ -79,6 +79,7 @@ bool NSUserDefaults::synchronize() {
 
 bool NSUserDefaults::persistLocked() const {
   if (path_.empty()) return true;
-  // Binary, as the device stores its preference files.
-  return PropertyList::writeFile(path_, values_, PropertyList::Format::binary);
+  // Binary, as the device stores its preference files; readable by the application alone, as
+  // it holds the user's data in the clear (the last position among them).
+  return PropertyList::writeFile(path_, values_, PropertyList::Format::binary, 0600);
 }

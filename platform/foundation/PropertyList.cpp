@@ -215,7 +215,7 @@ std::optional<std::string> PropertyList::serialize(const nlohmann::ordered_json&
 }
 
 bool PropertyList::writeFile(const std::string& path, const nlohmann::ordered_json& value,
-                             Format format) {
+                             Format format, unsigned mode) {
   std::optional<std::string> bytes = serialize(value, format);
-  return bytes && AtomicFile::write(path, *bytes);
+  return bytes && AtomicFile::write(path, *bytes, mode);
 }

@@ -17,7 +17,7 @@ class PropertyList {
   static std::optional<nlohmann::ordered_json> parse(std::string_view bytes);
   static std::optional<nlohmann::ordered_json> readFile(const std::string& path);
   static std::optional<std::string> serialize(const nlohmann::ordered_json& value, Format format);
-  // Atomically replaces the file.
-  static bool writeFile(const std::string& path, const nlohmann::ordered_json& value,
-                        Format format);
+  // Atomically replaces the file, made with the permission bits `mode`.
+  static bool writeFile(const std::string& path, const nlohmann::ordered_json& value, Format format,
+                        unsigned mode = 0644);
 };

@@ -1,0 +1,3 @@
+#include "plugins/location/NXLocationReqest.h"
+
+OBJC_IMPLEMENT(NXLocationReqest) {}
