@@ -1,11 +1,9 @@
 #include "plugins/location/NXLocationInfo.h"
 
-#include <filesystem>
-
 #include "host/MVRAppContext.h"
 #include "host/MVRCore.h"
+#include "host/MVRInfoDictionary.h"
 #include "host/NXPluginParamHelper.h"
-#include "platform/foundation/PropertyList.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -24,11 +22,7 @@ const Json& member(const Json& object, const char* key) {
 
 Json NXLocationInfo::infoDictionary() {
   if (override()) return *override();
-  auto context = MVRCore::Instance()->currentApp();
-  if (context == nullptr || context->appInfo()->wwwPath().empty()) return Json::object();
-  const auto path = std::filesystem::path(context->appInfo()->wwwPath()) / "Info.plist";
-  std::optional<Json> read = PropertyList::readFile(path.string());
-  return read && read->is_object() ? std::move(*read) : Json::object();
+  return MVRInfoDictionary::main();
 }
 
 bool NXLocationInfo::allowsBackgroundLocationUpdates() {

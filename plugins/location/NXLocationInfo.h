@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-// What the location modules read from the application's info dictionary (APP_DIR/Info.plist,
-// read on each call; absent or unreadable gives an empty dictionary). Main thread.
+// What the location modules read from the application's info dictionary (MVRInfoDictionary:
+// APP_DIR/Info.plist, absent or unreadable gives an empty dictionary). Main thread.
 class NXLocationInfo {
  public:
   static nlohmann::ordered_json infoDictionary();
