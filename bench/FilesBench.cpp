@@ -2,9 +2,6 @@
 // of 50,000 entries (`ls -f`), a copy of a tree of 10,000 files (`cp -r`) and the Base64 of
 // 100 MB (`base64 -w 0`). Each side runs a few times; the best times and their ratio are
 // printed, with the peak memory of the Base64 answer against the size of its text.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,13 +14,12 @@
 #include <vector>
 
 #include "bench/BenchMemory.h"
+#include "bench/BenchProcess.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRPluginDispatcher.h"
 #include "platform/foundation/NSRunLoop.h"
-
-extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
@@ -35,46 +31,15 @@ constexpr int kTreeFolders = 100;
 constexpr int kTreeFilesPerFolder = 100;
 constexpr std::size_t kBase64Bytes = 100 * 1024 * 1024;
 
-struct Medians {
-  double plugin;
-  double tool;
-};
+using Medians = BenchMedians;
 
-// The plugin's and the tool's runs alternate; each answers its own time in milliseconds, and
-// `prepare` runs untimed before each. Medians of the runs.
 Medians alternated(const std::function<double()>& plugin, const std::function<double()>& tool,
                    const std::function<void()>& prepare = {}) {
-  std::vector<double> pluginTimes;
-  std::vector<double> toolTimes;
-  for (int run = 0; run < kRuns; ++run) {
-    if (prepare) prepare();
-    pluginTimes.push_back(plugin());
-    if (prepare) prepare();
-    toolTimes.push_back(tool());
-  }
-  return {median(pluginTimes), median(toolTimes)};
-}
-
-// Runs a tool with its output thrown away, as a shell would with "> /dev/null".
-void runTool(std::vector<std::string> arguments) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      std::fprintf(stderr, "%s failed\n", argv[0]);
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  return ::alternated(kRuns, plugin, tool, prepare);
 }
 
 void report(const std::string& what, const Medians& times) {
-  BenchReport::info(what, times.plugin, times.tool, "ms");
+  BenchReport::info(what, times.ours, times.tool, "ms");
 }
 
 class Bench {

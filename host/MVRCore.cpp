@@ -4,6 +4,7 @@
 #include "host/MVRShortcutServer.h"
 #include "host/NXPlugin.h"
 #include "host/NXPluginParamHelper.h"
+#include "host/image/H5CoreImageLoader.h"
 #include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
@@ -196,4 +197,9 @@ bool MVRCore::isCanCreateShortCut() const {
 
 bool MVRCore::startHttpServerForShortcut() {
   return MVRShortcutServer::shared().start();
+}
+
+Ref<H5CoreImageLoader> MVRCore::imageLoader() {
+  if (imageLoader_ == nullptr) imageLoader_ = objc_new<H5CoreImageLoader>();
+  return imageLoader_;
 }
