@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include "platform/foundation/NSCharacterSet.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/graphics/UIColor.h"
 #include "platform/objc/ClassBuilder.h"
@@ -45,10 +44,6 @@ std::mutex& folderLock() {
 std::string& folderSlot() {
   static std::string folder;
   return folder;
-}
-
-std::string fileURLOf(const std::string& path) {
-  return "file://" + PercentEncoding::encode(path, NSCharacterSet::URLPathAllowedCharacterSet());
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -199,7 +194,8 @@ void UIDocumentPickerViewController::tableView_didSelectRowAtIndexPath(Ref<UITab
   const std::string full = joined(folder_, entry->name);
   if (entry->isFolder) return showFolder(full);
   if (!allowsMultipleSelection_) {
-    return pickDocumentsAtURLs(NSArray::arrayWithObjects({NSString::make(fileURLOf(full))}));
+    return pickDocumentsAtURLs(
+        NSArray::arrayWithObjects({NSString::make(PercentEncoding::fileURLWithPath(full))}));
   }
   if (std::find(marked_.begin(), marked_.end(), full) == marked_.end()) {
     marked_.push_back(full);
@@ -223,7 +219,8 @@ void UIDocumentPickerViewController::tableView_didDeselectRowAtIndexPath(Ref<UIT
 void UIDocumentPickerViewController::openMarked() {
   if (marked_.empty()) return;
   std::vector<Ref<NSObject>> urls;
-  for (const std::string& path : marked_) urls.push_back(NSString::make(fileURLOf(path)));
+  for (const std::string& path : marked_)
+    urls.push_back(NSString::make(PercentEncoding::fileURLWithPath(path)));
   pickDocumentsAtURLs(NSArray::arrayWithObjects(std::move(urls)));
 }
 

@@ -158,6 +158,7 @@ TEST_F(OrvoAppRunTest, TheFilesExampleDigestsAndPicksDocuments) {
   const fs::path example = fs::path(ORVO_EXAMPLES_PATH) / "files";
   fs::copy(example / "manifest.json", app_ / "manifest.json");
   fs::copy(example / "main.jsonl", app_ / "main.jsonl");
+  fs::create_directories(root_ / "sandbox");
   fs::copy(example / "device", root_ / "sandbox" / "device", fs::copy_options::recursive);
   Outcome result = run();
   ASSERT_EQ(result.status, 0) << testing::PrintToString(result.err);

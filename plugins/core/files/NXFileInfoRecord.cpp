@@ -6,18 +6,12 @@
 #include "host/KJPathUtil.h"
 #include "host/MVRStrings.h"
 #include "host/image/ZVImageOrientation.h"
-#include "platform/foundation/NSCharacterSet.h"
 #include "platform/foundation/NumberCast.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace {
 
 using Json = NXFileInfoRecord::Json;
-
-std::string fileURL(const std::string& path) {
-  if (path.empty()) return "";
-  return "file://" + PercentEncoding::encode(path, NSCharacterSet::URLPathAllowedCharacterSet());
-}
 
 // Last item wins, as a dictionary filled in the file's order does.
 Json commonKeysOf(const std::vector<MediaMetadataItem>& items) {
@@ -53,7 +47,7 @@ Json NXFileInfoRecord::digest(const std::string& digest, std::uint64_t size) {
 
 Json NXFileInfoRecord::image(const UIImage& image, const std::string& path, ZVImageFormat format) {
   const CGSize size = image.size();
-  return Json{{"path", fileURL(path)},
+  return Json{{"path", path.empty() ? "" : PercentEncoding::fileURLWithPath(path)},
               {"width", size.width},
               {"height", size.height},
               {"orientation", imageOrientationToString(image.imageOrientation())},
