@@ -24,10 +24,11 @@ class UIDocumentPickerViewController;
 //
 // Asynchronous actions answer their callback id exactly once, on the main thread, with
 // {"status": 1, "message": value} or {"status": 2, "message": {"code", "message"}} (codes
-// of NXFileError); a call without a callback id is not answered. Only `getMetadata:`
-// works off the main thread.
+// of NXFileError); a call without a callback id is not answered. `getMetadata:`, the digest,
+// the media probe and the copies of picked documents work off the main thread.
 //
-// The information actions and the document pick take [callbackId, options]; see each.
+// The information actions and the document pick take [callbackId, options] (getImageInfo:
+// [callbackId, source, download path]) and answer with their own codes; see each.
 class NXFile : public NXPlugin, public H5CoreImageLoaderDelegate {
   OBJC_CLASS(NXFile, NXPlugin);
   using Json = NXPlugin::Json;
