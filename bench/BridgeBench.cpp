@@ -3,6 +3,8 @@
 // addition called directly in C++. Reports calls per second.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchReport.h"
+#include "bench/BenchTiming.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRPluginDispatcher.h"
 #include "platform/foundation/JSONReader.h"
@@ -12,6 +14,9 @@
 
 namespace {
 using Json = nlohmann::ordered_json;
+
+// Calls per CPU second of this thread in the longest run, for the report after all runs.
+double g_execPerSecond = 0;
 
 void countCalls(benchmark::State& state) {
   state.counters["calls/s"] =
@@ -41,10 +46,14 @@ void BridgeExecAddition(benchmark::State& state) {
       Json::parse(bridge->__newObject(NXMethod::make(Json{"NXBridgeCalculator"}, "main")))["value"];
   const std::string page =
       R"([")" + key + R"(","add:to:",[{"type":"number","value":2},{"type":"number","value":3.5}]])";
-  for (auto _ : state) {
-    std::string answer = bridge->__exec(NXMethod::make(JSONReader::parse(page), "main"));
-    benchmark::DoNotOptimize(answer.data());
-  }
+  const double cpuMillis = threadCpuMillis([&] {
+    for (auto _ : state) {
+      std::string answer = bridge->__exec(NXMethod::make(JSONReader::parse(page), "main"));
+      benchmark::DoNotOptimize(answer.data());
+    }
+  });
+  // Per CPU second of this thread: "on one core", whatever else the machine is running.
+  g_execPerSecond = static_cast<double>(state.iterations()) / (cpuMillis / 1e3);
   if (bridge->__exec(NXMethod::make(Json::parse(page), "main")) !=
       R"({"type":"basic","value":5.5})") {
     state.SkipWithError("wrong answer");
@@ -55,4 +64,10 @@ void BridgeExecAddition(benchmark::State& state) {
 BENCHMARK(BridgeExecAddition);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  BenchReport::atLeast("bridge __exec: of a two-number method", g_execPerSecond, "calls/s", 300e3);
+  return 0;
+}

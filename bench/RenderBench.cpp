@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "platform/graphics/CairoPixels.h"
 #include "platform/graphics/TextLayout.h"
@@ -229,5 +230,9 @@ int main() {
               rendererDraw, rendererDraw / straightDraw);
   std::printf("  draw + PNG:  straight Cairo %7.1f   renderer %7.1f   ratio %.2f (target 1.3)\n",
               straightPNG, rendererPNG, rendererPNG / straightPNG);
+  BenchReport::ratio("render 1,000 views to PNG vs straight Cairo", rendererPNG, straightPNG, "ms",
+                     1.3);
+  BenchReport::info("render 1,000 views, drawing only, vs straight Cairo", rendererDraw,
+                    straightDraw, "ms");
   return 0;
 }

@@ -22,14 +22,16 @@ double milliseconds(const timeval& time) {
   return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
 }
 
-// CPU milliseconds of one run; negative when it cannot start or fails.
-double runOnce(const std::string& sandbox) {
+// CPU milliseconds of one run of the program (orvo-app on the demo, or `/bin/true`, the
+// floor any process start pays on this machine at this moment); negative when it cannot
+// start or fails.
+double runOnce(const char* program, const std::string& sandbox) {
   const pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
     if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-    execl(ORVO_APP_PATH, ORVO_APP_PATH, "--sandbox", sandbox.c_str(), ORVO_DEMO_PATH, nullptr);
+    execl(program, program, "--sandbox", sandbox.c_str(), ORVO_DEMO_PATH, nullptr);
     _exit(127);
   }
   int status = 0;
@@ -45,17 +47,23 @@ int main() {
   std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   std::vector<double> cpu;
+  std::vector<double> floor;
   for (int run = 0; run < kRuns; ++run) {
     const std::string sandbox = pattern + "/run" + std::to_string(run);
-    const double ms = runOnce(sandbox);
-    if (ms < 0) {
+    const double ms = runOnce(ORVO_APP_PATH, sandbox);
+    const double floorMs = runOnce("/bin/true", sandbox);
+    if (ms < 0 || floorMs < 0) {
       std::fprintf(stderr, "orvo-app failed on the demo\n");
       return 1;
     }
     cpu.push_back(ms);
+    floor.push_back(floorMs);
   }
   std::filesystem::remove_all(pattern);
-  std::printf("orvo-app on the demo, %d runs, CPU ms: median %.1f\n", kRuns, median(cpu));
+  std::printf("orvo-app on the demo, %d runs, CPU ms: median %.1f (/bin/true %.2f)\n", kRuns,
+              median(cpu), median(floor));
   BenchReport::atMost("orvo-app start to exit on the demo (CPU)", median(cpu), "ms", 25);
+  BenchReport::info("orvo-app on the demo vs /bin/true (CPU; the machine's load)", median(cpu),
+                    median(floor), "ms");
   return 0;
 }

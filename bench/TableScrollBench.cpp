@@ -1,15 +1,20 @@
 // A table view scrolled from top to bottom a frame at a time, as a fling at about 1,000 points
 // a second runs at 60 frames a second: the time each frame takes (mean and worst), and the
 // peak memory above the start, for 10,000 rows beside 100 rows. Only visible cells exist, so
-// the long table should cost about what the short one does.
+// the long table should cost about what the short one does. Each frame runs under its own
+// autorelease pool, as each run-loop turn does on the device: without one, every cell handed
+// back through the runtime stayed parked in the pool until the end, and the peak grew with the
+// number of rows.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench/BenchMemory.h"
+#include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "platform/foundation/NSRunLoop.h"
+#include "platform/objc/AutoreleasePool.h"
 #include "platform/uikit/UITableView.h"
 
 namespace {
@@ -72,7 +77,10 @@ Run scroll(long rows) {
     const double bottom = table->maximumContentOffset().y;
     double total = 0;
     for (double y = 0; y < bottom + kStep; y += kStep) {
-      const double frame = millis([&] { table->setContentOffset({0, std::min(y, bottom)}); });
+      const double frame = millis([&] {
+        AutoreleasePool pool;
+        table->setContentOffset({0, std::min(y, bottom)});
+      });
       total += frame;
       run.worstMicros = std::max(run.worstMicros, frame * 1000);
       ++run.frames;
@@ -106,5 +114,10 @@ int main() {
       static_cast<double>(longTable.peakKilobytes) /
           static_cast<double>(std::max(1L, shortTable.peakKilobytes)),
       processShort);
+  BenchReport::ratio("table scroll, time a frame, 10,000 vs 100 rows", longTable.meanMicros,
+                     shortTable.meanMicros, "us", 1.2);
+  BenchReport::ratio("table scroll, peak memory, 10,000 vs 100 rows",
+                     static_cast<double>(longTable.peakKilobytes),
+                     static_cast<double>(std::max(1L, shortTable.peakKilobytes)), "kB", 1.2);
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "bench/XhrBodies.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -123,6 +124,12 @@ int main() {
     std::printf("%-6s 10 MB %10.2f %10.2f %10.2f %10.2f %8.2f %8zu %9.1fM\n", kind, a * 1000,
                 e * 1000, (a - e) * 1000, c * 1000, c > 0 ? (a - e) / c : 0, lines,
                 static_cast<double>(printed) / (1 << 20));
+    // The download's share of the run (the same application on an empty body subtracted),
+    // printed output included, against curl's own transfer time; and the whole run beside it.
+    BenchReport::ratio(std::string("XHR 10 MB ") + kind + " through orvo-app vs curl",
+                       (a - e) * 1000, c * 1000, "ms", 2);
+    BenchReport::info(std::string("XHR 10 MB ") + kind + " orvo-app whole run vs curl", a * 1000,
+                      c * 1000, "ms");
   }
   std::error_code ignored;
   fs::remove_all(root, ignored);

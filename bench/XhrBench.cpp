@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "bench/XhrBodies.h"
 #include "host/MVRAppContext.h"
@@ -81,6 +82,13 @@ int main() {
       const double b = median(theirs);
       std::printf("%-6s %4zu MB  %14.2f %14.2f %8.2f\n", kind, megabytes, a * 1000, b * 1000,
                   b > 0 ? a / b : 0);
+      const std::string work =
+          "XHR " + std::to_string(megabytes) + " MB " + kind + " in the plugin vs curl";
+      if (megabytes == 10) {
+        BenchReport::ratio(work, a * 1000, b * 1000, "ms", 1.5);
+      } else {
+        BenchReport::info(work, a * 1000, b * 1000, "ms");
+      }
     }
   context->appWindow()->closeAll();
   std::error_code ignored;

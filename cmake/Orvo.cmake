@@ -41,6 +41,10 @@ function(orvo_library name)
   endif()
   add_library(${name} SHARED ${sources})
   target_compile_options(${name} PRIVATE ${ORVO_WARNINGS})
+  # Calls inside a layer bind at link time: the loader then resolves only what crosses
+  # libraries, which is most of the start-up cost otherwise. A third-party library that no
+  # code of the layer calls is not recorded as needed, so it is not loaded.
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,--as-needed)
   target_precompile_headers(${name} PRIVATE ${ORVO_PRECOMPILED})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   foreach(dep IN LISTS ARG_DEPS)
@@ -50,14 +54,36 @@ function(orvo_library name)
   endforeach()
 endfunction()
 
-# orvo_link_whole(TARGET lib...): links our layer libraries so that all of them load.
+# orvo_link_whole(TARGET lib...): links our layer libraries so that all of them load. Only
+# they: the third-party libraries they depend on stay out of the executable unless it calls
+# them itself, so each is loaded by the layer that uses it (or not at all, see
+# orvo_soname).
 function(orvo_link_whole target)
-  target_link_options(${target} PRIVATE -Wl,--no-as-needed)
+  set(layers)
   foreach(lib IN LISTS ARGN)
     if(TARGET ${lib})
-      target_link_libraries(${target} PRIVATE ${lib})
+      list(APPEND layers ${lib})
     endif()
   endforeach()
+  target_link_libraries(${target} PRIVATE -Wl,--no-as-needed ${layers} -Wl,--as-needed)
+endfunction()
+
+# orvo_soname(VAR NAME LIBRARIES): the SONAME of the library libNAME.so among LIBRARIES (full
+# paths, as pkg-config finds them), for code that opens it at run time instead of linking it:
+# the name the loaded library must carry to match the headers compiled against.
+function(orvo_soname var name)
+  foreach(path IN LISTS ARGN)
+    get_filename_component(file ${path} NAME)
+    if(file MATCHES "^lib${name}\\.so")
+      execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${path} OUTPUT_VARIABLE dump
+                      COMMAND_ERROR_IS_FATAL ANY)
+      if(dump MATCHES "SONAME +([^\n]+)")
+        set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "no SONAME found for lib${name} in ${ARGN}")
 endfunction()
 
 # orvo_test(NAME DIR LIBS lib...): one test executable for a module family, run by CTest.

@@ -10,6 +10,7 @@
 #include "host/MVRCore.h"
 #include "host/NXPluginParamHelper.h"
 #include "host/WXComponent.h"
+#include "platform/foundation/DevicePermissions.h"
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/NumberCast.h"
@@ -64,6 +65,20 @@ void readArguments(Launch& state) {
     }
   }
   if (state.appFolder.empty()) fail("usage: orvo-app [--sandbox DIR] APP_DIR");
+}
+
+// An application folder may bring the simulated phone's data (APP_DIR/device/...: contacts,
+// photos, files): each file the sandbox root's device folder does not hold yet is copied in,
+// so the device's own state (a contacts store written by an earlier run) is never replaced.
+void seedDeviceFolder(const std::string& appFolder, const std::string& sandbox) {
+  std::error_code error;
+  const fs::path source = fs::path(appFolder) / "device";
+  if (!fs::is_directory(source, error)) return;
+  fs::create_directories(fs::path(sandbox) / "device", error);
+  fs::copy(source, fs::path(sandbox) / "device",
+           fs::copy_options::recursive | fs::copy_options::skip_existing, error);
+  if (error)
+    std::fprintf(stderr, "orvo-app: device data not copied: %s\n", error.message().c_str());
 }
 
 std::string defaultSandbox(const std::string& appID) {
@@ -164,8 +179,10 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
       MVRPageScript::load((fs::path(state.appFolder) / manifest->launch).string(), inputs(), error);
   if (!state.script) fail(error);
   UIDeviceSettings::current().applyJSON(manifest->device);
+  DevicePermissions::current().applyJSON(manifest->device);
   if (state.sandbox.empty()) state.sandbox = defaultSandbox(manifest->id);
   NSSetHomeDirectory(state.sandbox);
+  seedDeviceFolder(state.appFolder, state.sandbox);
   auto info = MVRAppInfo::make(manifest->id, state.appFolder, state.sandbox);
   info->setName(manifest->name);
   info->setVersion(manifest->version);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/foundation/CurlLibrary.h"
 #include "platform/foundation/URLParts.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 constexpr long kBadURL = -1000;
 constexpr long kBadRequest = -1000;
 constexpr long kUnsupportedURL = -1002;
+constexpr long kUnknown = -1;
 
 bool isToken(std::string_view text) {
   static constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
@@ -27,6 +29,9 @@ bool breaksLines(std::string_view text) {
 }  // namespace
 
 std::optional<KJNetRequest::Refusal> KJNetRequest::refusal() const {
+  // libcurl loads on the first request; without it no request can be sent.
+  std::string missing;
+  if (CurlLibrary::load(&missing) == nullptr) return Refusal{kUnknown, missing};
   if (!isToken(method))
     return Refusal{kBadRequest, "the request method is not a valid HTTP method"};
   for (const auto& [name, value] : headers) {

@@ -17,8 +17,8 @@ KJNetThread& KJNetThread::shared() {
 }
 
 KJNetThread::KJNetThread() {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  multi_ = curl_multi_init();
+  CurlLibrary::api().curl_global_init(CURL_GLOBAL_DEFAULT);
+  multi_ = CurlLibrary::api().curl_multi_init();
   thread_ = std::thread([this] { run(); });
 }
 
@@ -27,9 +27,9 @@ KJNetThread::~KJNetThread() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  curl_multi_wakeup(multi_);
+  CurlLibrary::api().curl_multi_wakeup(multi_);
   thread_.join();
-  curl_multi_cleanup(multi_);
+  CurlLibrary::api().curl_multi_cleanup(multi_);
 }
 
 void KJNetThread::add(std::uint64_t id, KJNetRequest request,
@@ -39,7 +39,7 @@ void KJNetThread::add(std::uint64_t id, KJNetRequest request,
     std::lock_guard lock(mutex_);
     added_.push_back(std::move(transfer));
   }
-  curl_multi_wakeup(multi_);
+  CurlLibrary::api().curl_multi_wakeup(multi_);
 }
 
 void KJNetThread::remove(std::uint64_t id) {
@@ -47,7 +47,7 @@ void KJNetThread::remove(std::uint64_t id) {
     std::lock_guard lock(mutex_);
     removed_.push_back(id);
   }
-  curl_multi_wakeup(multi_);
+  CurlLibrary::api().curl_multi_wakeup(multi_);
 }
 
 void KJNetThread::run() {
@@ -58,11 +58,12 @@ void KJNetThread::run() {
     }
     takeCommands();
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    CurlLibrary::api().curl_multi_perform(multi_, &running);
     collectDone();
-    curl_multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
+    CurlLibrary::api().curl_multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
   }
-  for (auto& [id, transfer] : transfers_) curl_multi_remove_handle(multi_, transfer->easy());
+  for (auto& [id, transfer] : transfers_)
+    CurlLibrary::api().curl_multi_remove_handle(multi_, transfer->easy());
   transfers_.clear();
 }
 
@@ -79,29 +80,29 @@ void KJNetThread::takeCommands() {
   for (std::uint64_t id : removed) {
     auto found = transfers_.find(id);
     if (found == transfers_.end()) continue;
-    curl_multi_remove_handle(multi_, found->second->easy());
+    CurlLibrary::api().curl_multi_remove_handle(multi_, found->second->easy());
     transfers_.erase(found);
   }
 }
 
 void KJNetThread::startTransfer(std::unique_ptr<KJNetTransfer> transfer) {
   if (!transfer->prepare()) return;
-  curl_multi_add_handle(multi_, transfer->easy());
+  CurlLibrary::api().curl_multi_add_handle(multi_, transfer->easy());
   const std::uint64_t id = transfer->id();
   transfers_[id] = std::move(transfer);
 }
 
 void KJNetThread::collectDone() {
   int left = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+  while (CURLMsg* message = CurlLibrary::api().curl_multi_info_read(multi_, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
     CURL* easy = message->easy_handle;
     const CURLcode result = message->data.result;
     KJNetTransfer* transfer = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
-    curl_multi_remove_handle(multi_, easy);
+    CurlLibrary::api().curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+    CurlLibrary::api().curl_multi_remove_handle(multi_, easy);
     if (transfer->complete(result) && transfer->prepare()) {
-      curl_multi_add_handle(multi_, easy);
+      CurlLibrary::api().curl_multi_add_handle(multi_, easy);
     } else {
       transfers_.erase(transfer->id());
     }

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include <curl/curl.h>
+#include "platform/foundation/CurlLibrary.h"
 
 #include "host/net/KJNetRequest.h"
 

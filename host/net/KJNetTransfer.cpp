@@ -50,7 +50,10 @@ void eraseHeaders(KJNetRequest::HeaderList& headers,
 
 KJNetTransfer::KJNetTransfer(std::uint64_t id, KJNetRequest request,
                              std::shared_ptr<KJNetEventSink> sink)
-    : id_(id), request_(std::move(request)), sink_(std::move(sink)), easy_(curl_easy_init()) {
+    : id_(id),
+      request_(std::move(request)),
+      sink_(std::move(sink)),
+      easy_(CurlLibrary::api().curl_easy_init()) {
   origin_ = URLParts::parse(request_.url);
   if (request_.timeout > 0) {
     const std::int64_t milliseconds =
@@ -60,8 +63,8 @@ KJNetTransfer::KJNetTransfer(std::uint64_t id, KJNetRequest request,
 }
 
 KJNetTransfer::~KJNetTransfer() {
-  curl_easy_cleanup(easy_);
-  curl_slist_free_all(headerList_);
+  CurlLibrary::api().curl_easy_cleanup(easy_);
+  CurlLibrary::api().curl_slist_free_all(headerList_);
 }
 
 bool KJNetTransfer::prepare() {
@@ -81,52 +84,53 @@ bool KJNetTransfer::prepare() {
   headSent_ = false;
   bodyBytes_ = 0;
 
-  curl_easy_reset(easy_);
-  curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
-  curl_easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
-  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy_, CURLOPT_UNRESTRICTED_AUTH, 0L);
-  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReadBufferBytes);
-  curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, timeoutMs);
-  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, request_.verifyTLS ? 1L : 0L);
-  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, request_.verifyTLS ? 2L : 0L);
-  curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &KJNetTransfer::onHeader);
-  curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &KJNetTransfer::onBody);
-  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  CurlLibrary::api().curl_easy_reset(easy_);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_URL, request_.url.c_str());
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReadBufferBytes);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, timeoutMs);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, request_.verifyTLS ? 1L : 0L);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, request_.verifyTLS ? 2L : 0L);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &KJNetTransfer::onHeader);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &KJNetTransfer::onBody);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
   if (sendCredentials_ && !request_.username.empty()) {
-    curl_easy_setopt(easy_, CURLOPT_USERNAME, request_.username.c_str());
-    curl_easy_setopt(easy_, CURLOPT_PASSWORD, request_.password.c_str());
+    CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_USERNAME, request_.username.c_str());
+    CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_PASSWORD, request_.password.c_str());
   }
   setMethodAndBody();
   buildHeaderList();
-  curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
   return true;
 }
 
 void KJNetTransfer::setMethodAndBody() {
   const std::string& method = request_.method;
   if (method == "GET") {
-    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
     return;
   }
   if (method == "HEAD") {
-    curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
+    CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
     return;
   }
-  curl_easy_setopt(easy_, CURLOPT_POST, 1L);
-  curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());
-  curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
-                   static_cast<curl_off_t>(request_.body.size()));
-  if (method != "POST") curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request_.body.data());
+  CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                                      static_cast<curl_off_t>(request_.body.size()));
+  if (method != "POST")
+    CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
 }
 
 void KJNetTransfer::buildHeaderList() {
-  curl_slist_free_all(headerList_);
+  CurlLibrary::api().curl_slist_free_all(headerList_);
   headerList_ = nullptr;
   std::string cookies;
   for (const auto& [name, value] : request_.headers) {
@@ -136,15 +140,15 @@ void KJNetTransfer::buildHeaderList() {
     }
     // "Name;" is curl's way of sending a header with an empty value.
     const std::string line = value.empty() ? name + ";" : name + ": " + value;
-    headerList_ = curl_slist_append(headerList_, line.c_str());
+    headerList_ = CurlLibrary::api().curl_slist_append(headerList_, line.c_str());
   }
   const std::string stored =
       NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookieHeaderForURL(request_.url);
   if (!stored.empty()) cookies += (cookies.empty() ? "" : "; ") + stored;
   if (!cookies.empty())
-    headerList_ = curl_slist_append(headerList_, ("Cookie: " + cookies).c_str());
+    headerList_ = CurlLibrary::api().curl_slist_append(headerList_, ("Cookie: " + cookies).c_str());
   // Without this curl waits for a "100 Continue" before sending larger bodies.
-  headerList_ = curl_slist_append(headerList_, "Expect:");
+  headerList_ = CurlLibrary::api().curl_slist_append(headerList_, "Expect:");
 }
 
 std::size_t KJNetTransfer::onHeader(char* data, std::size_t size, std::size_t count, void* self) {
@@ -186,7 +190,7 @@ void KJNetTransfer::headerLine(std::string_view line) {
 
 void KJNetTransfer::headerBlockEnded() {
   long status = 0;
-  curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  CurlLibrary::api().curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
   // Interim responses, and a proxy's answer to CONNECT (no response code yet), come first.
   if (status < 200) {
     responseHeaders_.clear();
@@ -204,7 +208,7 @@ void KJNetTransfer::headerBlockEnded() {
     return;
   }
   curl_off_t length = -1;
-  curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  CurlLibrary::api().curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   headSent_ = true;
   sink_->response(
       NSHTTPURLResponse::responseWithURL(request_.url, status, responseHeaders_, length));
@@ -242,7 +246,7 @@ bool KJNetTransfer::redirect() {
     return false;
   }
   long status = 0;
-  curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  CurlLibrary::api().curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
   const bool toGet = (status == 303 && request_.method != "HEAD") ||
                      ((status == 301 || status == 302) && request_.method == "POST");
   if (toGet) {
@@ -289,6 +293,7 @@ void KJNetTransfer::failWith(CURLcode result) {
     case CURLE_SSL_CACERT_BADFILE:
       return fail(kSecureConnectionFailed, "A TLS error caused the secure connection to fail.");
     default:
-      return fail(kUnknown, std::string("network failure: ") + curl_easy_strerror(result));
+      return fail(kUnknown,
+                  std::string("network failure: ") + CurlLibrary::api().curl_easy_strerror(result));
   }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include <curl/curl.h>
+#include "platform/foundation/CurlLibrary.h"
 
 #include "host/net/KJNetRequest.h"
 #include "platform/foundation/URLParts.h"

@@ -1,27 +1,27 @@
 #include "platform/foundation/URLParts.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <memory>
 
 #include "platform/foundation/ASCIIText.h"
+#include "platform/foundation/CurlLibrary.h"
 
 namespace {
 
 struct URLHandleDeleter {
-  void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+  void operator()(CURLU* handle) const { CurlLibrary::api().curl_url_cleanup(handle); }
 };
 using URLHandle = std::unique_ptr<CURLU, URLHandleDeleter>;
 
 std::optional<std::string> part(CURLU* handle, CURLUPart which, unsigned flags = 0) {
   char* text = nullptr;
-  if (curl_url_get(handle, which, &text, flags) != CURLUE_OK || text == nullptr) {
+  if (CurlLibrary::api().curl_url_get(handle, which, &text, flags) != CURLUE_OK ||
+      text == nullptr) {
     return std::nullopt;
   }
   std::string result(text);
-  curl_free(text);
+  CurlLibrary::api().curl_free(text);
   return result;
 }
 
@@ -31,11 +31,14 @@ constexpr unsigned kParseFlags = CURLU_NON_SUPPORT_SCHEME;
 // A NUL byte would end the text curl sees early: such a URL is refused, not cut.
 bool setURL(CURLU* handle, const std::string& url) {
   return url.find('\0') == std::string::npos &&
-         curl_url_set(handle, CURLUPART_URL, url.c_str(), kParseFlags) == CURLUE_OK;
+         CurlLibrary::api().curl_url_set(handle, CURLUPART_URL, url.c_str(), kParseFlags) ==
+             CURLUE_OK;
 }
 
+// Parsing is libcurl's: without the library no URL parses.
 URLHandle parsed(const std::string& url) {
-  URLHandle handle(curl_url());
+  if (CurlLibrary::load() == nullptr) return nullptr;
+  URLHandle handle(CurlLibrary::api().curl_url());
   if (!handle || !setURL(handle.get(), url)) return nullptr;
   return handle;
 }

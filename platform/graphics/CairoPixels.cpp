@@ -1,20 +1,21 @@
 #include "platform/graphics/CairoPixels.h"
 
-#include <cairo.h>
-#include <vips/vips.h>
-
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "platform/graphics/DrawingLibrary.h"
+#include "platform/graphics/VipsLibrary.h"
+
 namespace {
 
 CairoSurfaceRef own(cairo_surface_t* surface) {
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
+  if (DrawingLibrary::api().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    DrawingLibrary::api().cairo_surface_destroy(surface);
     return nullptr;
   }
-  return CairoSurfaceRef(surface, cairo_surface_destroy);
+  return CairoSurfaceRef(
+      surface, [](cairo_surface_t* owned) { DrawingLibrary::api().cairo_surface_destroy(owned); });
 }
 
 // Eight-bit sRGB with an alpha band, whatever the decoder produced.
@@ -22,42 +23,44 @@ VipsImageRef asRGBA(const VipsImageRef& image) {
   VipsImage* in = image.get();
   VipsImageRef srgb = image;
   VipsImage* out = nullptr;
-  if (vips_image_get_interpretation(in) != VIPS_INTERPRETATION_sRGB ||
-      vips_image_get_format(in) != VIPS_FORMAT_UCHAR) {
-    if (vips_colourspace(in, &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return nullptr;
+  if (VipsLibrary::api().vips_image_get_interpretation(in) != VIPS_INTERPRETATION_sRGB ||
+      VipsLibrary::api().vips_image_get_format(in) != VIPS_FORMAT_UCHAR) {
+    if (VipsLibrary::api().vips_colourspace(in, &out, VIPS_INTERPRETATION_sRGB, nullptr) != 0)
+      return nullptr;
     srgb = ImageCodec::adopt(out);
-    if (vips_cast_uchar(srgb.get(), &out, nullptr) != 0) return nullptr;
+    if (VipsLibrary::api().vips_cast_uchar(srgb.get(), &out, nullptr) != 0) return nullptr;
     srgb = ImageCodec::adopt(out);
   }
-  if (vips_image_get_bands(srgb.get()) == 4) return srgb;
-  if (vips_image_get_bands(srgb.get()) != 3) return nullptr;
-  if (vips_bandjoin_const1(srgb.get(), &out, 255, nullptr) != 0) return nullptr;
+  if (VipsLibrary::api().vips_image_get_bands(srgb.get()) == 4) return srgb;
+  if (VipsLibrary::api().vips_image_get_bands(srgb.get()) != 3) return nullptr;
+  if (VipsLibrary::api().vips_bandjoin_const1(srgb.get(), &out, 255, nullptr) != 0) return nullptr;
   return ImageCodec::adopt(out);
 }
 
 }  // namespace
 
 CairoSurfaceRef CairoPixels::newSurface(int width, int height) {
-  if (width <= 0 || height <= 0) return nullptr;
-  return own(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  if (width <= 0 || height <= 0 || DrawingLibrary::load() == nullptr) return nullptr;
+  return own(DrawingLibrary::api().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
 }
 
 CairoSurfaceRef CairoPixels::surfaceOfImage(const VipsImageRef& image) {
   if (!image) return nullptr;
   VipsImageRef rgba = asRGBA(image);
   size_t length = 0;
-  void* memory = rgba ? vips_image_write_to_memory(rgba.get(), &length) : nullptr;
+  void* memory =
+      rgba ? VipsLibrary::api().vips_image_write_to_memory(rgba.get(), &length) : nullptr;
   if (memory == nullptr) {
     ImageCodec::clearError();
     return nullptr;
   }
-  const int width = vips_image_get_width(rgba.get());
-  const int height = vips_image_get_height(rgba.get());
+  const int width = VipsLibrary::api().vips_image_get_width(rgba.get());
+  const int height = VipsLibrary::api().vips_image_get_height(rgba.get());
   CairoSurfaceRef surface = newSurface(width, height);
   if (surface) {
     const auto* in = static_cast<const std::uint8_t*>(memory);
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
+    unsigned char* data = DrawingLibrary::api().cairo_image_surface_get_data(surface.get());
+    const int stride = DrawingLibrary::api().cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < height; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<size_t>(y) * stride);
       for (int x = 0; x < width; ++x, in += 4) {
@@ -66,21 +69,22 @@ CairoSurfaceRef CairoPixels::surfaceOfImage(const VipsImageRef& image) {
         row[x] = a << 24 | pre(in[0]) << 16 | pre(in[1]) << 8 | pre(in[2]);
       }
     }
-    cairo_surface_mark_dirty(surface.get());
+    DrawingLibrary::api().cairo_surface_mark_dirty(surface.get());
   }
   g_free(memory);
   return surface;
 }
 
 VipsImageRef CairoPixels::imageOfSurface(cairo_surface_t* surface, bool opaque) {
-  if (surface == nullptr || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+  if (surface == nullptr ||
+      DrawingLibrary::api().cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
     return nullptr;
   }
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
+  DrawingLibrary::api().cairo_surface_flush(surface);
+  const int width = DrawingLibrary::api().cairo_image_surface_get_width(surface);
+  const int height = DrawingLibrary::api().cairo_image_surface_get_height(surface);
+  const int stride = DrawingLibrary::api().cairo_image_surface_get_stride(surface);
+  const unsigned char* data = DrawingLibrary::api().cairo_image_surface_get_data(surface);
   if (data == nullptr || width <= 0 || height <= 0) return nullptr;
   const int bands = opaque ? 3 : 4;
   std::vector<std::uint8_t> out(static_cast<size_t>(width) * height * bands);
@@ -98,9 +102,9 @@ VipsImageRef CairoPixels::imageOfSurface(cairo_surface_t* surface, bool opaque) 
       if (!opaque) *o++ = static_cast<std::uint8_t>(a);
     }
   }
-  ImageCodec::start();
-  VipsImage* image = vips_image_new_from_memory_copy(out.data(), out.size(), width, height, bands,
-                                                     VIPS_FORMAT_UCHAR);
+  if (!ImageCodec::start()) return nullptr;
+  VipsImage* image = VipsLibrary::api().vips_image_new_from_memory_copy(
+      out.data(), out.size(), width, height, bands, VIPS_FORMAT_UCHAR);
   if (image == nullptr) {
     ImageCodec::clearError();
     return nullptr;

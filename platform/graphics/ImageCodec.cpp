@@ -1,11 +1,11 @@
 #include "platform/graphics/ImageCodec.h"
 
-#include <vips/vips.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
+
+#include "platform/graphics/VipsLibrary.h"
 
 namespace {
 
@@ -25,19 +25,25 @@ std::optional<ImageBytes> takeBuffer(int status, void* buffer, size_t length) {
 
 }  // namespace
 
-void ImageCodec::start() {
+bool ImageCodec::start() {
   static std::once_flag once;
+  static bool started = false;
   std::call_once(once, [] {
-    VIPS_INIT("orvo");
+    const VipsLibrary* vips = VipsLibrary::load();
+    // The library is the one the build compiled against (its SONAME), so the ABI check of
+    // the library's own start macro has nothing to add.
+    if (vips == nullptr || vips->vips_init("orvo") != 0) return;
+    started = true;
     // The operation cache keys loads from memory by buffer address: a new buffer at a
     // freed one's address would be answered with the old picture.
-    vips_cache_set_max(0);
+    VipsLibrary::api().vips_cache_set_max(0);
     // Decoders warn about damaged or unusual files on stderr; failures reach callers as
     // results instead.
     g_log_set_handler(
         "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
         nullptr);
   });
+  return started;
 }
 
 long ImageCodec::pixelCap() {
@@ -54,21 +60,22 @@ VipsImageRef ImageCodec::adopt(VipsImage* image) {
 }
 
 void ImageCodec::clearError() {
-  vips_error_clear();
+  VipsLibrary::api().vips_error_clear();
 }
 
 std::optional<ImageBytes> ImageCodec::encodeJPEG(VipsImage* image, double quality) {
-  start();
-  if (image == nullptr || !std::isfinite(quality)) return std::nullopt;
+  if (!start() || image == nullptr || !std::isfinite(quality)) return std::nullopt;
   int q = static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100));
   VipsImageRef opaque;
-  if (vips_image_hasalpha(image)) {
+  if (VipsLibrary::api().vips_image_hasalpha(image)) {
     // JPEG has no alpha: transparent areas show white, as a page behind them would.
     VipsImage* flat = nullptr;
-    double full = vips_image_get_format(image) == VIPS_FORMAT_USHORT ? 65535.0 : 255.0;
-    VipsArrayDouble* white = vips_array_double_newv(1, full);
-    int status = vips_flatten(image, &flat, "background", white, "max_alpha", full, nullptr);
-    vips_area_unref(VIPS_AREA(white));
+    double full =
+        VipsLibrary::api().vips_image_get_format(image) == VIPS_FORMAT_USHORT ? 65535.0 : 255.0;
+    VipsArrayDouble* white = VipsLibrary::api().vips_array_double_newv(1, full);
+    int status = VipsLibrary::api().vips_flatten(image, &flat, "background", white, "max_alpha",
+                                                 full, nullptr);
+    VipsLibrary::api().vips_area_unref(VIPS_AREA(white));
     if (status != 0) return takeBuffer(status, nullptr, 0);
     opaque = adopt(flat);
     image = flat;
@@ -76,16 +83,16 @@ std::optional<ImageBytes> ImageCodec::encodeJPEG(VipsImage* image, double qualit
   void* buffer = nullptr;
   size_t length = 0;
   // Metadata is dropped: the pixels are already upright, and location tags stay private.
-  int status =
-      vips_jpegsave_buffer(image, &buffer, &length, "Q", std::max(q, 1), "strip", TRUE, nullptr);
+  int status = VipsLibrary::api().vips_jpegsave_buffer(image, &buffer, &length, "Q", std::max(q, 1),
+                                                       "strip", TRUE, nullptr);
   return takeBuffer(status, buffer, length);
 }
 
 std::optional<ImageBytes> ImageCodec::encodePNG(VipsImage* image) {
-  start();
-  if (image == nullptr) return std::nullopt;
+  if (!start() || image == nullptr) return std::nullopt;
   void* buffer = nullptr;
   size_t length = 0;
-  int status = vips_pngsave_buffer(image, &buffer, &length, "strip", TRUE, nullptr);
+  int status =
+      VipsLibrary::api().vips_pngsave_buffer(image, &buffer, &length, "strip", TRUE, nullptr);
   return takeBuffer(status, buffer, length);
 }

@@ -18,8 +18,9 @@ class ImageCodec {
   // 100 megapixels: an image larger than this is never decoded at full size.
   static constexpr long kDefaultPixelCap = 100'000'000;
 
-  // Starts the library once; every other entry point calls it.
-  static void start();
+  // Loads and starts the library once; every other entry point calls it. False when the
+  // library is missing or does not start: then no image is decoded or encoded.
+  static bool start();
 
   static long pixelCap();
   // Values below one pixel are ignored.

@@ -1,8 +1,8 @@
 #include "platform/graphics/ImagePipeline.h"
 
-#include <vips/vips.h>
-
 #include <utility>
+
+#include "platform/graphics/VipsLibrary.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ ImagePipeline ImagePipeline::fromSource(std::shared_ptr<const ImageSource> sourc
 
 ImagePipeline ImagePipeline::fromPixels(VipsImageRef pixels) {
   ImagePipeline pipeline;
-  pipeline.width_ = vips_image_get_width(pixels.get());
-  pipeline.height_ = vips_image_get_height(pixels.get());
+  pipeline.width_ = VipsLibrary::api().vips_image_get_width(pixels.get());
+  pipeline.height_ = VipsLibrary::api().vips_image_get_height(pixels.get());
   pipeline.pixels_ = std::move(pixels);
   return pipeline;
 }
@@ -93,41 +93,44 @@ VipsImageRef ImagePipeline::openSource(size_t& next) const {
       return nullptr;
     }
     VipsImage* out = nullptr;
-    int status = vips_thumbnail_buffer(data, bytes.size(), &out, size.a, "height", size.b, "size",
-                                       VIPS_SIZE_FORCE, "no_rotate", !orient, nullptr);
+    int status = VipsLibrary::api().vips_thumbnail_buffer(data, bytes.size(), &out, size.a,
+                                                          "height", size.b, "size", VIPS_SIZE_FORCE,
+                                                          "no_rotate", !orient, nullptr);
     VipsImageRef scaled = orThen(status, &out);
     // Later steps read in any order; the shrunk picture is small enough to hold.
     if (!scaled || next == steps_.size()) return scaled;
-    return ImageCodec::adopt(vips_image_copy_memory(scaled.get()));
+    return ImageCodec::adopt(VipsLibrary::api().vips_image_copy_memory(scaled.get()));
   }
   if (source_->pixelCount() > cap) return nullptr;
-  VipsImageRef full =
-      ImageCodec::adopt(vips_image_new_from_buffer(data, bytes.size(), "", nullptr));
+  VipsImageRef full = ImageCodec::adopt(
+      VipsLibrary::api().vips_image_new_from_buffer(data, bytes.size(), "", nullptr));
   if (!full || !orient) return full;
   VipsImage* out = nullptr;
-  return orThen(vips_autorot(full.get(), &out, nullptr), &out);
+  return orThen(VipsLibrary::api().vips_autorot(full.get(), &out, nullptr), &out);
 }
 
 VipsImageRef ImagePipeline::apply(VipsImageRef image, const Step& step) {
   VipsImage* out = nullptr;
   switch (step.kind) {
     case Step::Orient:
-      return orThen(vips_autorot(image.get(), &out, nullptr), &out);
+      return orThen(VipsLibrary::api().vips_autorot(image.get(), &out, nullptr), &out);
     case Step::Resize:
-      return orThen(vips_thumbnail_image(image.get(), &out, step.a, "height", step.b, "size",
-                                         VIPS_SIZE_FORCE, "no_rotate", TRUE, nullptr),
+      return orThen(VipsLibrary::api().vips_thumbnail_image(image.get(), &out, step.a, "height",
+                                                            step.b, "size", VIPS_SIZE_FORCE,
+                                                            "no_rotate", TRUE, nullptr),
                     &out);
     case Step::Rotate:
-      return orThen(vips_rot(image.get(), &out, angleOf(step.a), nullptr), &out);
+      return orThen(VipsLibrary::api().vips_rot(image.get(), &out, angleOf(step.a), nullptr), &out);
     case Step::Crop:
-      return orThen(vips_extract_area(image.get(), &out, step.a, step.b, step.c, step.d, nullptr),
+      return orThen(VipsLibrary::api().vips_extract_area(image.get(), &out, step.a, step.b, step.c,
+                                                         step.d, nullptr),
                     &out);
   }
   return nullptr;
 }
 
 VipsImageRef ImagePipeline::build() const {
-  ImageCodec::start();
+  if (!ImageCodec::start()) return nullptr;
   size_t next = 0;
   VipsImageRef image = source_ ? openSource(next) : pixels_;
   for (; image && next < steps_.size(); ++next) image = apply(image, steps_[next]);
@@ -138,7 +141,7 @@ VipsImageRef ImagePipeline::build() const {
 VipsImageRef ImagePipeline::render() const {
   VipsImageRef graph = build();
   if (!graph) return nullptr;
-  VipsImageRef pixels = ImageCodec::adopt(vips_image_copy_memory(graph.get()));
+  VipsImageRef pixels = ImageCodec::adopt(VipsLibrary::api().vips_image_copy_memory(graph.get()));
   if (!pixels) ImageCodec::clearError();
   return pixels;
 }

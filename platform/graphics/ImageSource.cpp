@@ -1,12 +1,12 @@
 #include "platform/graphics/ImageSource.h"
 
-#include <vips/vips.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
+
+#include "platform/graphics/VipsLibrary.h"
 
 namespace {
 
@@ -39,16 +39,15 @@ int blockShrink(double factor) {
 }  // namespace
 
 std::shared_ptr<const ImageSource> ImageSource::open(ImageBytes bytes) {
-  ImageCodec::start();
-  if (bytes.empty()) return nullptr;
-  const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
+  if (!ImageCodec::start() || bytes.empty()) return nullptr;
+  const char* loader = VipsLibrary::api().vips_foreign_find_load_buffer(bytes.data(), bytes.size());
   if (loader == nullptr) {
     ImageCodec::clearError();
     return nullptr;
   }
   std::optional<ImageFormat> format = formatOfLoader(loader);
   if (!format) return nullptr;
-  VipsImageRef header = ImageCodec::adopt(vips_image_new_from_buffer(
+  VipsImageRef header = ImageCodec::adopt(VipsLibrary::api().vips_image_new_from_buffer(
       bytes.data(), bytes.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
   if (!header) {
     ImageCodec::clearError();
@@ -56,9 +55,10 @@ std::shared_ptr<const ImageSource> ImageSource::open(ImageBytes bytes) {
   }
   auto source = std::make_shared<ImageSource>();
   source->format_ = *format;
-  source->width_ = vips_image_get_width(header.get());
-  source->height_ = vips_image_get_height(header.get());
-  source->orientation_ = std::clamp(vips_image_get_orientation(header.get()), 1, 8);
+  source->width_ = VipsLibrary::api().vips_image_get_width(header.get());
+  source->height_ = VipsLibrary::api().vips_image_get_height(header.get());
+  source->orientation_ =
+      std::clamp(VipsLibrary::api().vips_image_get_orientation(header.get()), 1, 8);
   header.reset();
   source->bytes_ = std::move(bytes);
   return source;

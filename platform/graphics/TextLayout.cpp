@@ -1,13 +1,12 @@
 #include "platform/graphics/TextLayout.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
 
 #include "platform/foundation/UTF8.h"
+#include "platform/graphics/DrawingLibrary.h"
 
 namespace {
 
@@ -66,26 +65,27 @@ long lineBudget(const TextStyle& style, const Ref<UIFont>& font, double height) 
 }
 
 LayoutRef build(const std::string& text, const TextStyle& style, CGSize limit, long budget) {
-  LayoutRef layout(pango_layout_new(TextLayout::pangoContext()));
+  LayoutRef layout(DrawingLibrary::api().pango_layout_new(TextLayout::pangoContext()));
   PangoLayout* l = layout.get();
   const std::string clean = cleaned(text);
-  pango_layout_set_text(l, clean.data(), static_cast<int>(clean.size()));
-  pango_layout_set_font_description(l, fontOf(style)->pangoDescription());
-  pango_layout_set_alignment(l, alignmentOf(style.alignment));
-  pango_layout_set_justify(l, style.alignment == NSTextAlignmentJustified);
+  DrawingLibrary::api().pango_layout_set_text(l, clean.data(), static_cast<int>(clean.size()));
+  DrawingLibrary::api().pango_layout_set_font_description(l, fontOf(style)->pangoDescription());
+  DrawingLibrary::api().pango_layout_set_alignment(l, alignmentOf(style.alignment));
+  DrawingLibrary::api().pango_layout_set_justify(l, style.alignment == NSTextAlignmentJustified);
   const bool oneClippedLine =
       style.numberOfLines == 1 && style.lineBreakMode == NSLineBreakByClipping;
   if (bounded(limit.width) && !oneClippedLine) {
-    pango_layout_set_width(l, static_cast<int>(std::min(limit.width, 1e6) * PANGO_SCALE));
-    pango_layout_set_wrap(l, style.lineBreakMode == NSLineBreakByCharWrapping
-                                 ? PANGO_WRAP_CHAR
-                                 : PANGO_WRAP_WORD_CHAR);
+    DrawingLibrary::api().pango_layout_set_width(
+        l, static_cast<int>(std::min(limit.width, 1e6) * PANGO_SCALE));
+    DrawingLibrary::api().pango_layout_set_wrap(l, style.lineBreakMode == NSLineBreakByCharWrapping
+                                                       ? PANGO_WRAP_CHAR
+                                                       : PANGO_WRAP_WORD_CHAR);
   }
   const PangoEllipsizeMode ellipsis = ellipsisOf(style.lineBreakMode);
   if (ellipsis != PANGO_ELLIPSIZE_NONE && budget != LONG_MAX) {
-    pango_layout_set_ellipsize(l, ellipsis);
+    DrawingLibrary::api().pango_layout_set_ellipsize(l, ellipsis);
     // Negative: the most lines a paragraph may take, the last one ellipsized.
-    pango_layout_set_height(l, -static_cast<int>(std::min(budget, 10000L)));
+    DrawingLibrary::api().pango_layout_set_height(l, -static_cast<int>(std::min(budget, 10000L)));
   }
   return layout;
 }
@@ -98,18 +98,19 @@ struct Shown {
 
 Shown shownLines(PangoLayout* layout, long budget) {
   Shown shown;
-  const long total = pango_layout_get_line_count(layout);
-  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  const long total = DrawingLibrary::api().pango_layout_get_line_count(layout);
+  PangoLayoutIter* iter = DrawingLibrary::api().pango_layout_get_iter(layout);
   do {
     if (shown.measure.lines == budget) break;
     PangoRectangle logical;
-    pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+    DrawingLibrary::api().pango_layout_iter_get_line_extents(iter, nullptr, &logical);
     shown.width = std::max(shown.width, logical.width / double(PANGO_SCALE));
     shown.height = (logical.y + logical.height) / double(PANGO_SCALE);
     ++shown.measure.lines;
-  } while (pango_layout_iter_next_line(iter));
-  pango_layout_iter_free(iter);
-  shown.measure.truncated = shown.measure.lines < total || pango_layout_is_ellipsized(layout);
+  } while (DrawingLibrary::api().pango_layout_iter_next_line(iter));
+  DrawingLibrary::api().pango_layout_iter_free(iter);
+  shown.measure.truncated =
+      shown.measure.lines < total || DrawingLibrary::api().pango_layout_is_ellipsized(layout);
   shown.measure.size = CGSizeMake(std::ceil(shown.width), std::ceil(shown.height));
   return shown;
 }
@@ -118,13 +119,14 @@ Shown shownLines(PangoLayout* layout, long budget) {
 
 PangoContext* TextLayout::pangoContext() {
   thread_local std::unique_ptr<PangoContext, Unref> context = [] {
-    PangoContext* made = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoContext* made = DrawingLibrary::api().pango_font_map_create_context(
+        DrawingLibrary::api().pango_cairo_font_map_get_default());
     // Unhinted metrics: text measures the same at every scale it is drawn at.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(made, options);
-    cairo_font_options_destroy(options);
+    cairo_font_options_t* options = DrawingLibrary::api().cairo_font_options_create();
+    DrawingLibrary::api().cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    DrawingLibrary::api().cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    DrawingLibrary::api().pango_cairo_context_set_font_options(made, options);
+    DrawingLibrary::api().cairo_font_options_destroy(options);
     return std::unique_ptr<PangoContext, Unref>(made);
   }();
   return context.get();
@@ -152,14 +154,15 @@ void TextLayout::drawInRect(CGContextRef context, const std::string& text, const
   if (style.centeredVertically) top += (rect.size.height - shown.height) / 2;
   const Ref<UIColor> color = style.color ? style.color : UIColor::blackColor();
   context->withOwnPath([&](cairo_t* cr) {
-    cairo_save(cr);
-    cairo_rectangle(cr, rect.origin.x, std::max(top, rect.origin.y), rect.size.width,
-                    std::min(shown.height, rect.size.height));
-    cairo_clip(cr);
-    cairo_set_source_rgba(cr, color->red(), color->green(), color->blue(),
-                          color->alpha() * context->state().alpha);
-    cairo_move_to(cr, rect.origin.x, top);
-    pango_cairo_show_layout(cr, layout.get());
-    cairo_restore(cr);
+    DrawingLibrary::api().cairo_save(cr);
+    DrawingLibrary::api().cairo_rectangle(cr, rect.origin.x, std::max(top, rect.origin.y),
+                                          rect.size.width,
+                                          std::min(shown.height, rect.size.height));
+    DrawingLibrary::api().cairo_clip(cr);
+    DrawingLibrary::api().cairo_set_source_rgba(cr, color->red(), color->green(), color->blue(),
+                                                color->alpha() * context->state().alpha);
+    DrawingLibrary::api().cairo_move_to(cr, rect.origin.x, top);
+    DrawingLibrary::api().pango_cairo_show_layout(cr, layout.get());
+    DrawingLibrary::api().cairo_restore(cr);
   });
 }

@@ -1,11 +1,10 @@
 #include "platform/graphics/UIFont.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/ASCIIText.h"
+#include "platform/graphics/DrawingLibrary.h"
 #include "platform/graphics/TextLayout.h"
 
 namespace {
@@ -21,11 +20,12 @@ double clampSize(double size) {
 std::string installedFamily(const std::string& name) {
   PangoFontFamily** families = nullptr;
   int count = 0;
-  pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+  DrawingLibrary::api().pango_font_map_list_families(
+      DrawingLibrary::api().pango_cairo_font_map_get_default(), &families, &count);
   std::string found;
   const std::string wanted = ASCIIText::lowercased(name);
   for (int i = 0; i < count && found.empty(); ++i) {
-    const char* family = pango_font_family_get_name(families[i]);
+    const char* family = DrawingLibrary::api().pango_font_family_get_name(families[i]);
     if (ASCIIText::lowercased(family) == wanted) found = family;
   }
   g_free(families);
@@ -39,14 +39,15 @@ Ref<UIFont> fontWithNameBridge(std::string name, double size) {
 }  // namespace
 
 OBJC_IMPLEMENT(UIFont) {
-  builder.classMethod<&UIFont::systemFontOfSize>("systemFontOfSize:")
-      .classMethod<&UIFont::boldSystemFontOfSize>("boldSystemFontOfSize:")
-      .classMethod<&fontWithNameBridge>("fontWithName:size:")
-      .method<&UIFont::fontName>("fontName")
-      .method<&UIFont::familyName>("familyName")
-      .method<&UIFont::pointSize>("pointSize")
-      .method<&UIFont::lineHeight>("lineHeight")
-      .method<&UIFont::fontWithSize>("fontWithSize:");
+  builder.scriptVisible()
+      .scriptClassMethod<&UIFont::systemFontOfSize>("systemFontOfSize:")
+      .scriptClassMethod<&UIFont::boldSystemFontOfSize>("boldSystemFontOfSize:")
+      .scriptClassMethod<&fontWithNameBridge>("fontWithName:size:")
+      .scriptMethod<&UIFont::fontName>("fontName")
+      .scriptMethod<&UIFont::familyName>("familyName")
+      .scriptMethod<&UIFont::pointSize>("pointSize")
+      .scriptMethod<&UIFont::lineHeight>("lineHeight")
+      .scriptMethod<&UIFont::fontWithSize>("fontWithSize:");
 }
 
 Ref<UIFont> UIFont::make(std::string family, std::string name, double size, bool bold,
@@ -55,14 +56,19 @@ Ref<UIFont> UIFont::make(std::string family, std::string name, double size, bool
   font->size_ = clampSize(size);
   font->bold_ = bold;
   font->italic_ = italic;
-  PangoFontDescription* description = pango_font_description_new();
+  PangoFontDescription* description = DrawingLibrary::api().pango_font_description_new();
   const std::string families = family + "," + kFallbackFamily;
-  pango_font_description_set_family(description, families.c_str());
-  pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  DrawingLibrary::api().pango_font_description_set_family(description, families.c_str());
+  DrawingLibrary::api().pango_font_description_set_weight(
+      description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  DrawingLibrary::api().pango_font_description_set_style(
+      description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   // Absolute: one point of the font is one unit of the context, whatever its resolution.
-  pango_font_description_set_absolute_size(description, font->size_ * PANGO_SCALE);
-  font->description_.reset(description, pango_font_description_free);
+  DrawingLibrary::api().pango_font_description_set_absolute_size(description,
+                                                                 font->size_ * PANGO_SCALE);
+  font->description_.reset(description, [](PangoFontDescription* owned) {
+    DrawingLibrary::api().pango_font_description_free(owned);
+  });
   font->family_ = std::move(family);
   font->name_ = std::move(name);
   return font;
@@ -101,10 +107,12 @@ Ref<UIFont> UIFont::fontWithSize(double size) {
 
 UIFont::Metrics UIFont::metrics() const {
   PangoContext* context = TextLayout::pangoContext();
-  PangoFontMetrics* metrics = pango_context_get_metrics(context, description_.get(), nullptr);
-  Metrics answer{pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE),
-                 pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE)};
-  pango_font_metrics_unref(metrics);
+  PangoFontMetrics* metrics =
+      DrawingLibrary::api().pango_context_get_metrics(context, description_.get(), nullptr);
+  Metrics answer{
+      DrawingLibrary::api().pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE),
+      DrawingLibrary::api().pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE)};
+  DrawingLibrary::api().pango_font_metrics_unref(metrics);
   return answer;
 }
 

@@ -1,12 +1,11 @@
 #include "platform/graphics/UIGraphics.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "platform/graphics/CairoPixels.h"
+#include "platform/graphics/DrawingLibrary.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/uikit/UIScreen.h"
 
@@ -39,8 +38,8 @@ std::unique_ptr<CGContext> imageContext(CGSize size, bool opaque, double scale) 
   if (!surface) return nullptr;
   auto context = std::make_unique<CGContext>(surface.get(), scale);
   if (opaque) {
-    cairo_set_source_rgb(context->cairo(), 1, 1, 1);
-    cairo_paint(context->cairo());
+    DrawingLibrary::api().cairo_set_source_rgb(context->cairo(), 1, 1, 1);
+    DrawingLibrary::api().cairo_paint(context->cairo());
   }
   return context;
 }

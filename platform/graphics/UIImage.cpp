@@ -1,11 +1,10 @@
 #include "platform/graphics/UIImage.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/graphics/DrawingLibrary.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/objc/ClassBuilder.h"
 
@@ -173,19 +172,20 @@ void UIImage::drawInContext(CGContextRef context, CGRect rect) {
   if (!context || CGRectIsEmpty(rect)) return;
   CairoSurfaceRef surface = cairoSurface();
   if (!surface) return;
-  const double width = cairo_image_surface_get_width(surface.get());
-  const double height = cairo_image_surface_get_height(surface.get());
+  const double width = DrawingLibrary::api().cairo_image_surface_get_width(surface.get());
+  const double height = DrawingLibrary::api().cairo_image_surface_get_height(surface.get());
   context->withOwnPath([&](cairo_t* cr) {
-    cairo_save(cr);
-    cairo_translate(cr, rect.origin.x, rect.origin.y);
-    cairo_scale(cr, rect.size.width / width, rect.size.height / height);
-    cairo_set_source_surface(cr, surface.get(), 0, 0);
+    DrawingLibrary::api().cairo_save(cr);
+    DrawingLibrary::api().cairo_translate(cr, rect.origin.x, rect.origin.y);
+    DrawingLibrary::api().cairo_scale(cr, rect.size.width / width, rect.size.height / height);
+    DrawingLibrary::api().cairo_set_source_surface(cr, surface.get(), 0, 0);
     // Edges stay sharp at the rectangle's border instead of fading into transparency.
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_clip(cr);
-    cairo_paint_with_alpha(cr, context->state().alpha);
-    cairo_restore(cr);
+    DrawingLibrary::api().cairo_pattern_set_extend(DrawingLibrary::api().cairo_get_source(cr),
+                                                   CAIRO_EXTEND_PAD);
+    DrawingLibrary::api().cairo_rectangle(cr, 0, 0, width, height);
+    DrawingLibrary::api().cairo_clip(cr);
+    DrawingLibrary::api().cairo_paint_with_alpha(cr, context->state().alpha);
+    DrawingLibrary::api().cairo_restore(cr);
   });
 }
 

@@ -7,23 +7,28 @@ namespace ffmpeg {
 
 void OutputCloser::operator()(AVFormatContext* context) const {
   if (context->pb != nullptr && !(context->oformat->flags & AVFMT_NOFILE)) {
-    avio_closep(&context->pb);
+    FFmpegLibrary::api().avio_closep(&context->pb);
   }
-  avformat_free_context(context);
+  FFmpegLibrary::api().avformat_free_context(context);
 }
 
 std::string errorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  FFmpegLibrary::api().av_strerror(code, text, sizeof text);
   return text;
 }
 
 void quietLogs() {
   static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+  std::call_once(once, [] { FFmpegLibrary::api().av_log_set_level(AV_LOG_ERROR); });
 }
 
 Input openInput(const std::string& path, MediaError& error) {
+  std::string missing;
+  if (FFmpegLibrary::load(&missing) == nullptr) {
+    error = {MediaErrorCode::codecUnavailable, missing};
+    return nullptr;
+  }
   quietLogs();
   std::error_code ignored;
   if (path.empty() || !std::filesystem::is_regular_file(path, ignored)) {
@@ -31,16 +36,17 @@ Input openInput(const std::string& path, MediaError& error) {
     return nullptr;
   }
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  FFmpegLibrary::api().av_dict_set(&options, "protocol_whitelist", "file", 0);
   AVFormatContext* raw = nullptr;
-  const int opened = avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, &options);
-  av_dict_free(&options);
+  const int opened =
+      FFmpegLibrary::api().avformat_open_input(&raw, ("file:" + path).c_str(), nullptr, &options);
+  FFmpegLibrary::api().av_dict_free(&options);
   if (opened < 0) {
     error = {MediaErrorCode::unreadable, "cannot open media: " + errorText(opened)};
     return nullptr;
   }
   Input input(raw);
-  const int found = avformat_find_stream_info(input.get(), nullptr);
+  const int found = FFmpegLibrary::api().avformat_find_stream_info(input.get(), nullptr);
   if (found < 0) {
     error = {MediaErrorCode::unreadable, "cannot read media streams: " + errorText(found)};
     return nullptr;
@@ -63,7 +69,8 @@ AVRational frameRateOf(const AVStream& stream) {
 
 const int32_t* displayMatrixOf(const AVStream& stream) {
   size_t size = 0;
-  const uint8_t* data = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  const uint8_t* data =
+      FFmpegLibrary::api().av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
   if (data == nullptr || size < 9 * sizeof(int32_t)) return nullptr;
   return reinterpret_cast<const int32_t*>(data);
 }

@@ -4,41 +4,38 @@
 #include <memory>
 #include <string>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
+#include "platform/media/FFmpegLibrary.h"
 #include "platform/media/MediaError.h"
 
 namespace ffmpeg {
 
 struct InputCloser {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+  void operator()(AVFormatContext* context) const {
+    FFmpegLibrary::api().avformat_close_input(&context);
+  }
 };
 struct OutputCloser {
   void operator()(AVFormatContext* context) const;
 };
 struct CodecCloser {
-  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+  void operator()(AVCodecContext* context) const {
+    FFmpegLibrary::api().avcodec_free_context(&context);
+  }
 };
 struct FrameFreer {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  void operator()(AVFrame* frame) const { FFmpegLibrary::api().av_frame_free(&frame); }
 };
 struct PacketFreer {
-  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+  void operator()(AVPacket* packet) const { FFmpegLibrary::api().av_packet_free(&packet); }
 };
 struct ScalerFreer {
-  void operator()(SwsContext* context) const { sws_freeContext(context); }
+  void operator()(SwsContext* context) const { FFmpegLibrary::api().sws_freeContext(context); }
 };
 struct ResamplerFreer {
-  void operator()(SwrContext* context) const { swr_free(&context); }
+  void operator()(SwrContext* context) const { FFmpegLibrary::api().swr_free(&context); }
 };
 struct FifoFreer {
-  void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
+  void operator()(AVAudioFifo* fifo) const { FFmpegLibrary::api().av_audio_fifo_free(fifo); }
 };
 
 using Input = std::unique_ptr<AVFormatContext, InputCloser>;
@@ -56,7 +53,8 @@ std::string errorText(int code);
 // only errors are worth that.
 void quietLogs();
 
-// Opens a local file and reads its stream information. Only the file protocol is allowed,
+// Opens a local file and reads its stream information; loads FFmpeg first, failing with
+// `codecUnavailable` when it is missing. Only the file protocol is allowed,
 // so neither a path nor a playlist inside the file can reach another protocol or the network.
 Input openInput(const std::string& path, MediaError& error);
 

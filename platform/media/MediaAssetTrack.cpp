@@ -41,7 +41,7 @@ Ref<MediaAssetTrack> MediaAssetTrack::fromStream(const AVStream& stream) {
   const AVCodecParameters& codec = *stream.codecpar;
   track->trackID_ = stream.id != 0 ? stream.id : stream.index + 1;
   track->type_ = typeOf(stream);
-  track->codecName_ = avcodec_get_name(codec.codec_id);
+  track->codecName_ = FFmpegLibrary::api().avcodec_get_name(codec.codec_id);
   track->duration_ = durationOf(stream);
   track->estimatedDataRate_ = codec.bit_rate > 0 ? static_cast<float>(codec.bit_rate) : 0.0f;
   if (track->type_ == MediaType::video) {

@@ -24,8 +24,8 @@ AVStream* firstStream(AVFormatContext& format, AVMediaType type) {
 }
 
 const AVCodec* h264Encoder() {
-  const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-  return codec != nullptr ? codec : avcodec_find_encoder(AV_CODEC_ID_H264);
+  const AVCodec* codec = FFmpegLibrary::api().avcodec_find_encoder_by_name("libx264");
+  return codec != nullptr ? codec : FFmpegLibrary::api().avcodec_find_encoder(AV_CODEC_ID_H264);
 }
 
 // The source's rate when AAC can carry it, else the common CD rate.
@@ -44,10 +44,10 @@ TranscodeSession::TranscodeSession(const VideoTranscodeOptions& options,
     : options_(options),
       cancelled_(cancelled),
       partialPath_(options.outputPath + ".partial"),
-      packet_(av_packet_alloc()),
-      encoded_(av_packet_alloc()),
-      decoded_(av_frame_alloc()),
-      scaled_(av_frame_alloc()) {}
+      packet_(FFmpegLibrary::api().av_packet_alloc()),
+      encoded_(FFmpegLibrary::api().av_packet_alloc()),
+      decoded_(FFmpegLibrary::api().av_frame_alloc()),
+      scaled_(FFmpegLibrary::api().av_frame_alloc()) {}
 
 VideoTranscodeResult TranscodeSession::run() {
   VideoTranscodeResult result;
@@ -107,29 +107,32 @@ bool TranscodeSession::openSource() {
 }
 
 bool TranscodeSession::openDecoder(Lane& lane) {
-  const AVCodec* codec = avcodec_find_decoder(lane.source->codecpar->codec_id);
+  const AVCodec* codec = FFmpegLibrary::api().avcodec_find_decoder(lane.source->codecpar->codec_id);
   if (codec == nullptr) return fail(MediaErrorCode::codecUnavailable, "no decoder for the source");
-  lane.decoder.reset(avcodec_alloc_context3(codec));
+  lane.decoder.reset(FFmpegLibrary::api().avcodec_alloc_context3(codec));
   if (!lane.decoder) return fail(MediaErrorCode::transcodeFailed, "out of memory");
-  if (!check(avcodec_parameters_to_context(lane.decoder.get(), lane.source->codecpar),
+  if (!check(FFmpegLibrary::api().avcodec_parameters_to_context(lane.decoder.get(),
+                                                                lane.source->codecpar),
              "decoder parameters")) {
     return false;
   }
   lane.decoder->pkt_timebase = lane.source->time_base;
   lane.decoder->thread_count = 0;
-  return check(avcodec_open2(lane.decoder.get(), codec, nullptr), "cannot open the decoder");
+  return check(FFmpegLibrary::api().avcodec_open2(lane.decoder.get(), codec, nullptr),
+               "cannot open the decoder");
 }
 
 bool TranscodeSession::openOutput() {
   AVFormatContext* raw = nullptr;
   const std::string url = "file:" + partialPath_;
-  if (!check(avformat_alloc_output_context2(&raw, nullptr, "mp4", url.c_str()), "mp4 muxer")) {
+  if (!check(FFmpegLibrary::api().avformat_alloc_output_context2(&raw, nullptr, "mp4", url.c_str()),
+             "mp4 muxer")) {
     return false;
   }
   output_.reset(raw);
   if (!addVideoEncoder()) return false;
   if (audio_.source != nullptr && !addAudioEncoder()) return false;
-  if (avio_open(&output_->pb, url.c_str(), AVIO_FLAG_WRITE) < 0) {
+  if (FFmpegLibrary::api().avio_open(&output_->pb, url.c_str(), AVIO_FLAG_WRITE) < 0) {
     return fail(MediaErrorCode::transcodeFailed, "cannot write " + options_.outputPath);
   }
   return true;
@@ -138,7 +141,7 @@ bool TranscodeSession::openOutput() {
 bool TranscodeSession::addVideoEncoder() {
   const AVCodec* codec = h264Encoder();
   if (codec == nullptr) return fail(MediaErrorCode::codecUnavailable, "no H.264 encoder");
-  video_.encoder.reset(avcodec_alloc_context3(codec));
+  video_.encoder.reset(FFmpegLibrary::api().avcodec_alloc_context3(codec));
   if (!video_.encoder) return fail(MediaErrorCode::transcodeFailed, "out of memory");
   AVCodecContext& encoder = *video_.encoder;
   encoder.width = plan_.width;
@@ -151,9 +154,9 @@ bool TranscodeSession::addVideoEncoder() {
   encoder.thread_count = 0;
   if (output_->oformat->flags & AVFMT_GLOBALHEADER) encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* settings = nullptr;
-  av_dict_set(&settings, "preset", options_.preset.c_str(), 0);
-  const int opened = avcodec_open2(&encoder, codec, &settings);
-  av_dict_free(&settings);
+  FFmpegLibrary::api().av_dict_set(&settings, "preset", options_.preset.c_str(), 0);
+  const int opened = FFmpegLibrary::api().avcodec_open2(&encoder, codec, &settings);
+  FFmpegLibrary::api().av_dict_free(&settings);
   if (opened < 0) {
     return fail(MediaErrorCode::codecUnavailable,
                 "cannot open the H.264 encoder: " + ffmpeg::errorText(opened));
@@ -163,57 +166,62 @@ bool TranscodeSession::addVideoEncoder() {
   // The picture is scaled as stored; the display matrix still says how to turn it.
   if (const int32_t* matrix = ffmpeg::displayMatrixOf(*video_.source)) {
     constexpr size_t kSize = 9 * sizeof(int32_t);
-    uint8_t* copy = av_stream_new_side_data(video_.output, AV_PKT_DATA_DISPLAYMATRIX, kSize);
+    uint8_t* copy = FFmpegLibrary::api().av_stream_new_side_data(video_.output,
+                                                                 AV_PKT_DATA_DISPLAYMATRIX, kSize);
     if (copy == nullptr) return fail(MediaErrorCode::transcodeFailed, "out of memory");
     std::memcpy(copy, matrix, kSize);
   }
   scaled_->format = encoder.pix_fmt;
   scaled_->width = encoder.width;
   scaled_->height = encoder.height;
-  return check(av_frame_get_buffer(scaled_.get(), 0), "picture buffer");
+  return check(FFmpegLibrary::api().av_frame_get_buffer(scaled_.get(), 0), "picture buffer");
 }
 
 bool TranscodeSession::addAudioEncoder() {
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+  const AVCodec* codec = FFmpegLibrary::api().avcodec_find_encoder(AV_CODEC_ID_AAC);
   if (codec == nullptr) return fail(MediaErrorCode::codecUnavailable, "no AAC encoder");
-  audio_.encoder.reset(avcodec_alloc_context3(codec));
+  audio_.encoder.reset(FFmpegLibrary::api().avcodec_alloc_context3(codec));
   if (!audio_.encoder) return fail(MediaErrorCode::transcodeFailed, "out of memory");
   AVCodecContext& encoder = *audio_.encoder;
   encoder.sample_fmt = AV_SAMPLE_FMT_FLTP;
   encoder.sample_rate = aacSampleRate(*codec, audio_.decoder->sample_rate);
-  av_channel_layout_default(&encoder.ch_layout,
-                            std::clamp(audio_.decoder->ch_layout.nb_channels, 1, 2));
+  FFmpegLibrary::api().av_channel_layout_default(
+      &encoder.ch_layout, std::clamp(audio_.decoder->ch_layout.nb_channels, 1, 2));
   encoder.bit_rate = static_cast<std::int64_t>(std::clamp(options_.audioBitRate, 8e3, 512e3));
   encoder.time_base = {1, encoder.sample_rate};
   if (output_->oformat->flags & AVFMT_GLOBALHEADER) encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (!check(avcodec_open2(&encoder, codec, nullptr), "cannot open the AAC encoder")) return false;
-  fifo_.reset(av_audio_fifo_alloc(encoder.sample_fmt, encoder.ch_layout.nb_channels,
-                                  encoder.frame_size > 0 ? encoder.frame_size : 1024));
+  if (!check(FFmpegLibrary::api().avcodec_open2(&encoder, codec, nullptr),
+             "cannot open the AAC encoder"))
+    return false;
+  fifo_.reset(
+      FFmpegLibrary::api().av_audio_fifo_alloc(encoder.sample_fmt, encoder.ch_layout.nb_channels,
+                                               encoder.frame_size > 0 ? encoder.frame_size : 1024));
   if (!fifo_) return fail(MediaErrorCode::transcodeFailed, "out of memory");
   return addOutputStream(audio_);
 }
 
 bool TranscodeSession::addOutputStream(Lane& lane) {
-  lane.output = avformat_new_stream(output_.get(), nullptr);
+  lane.output = FFmpegLibrary::api().avformat_new_stream(output_.get(), nullptr);
   if (lane.output == nullptr) return fail(MediaErrorCode::transcodeFailed, "out of memory");
   lane.output->time_base = lane.encoder->time_base;
-  return check(avcodec_parameters_from_context(lane.output->codecpar, lane.encoder.get()),
+  return check(FFmpegLibrary::api().avcodec_parameters_from_context(lane.output->codecpar,
+                                                                    lane.encoder.get()),
                "stream parameters");
 }
 
 bool TranscodeSession::writeHeader() {
   AVDictionary* settings = nullptr;
   // The index goes first so that players can start before the whole file has arrived.
-  av_dict_set(&settings, "movflags", "+faststart", 0);
-  const int written = avformat_write_header(output_.get(), &settings);
-  av_dict_free(&settings);
+  FFmpegLibrary::api().av_dict_set(&settings, "movflags", "+faststart", 0);
+  const int written = FFmpegLibrary::api().avformat_write_header(output_.get(), &settings);
+  FFmpegLibrary::api().av_dict_free(&settings);
   return check(written, "cannot write the header");
 }
 
 bool TranscodeSession::pump() {
   for (;;) {
     if (cancelled_) return fail(MediaErrorCode::cancelled, "cancelled");
-    const int read = av_read_frame(input_.get(), packet_.get());
+    const int read = FFmpegLibrary::api().av_read_frame(input_.get(), packet_.get());
     if (read == AVERROR_EOF) break;
     // A damaged tail ends the video where it breaks, as players do.
     if (read < 0) break;
@@ -223,31 +231,32 @@ bool TranscodeSession::pump() {
     } else if (audio_.source != nullptr && packet_->stream_index == audio_.source->index) {
       ok = decode(audio_, packet_.get());
     }
-    av_packet_unref(packet_.get());
+    FFmpegLibrary::api().av_packet_unref(packet_.get());
     if (!ok) return false;
   }
   return decode(video_, nullptr) && (audio_.source == nullptr || decode(audio_, nullptr));
 }
 
 bool TranscodeSession::decode(Lane& lane, const AVPacket* packet) {
-  const int sent = avcodec_send_packet(lane.decoder.get(), packet);
+  const int sent = FFmpegLibrary::api().avcodec_send_packet(lane.decoder.get(), packet);
   // Damaged packets are skipped; the decoder picks up at the next good one.
   if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF) {
     return check(sent, "decoding");
   }
   for (;;) {
-    const int received = avcodec_receive_frame(lane.decoder.get(), decoded_.get());
+    const int received =
+        FFmpegLibrary::api().avcodec_receive_frame(lane.decoder.get(), decoded_.get());
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
     if (received == AVERROR_INVALIDDATA) continue;
     if (!check(received, "decoding")) return false;
     const bool ok = &lane == &video_ ? takeVideoFrame(*decoded_) : takeAudioFrame(decoded_.get());
-    av_frame_unref(decoded_.get());
+    FFmpegLibrary::api().av_frame_unref(decoded_.get());
     if (!ok) return false;
   }
 }
 
 std::int64_t TranscodeSession::sinceOrigin(const AVStream& stream, std::int64_t timestamp) const {
-  return timestamp - av_rescale_q(origin_, AV_TIME_BASE_Q, stream.time_base);
+  return timestamp - FFmpegLibrary::api().av_rescale_q(origin_, AV_TIME_BASE_Q, stream.time_base);
 }
 
 // Frames land on the output's frame grid; those that fall on a slot already taken are
@@ -256,18 +265,19 @@ bool TranscodeSession::takeVideoFrame(AVFrame& frame) {
   std::int64_t index = nextVideoIndex_;
   if (frame.best_effort_timestamp != AV_NOPTS_VALUE) {
     const AVRational grid = av_inv_q(video_.encoder->framerate);
-    index = av_rescale_q_rnd(sinceOrigin(*video_.source, frame.best_effort_timestamp),
-                             video_.source->time_base, grid,
-                             static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    index = FFmpegLibrary::api().av_rescale_q_rnd(
+        sinceOrigin(*video_.source, frame.best_effort_timestamp), video_.source->time_base, grid,
+        static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
   }
   if (index < nextVideoIndex_) return true;
-  scaler_.reset(sws_getCachedContext(
+  scaler_.reset(FFmpegLibrary::api().sws_getCachedContext(
       scaler_.release(), frame.width, frame.height, static_cast<AVPixelFormat>(frame.format),
       scaled_->width, scaled_->height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!scaler_) return fail(MediaErrorCode::transcodeFailed, "cannot scale the picture");
-  if (!check(av_frame_make_writable(scaled_.get()), "picture buffer")) return false;
-  sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, scaled_->data,
-            scaled_->linesize);
+  if (!check(FFmpegLibrary::api().av_frame_make_writable(scaled_.get()), "picture buffer"))
+    return false;
+  FFmpegLibrary::api().sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height,
+                                 scaled_->data, scaled_->linesize);
   scaled_->pts = index;
   nextVideoIndex_ = index + 1;
   ++videoFramesWritten_;
@@ -280,31 +290,34 @@ bool TranscodeSession::takeAudioFrame(AVFrame* frame) {
     const std::int64_t start = frame != nullptr && frame->best_effort_timestamp != AV_NOPTS_VALUE
                                    ? sinceOrigin(*audio_.source, frame->best_effort_timestamp)
                                    : 0;
-    nextAudioSample_ =
-        std::max<std::int64_t>(0, av_rescale_q(start, audio_.source->time_base, encoder.time_base));
+    nextAudioSample_ = std::max<std::int64_t>(
+        0, FFmpegLibrary::api().av_rescale_q(start, audio_.source->time_base, encoder.time_base));
   }
   if (!resampler_) {
     SwrContext* raw = nullptr;
-    if (swr_alloc_set_opts2(&raw, &encoder.ch_layout, encoder.sample_fmt, encoder.sample_rate,
-                            &frame->ch_layout, static_cast<AVSampleFormat>(frame->format),
-                            frame->sample_rate, 0, nullptr) < 0 ||
-        swr_init(raw) < 0) {
-      swr_free(&raw);
+    if (FFmpegLibrary::api().swr_alloc_set_opts2(
+            &raw, &encoder.ch_layout, encoder.sample_fmt, encoder.sample_rate, &frame->ch_layout,
+            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+        FFmpegLibrary::api().swr_init(raw) < 0) {
+      FFmpegLibrary::api().swr_free(&raw);
       return fail(MediaErrorCode::transcodeFailed, "cannot convert the sound");
     }
     resampler_.reset(raw);
   }
-  ffmpeg::Frame converted(av_frame_alloc());
+  ffmpeg::Frame converted(FFmpegLibrary::api().av_frame_alloc());
   if (!converted) return fail(MediaErrorCode::transcodeFailed, "out of memory");
   converted->format = encoder.sample_fmt;
   converted->sample_rate = encoder.sample_rate;
-  if (!check(av_channel_layout_copy(&converted->ch_layout, &encoder.ch_layout), "sound layout") ||
-      !check(swr_convert_frame(resampler_.get(), converted.get(), frame), "sound conversion")) {
+  if (!check(FFmpegLibrary::api().av_channel_layout_copy(&converted->ch_layout, &encoder.ch_layout),
+             "sound layout") ||
+      !check(FFmpegLibrary::api().swr_convert_frame(resampler_.get(), converted.get(), frame),
+             "sound conversion")) {
     return false;
   }
   if (converted->nb_samples > 0 &&
-      av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(converted->extended_data),
-                          converted->nb_samples) < converted->nb_samples) {
+      FFmpegLibrary::api().av_audio_fifo_write(fifo_.get(),
+                                               reinterpret_cast<void**>(converted->extended_data),
+                                               converted->nb_samples) < converted->nb_samples) {
     return fail(MediaErrorCode::transcodeFailed, "out of memory");
   }
   return drainAudioFifo(false);
@@ -313,18 +326,20 @@ bool TranscodeSession::takeAudioFrame(AVFrame* frame) {
 bool TranscodeSession::drainAudioFifo(bool all) {
   AVCodecContext& encoder = *audio_.encoder;
   const int frameSize = encoder.frame_size > 0 ? encoder.frame_size : 1024;
-  while (av_audio_fifo_size(fifo_.get()) >= frameSize ||
-         (all && av_audio_fifo_size(fifo_.get()) > 0)) {
-    ffmpeg::Frame chunk(av_frame_alloc());
+  while (FFmpegLibrary::api().av_audio_fifo_size(fifo_.get()) >= frameSize ||
+         (all && FFmpegLibrary::api().av_audio_fifo_size(fifo_.get()) > 0)) {
+    ffmpeg::Frame chunk(FFmpegLibrary::api().av_frame_alloc());
     if (!chunk) return fail(MediaErrorCode::transcodeFailed, "out of memory");
-    chunk->nb_samples = std::min(frameSize, av_audio_fifo_size(fifo_.get()));
+    chunk->nb_samples = std::min(frameSize, FFmpegLibrary::api().av_audio_fifo_size(fifo_.get()));
     chunk->format = encoder.sample_fmt;
     chunk->sample_rate = encoder.sample_rate;
-    if (!check(av_channel_layout_copy(&chunk->ch_layout, &encoder.ch_layout), "sound layout") ||
-        !check(av_frame_get_buffer(chunk.get(), 0), "sound buffer")) {
+    if (!check(FFmpegLibrary::api().av_channel_layout_copy(&chunk->ch_layout, &encoder.ch_layout),
+               "sound layout") ||
+        !check(FFmpegLibrary::api().av_frame_get_buffer(chunk.get(), 0), "sound buffer")) {
       return false;
     }
-    av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(chunk->data), chunk->nb_samples);
+    FFmpegLibrary::api().av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(chunk->data),
+                                            chunk->nb_samples);
     chunk->pts = nextAudioSample_;
     nextAudioSample_ += chunk->nb_samples;
     if (!encode(audio_, chunk.get())) return false;
@@ -333,17 +348,21 @@ bool TranscodeSession::drainAudioFifo(bool all) {
 }
 
 bool TranscodeSession::encode(Lane& lane, AVFrame* frame) {
-  const int sent = avcodec_send_frame(lane.encoder.get(), frame);
+  const int sent = FFmpegLibrary::api().avcodec_send_frame(lane.encoder.get(), frame);
   if (sent < 0 && sent != AVERROR_EOF) return check(sent, "encoding");
   for (;;) {
-    const int received = avcodec_receive_packet(lane.encoder.get(), encoded_.get());
+    const int received =
+        FFmpegLibrary::api().avcodec_receive_packet(lane.encoder.get(), encoded_.get());
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return true;
     if (!check(received, "encoding")) return false;
     // Without it the last picture gets no time and players read a frame rate slightly high.
     if (encoded_->duration == 0 && &lane == &video_) encoded_->duration = 1;
-    av_packet_rescale_ts(encoded_.get(), lane.encoder->time_base, lane.output->time_base);
+    FFmpegLibrary::api().av_packet_rescale_ts(encoded_.get(), lane.encoder->time_base,
+                                              lane.output->time_base);
     encoded_->stream_index = lane.output->index;
-    if (!check(av_interleaved_write_frame(output_.get(), encoded_.get()), "writing")) return false;
+    if (!check(FFmpegLibrary::api().av_interleaved_write_frame(output_.get(), encoded_.get()),
+               "writing"))
+      return false;
   }
 }
 
@@ -357,5 +376,5 @@ bool TranscodeSession::finish() {
       return false;
     }
   }
-  return check(av_write_trailer(output_.get()), "cannot finish the file");
+  return check(FFmpegLibrary::api().av_write_trailer(output_.get()), "cannot finish the file");
 }

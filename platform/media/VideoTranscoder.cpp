@@ -24,8 +24,21 @@ MediaFrameRate chooseFrameRate(double requested, MediaFrameRate source) {
   const bool sourceKnown = source.num > 0 && source.den > 0;
   if (sourceKnown && (requested <= 0 || requested >= source.value())) return source;
   if (requested <= 0) return {30, 1};
-  const AVRational rate = av_d2q(std::min(requested, VideoTranscoder::kMaxFrameRate), 100'000);
+  const AVRational rate =
+      FFmpegLibrary::api().av_d2q(std::min(requested, VideoTranscoder::kMaxFrameRate), 100'000);
   return {rate.num, rate.den};
+}
+
+// FFmpeg loads on the first transcode; without it the transcode fails with a code.
+VideoTranscodeResult runSession(const VideoTranscodeOptions& options,
+                                const std::atomic<bool>& cancelled) {
+  VideoTranscodeResult result;
+  std::string missing;
+  if (FFmpegLibrary::load(&missing) == nullptr) {
+    result.error = {MediaErrorCode::codecUnavailable, missing};
+    return result;
+  }
+  return TranscodeSession(options, cancelled).run();
 }
 
 }  // namespace
@@ -33,6 +46,11 @@ MediaFrameRate chooseFrameRate(double requested, MediaFrameRate source) {
 VideoTranscodePlan VideoTranscoder::plan(const VideoTranscodeOptions& options,
                                          MediaFrameRate sourceFrameRate, MediaError& error) {
   error = {};
+  std::string missing;
+  if (FFmpegLibrary::load(&missing) == nullptr) {
+    error = {MediaErrorCode::codecUnavailable, missing};
+    return {};
+  }
   if (!std::isfinite(options.width) || !std::isfinite(options.height) || options.width > kMaxSide ||
       options.height > kMaxSide) {
     error = {MediaErrorCode::invalidArgument, "the video size is not a usable number"};
@@ -55,18 +73,18 @@ VideoTranscodePlan VideoTranscoder::plan(const VideoTranscodeOptions& options,
 
 VideoTranscodeResult VideoTranscoder::transcode(const VideoTranscodeOptions& options) {
   cancelled_ = false;
-  return TranscodeSession(options, cancelled_).run();
+  return runSession(options, cancelled_);
 }
 
 void VideoTranscoder::transcodeAsync(VideoTranscodeOptions options, Completion completion) {
   auto self = std::static_pointer_cast<VideoTranscoder>(shared_from_this());
   cancelled_ = false;
-  dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
-                 [self, options = std::move(options), completion = std::move(completion)] {
-                   auto result = std::make_shared<VideoTranscodeResult>(
-                       TranscodeSession(options, self->cancelled_).run());
-                   dispatch_async(dispatch_get_main_queue(), [self, result, completion] {
-                     if (completion) completion(*result);
-                   });
-                 });
+  dispatch_async(
+      dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
+      [self, options = std::move(options), completion = std::move(completion)] {
+        auto result = std::make_shared<VideoTranscodeResult>(runSession(options, self->cancelled_));
+        dispatch_async(dispatch_get_main_queue(), [self, result, completion] {
+          if (completion) completion(*result);
+        });
+      });
 }

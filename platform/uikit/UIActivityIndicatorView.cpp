@@ -2,16 +2,17 @@
 
 OBJC_IMPLEMENT(UIActivityIndicatorView) {
   using A = UIActivityIndicatorView;
-  builder.method<&A::initWithActivityIndicatorStyle>("initWithActivityIndicatorStyle:")
-      .method<&A::activityIndicatorViewStyle>("activityIndicatorViewStyle")
-      .method<&A::setActivityIndicatorViewStyle>("setActivityIndicatorViewStyle:")
-      .method<&A::startAnimating>("startAnimating")
-      .method<&A::stopAnimating>("stopAnimating")
-      .method<&A::isAnimating>("isAnimating")
-      .method<&A::hidesWhenStopped>("hidesWhenStopped")
-      .method<&A::setHidesWhenStopped>("setHidesWhenStopped:")
-      .method<&A::color>("color")
-      .method<&A::setColor>("setColor:");
+  builder.scriptVisible()
+      .scriptMethod<&A::initWithActivityIndicatorStyle>("initWithActivityIndicatorStyle:")
+      .scriptMethod<&A::activityIndicatorViewStyle>("activityIndicatorViewStyle")
+      .scriptMethod<&A::setActivityIndicatorViewStyle>("setActivityIndicatorViewStyle:")
+      .scriptMethod<&A::startAnimating>("startAnimating")
+      .scriptMethod<&A::stopAnimating>("stopAnimating")
+      .scriptMethod<&A::isAnimating>("isAnimating")
+      .scriptMethod<&A::hidesWhenStopped>("hidesWhenStopped")
+      .scriptMethod<&A::setHidesWhenStopped>("setHidesWhenStopped:")
+      .scriptMethod<&A::color>("color")
+      .scriptMethod<&A::setColor>("setColor:");
 }
 
 namespace {

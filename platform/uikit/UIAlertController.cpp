@@ -23,6 +23,12 @@ constexpr double kFieldHeight = 30;
 constexpr double kSheetMargin = 8;
 }  // namespace
 
+Ref<NSObject> UIAlertController::init() {
+  UIViewController::init();
+  setModalPresentationStyle(UIModalPresentationCustom);
+  return shared_from_this();
+}
+
 Ref<UIAlertController> UIAlertController::alertControllerWithTitle_message_preferredStyle(
     const std::string& title, const std::string& message, UIAlertControllerStyle style) {
   auto alert = objc_new<UIAlertController>();

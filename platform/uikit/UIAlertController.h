@@ -20,6 +20,9 @@ inline constexpr UIAlertControllerStyle UIAlertControllerStyleAlert = 1;
 class UIAlertController : public UIViewController {
   OBJC_CLASS(UIAlertController, UIViewController);
 
+  // Presented over what is showing (custom style), which stays in the window under the dimming.
+  Ref<NSObject> init() override;
+
   static Ref<UIAlertController> alertControllerWithTitle_message_preferredStyle(
       const std::string& title, const std::string& message, UIAlertControllerStyle style);
 

@@ -3,20 +3,21 @@
 #include <algorithm>
 
 OBJC_IMPLEMENT(UIButton) {
-  builder.classMethod<&UIButton::buttonWithType>("buttonWithType:")
-      .method<&UIButton::buttonType>("buttonType")
-      .method<&UIButton::setTitle_forState>("setTitle:forState:")
-      .method<&UIButton::titleForState>("titleForState:")
-      .method<&UIButton::setTitleColor_forState>("setTitleColor:forState:")
-      .method<&UIButton::titleColorForState>("titleColorForState:")
-      .method<&UIButton::setImage_forState>("setImage:forState:")
-      .method<&UIButton::imageForState>("imageForState:")
-      .method<&UIButton::setBackgroundImage_forState>("setBackgroundImage:forState:")
-      .method<&UIButton::backgroundImageForState>("backgroundImageForState:")
-      .method<&UIButton::currentTitle>("currentTitle")
-      .method<&UIButton::currentImage>("currentImage")
-      .method<&UIButton::titleLabel>("titleLabel")
-      .method<&UIButton::imageView>("imageView");
+  builder.scriptVisible()
+      .scriptClassMethod<&UIButton::buttonWithType>("buttonWithType:")
+      .scriptMethod<&UIButton::buttonType>("buttonType")
+      .scriptMethod<&UIButton::setTitle_forState>("setTitle:forState:")
+      .scriptMethod<&UIButton::titleForState>("titleForState:")
+      .scriptMethod<&UIButton::setTitleColor_forState>("setTitleColor:forState:")
+      .scriptMethod<&UIButton::titleColorForState>("titleColorForState:")
+      .scriptMethod<&UIButton::setImage_forState>("setImage:forState:")
+      .scriptMethod<&UIButton::imageForState>("imageForState:")
+      .scriptMethod<&UIButton::setBackgroundImage_forState>("setBackgroundImage:forState:")
+      .scriptMethod<&UIButton::backgroundImageForState>("backgroundImageForState:")
+      .scriptMethod<&UIButton::currentTitle>("currentTitle")
+      .scriptMethod<&UIButton::currentImage>("currentImage")
+      .scriptMethod<&UIButton::titleLabel>("titleLabel")
+      .scriptMethod<&UIButton::imageView>("imageView");
 }
 
 Ref<UIButton> UIButton::buttonWithType(UIButtonType type) {

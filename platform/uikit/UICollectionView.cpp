@@ -82,9 +82,7 @@ void UICollectionView::setDataSource(const Ref<NSObject>& dataSource) {
 
 void UICollectionView::setAllowsSelection(bool allows) {
   allowsSelection_ = allows;
-  if (!allows) {
-    for (Position each : std::set<Position>(selected_)) markSelected(each, false);
-  }
+  if (!allows) selection_.deselectAll();
 }
 
 void UICollectionView::registerClass_forCellWithReuseIdentifier(Class cls, std::string identifier) {
@@ -202,8 +200,7 @@ void UICollectionView::performBatchUpdates_completion(const std::function<void()
   if (updates) updates();
   if (--updateDepth_ == 0) {
     UIIndexPathUpdate update = std::exchange(pending_, {});
-    std::set<Position> reloaded = std::exchange(pendingReloads_, {});
-    applyUpdate(update, reloaded);
+    applyUpdate(update);
   }
   if (!completion) return;
   dispatch_async(dispatch_get_main_queue(),
@@ -222,60 +219,58 @@ void UICollectionView::deleteItemsAtIndexPaths(Ref<NSArray> paths) {
 
 void UICollectionView::reloadItemsAtIndexPaths(Ref<NSArray> paths) {
   performBatchUpdates_completion(
-      [&] {
-        for (Position each : UIIndexPathUpdate::positionsOf(paths)) pendingReloads_.insert(each);
-      },
-      nullptr);
+      [&] { pending_.reloadRows(UIIndexPathUpdate::positionsOf(paths)); }, nullptr);
 }
 
 void UICollectionView::selectItemAtIndexPath_animated_scrollPosition(
     Ref<NSIndexPath> path, bool, UICollectionViewScrollPosition position) {
   loadIfNeeded();
   if (path == nullptr) {
-    for (Position each : std::set<Position>(selected_)) markSelected(each, false);
+    selection_.deselectAll();
     return;
   }
-  const Position target = path->position();
-  if (!contains(target)) return;
-  if (!allowsMultipleSelection_) {
-    for (Position each : std::set<Position>(selected_)) {
-      if (each != target) markSelected(each, false);
-    }
-  }
-  markSelected(target, true);
+  if (!contains(path->position())) return;
+  selection_.select(path->position(), allowsMultipleSelection_);
   if (position != UICollectionViewScrollPositionNone) {
     scrollToItemAtIndexPath_atScrollPosition_animated(path, position, false);
   }
 }
 
 void UICollectionView::deselectItemAtIndexPath_animated(Ref<NSIndexPath> path, bool) {
-  if (path != nullptr) markSelected(path->position(), false);
+  if (path != nullptr) selection_.mark(path->position(), false);
 }
 
 Ref<NSArray> UICollectionView::indexPathsForSelectedItems() {
-  std::vector<Ref<NSObject>> paths;
-  for (Position each : selected_) paths.push_back(NSIndexPath::withPosition(each));
-  return NSArray::arrayWithObjects(paths);
+  return selection_.indexPaths(false);
 }
 
 bool UICollectionView::tapItemAtIndexPath(Ref<NSIndexPath> path) {
   loadIfNeeded();
   if (path == nullptr || !allowsSelection_ || !contains(path->position())) return false;
-  const Position tapped = path->position();
-  if (allowsMultipleSelection_ && selected_.contains(tapped)) {
-    userDeselect(tapped);
-    return true;
-  }
-  if (!asks("collectionView:shouldSelectItemAtIndexPath:", tapped)) return true;
-  if (!allowsMultipleSelection_) {
-    for (Position each : std::set<Position>(selected_)) {
-      if (each != tapped) userDeselect(each);
-    }
-  }
-  markSelected(tapped, true);
-  UIDelegateTell(delegate(), "collectionView:didSelectItemAtIndexPath:", me(),
-                 NSIndexPath::withPosition(tapped));
+  selection_.tap(path->position(), allowsMultipleSelection_, selectionHooks());
   return true;
+}
+
+// Should-select and should-deselect questions: yes when the delegate does not ask them.
+UIItemSelection::Hooks UICollectionView::selectionHooks() {
+  const auto ask = [this](const char* selector) {
+    return [this, selector](Position position) -> std::optional<Position> {
+      if (!UIDelegateAsk<bool>(delegate(), selector, me(), NSIndexPath::withPosition(position))
+               .value_or(true)) {
+        return std::nullopt;
+      }
+      return position;
+    };
+  };
+  const auto tell = [this](const char* selector) {
+    return [this, selector](Position position) {
+      UIDelegateTell(delegate(), selector, me(), NSIndexPath::withPosition(position));
+    };
+  };
+  return {ask("collectionView:shouldSelectItemAtIndexPath:"),
+          ask("collectionView:shouldDeselectItemAtIndexPath:"),
+          tell("collectionView:didSelectItemAtIndexPath:"),
+          tell("collectionView:didDeselectItemAtIndexPath:")};
 }
 
 void UICollectionView::installTapRecognizer() {
@@ -295,7 +290,7 @@ void UICollectionView::loadIfNeeded() {
   if (!loaded_) {
     loaded_ = true;
     recycleAll();
-    selected_.clear();
+    selection_.forget();
     count();
     layout_->invalidateLayout();
   }
@@ -375,7 +370,7 @@ Ref<UICollectionViewCell> UICollectionView::cellFromDataSource(Position position
                  position.row, position.section);
     cell = objc_new<UICollectionViewCell>();
   }
-  cell->setSelected(selected_.contains(position));
+  cell->setSelected(selection_.contains(position));
   addSubview(cell);
   visible_[position] = cell;
   UIDelegateTell(delegate(), "collectionView:willDisplayCell:forItemAtIndexPath:", me(), cell,
@@ -388,8 +383,7 @@ bool UICollectionView::contains(Position position) const {
          position.row >= 0 && position.row < counts_[static_cast<std::size_t>(position.section)];
 }
 
-void UICollectionView::applyUpdate(const UIIndexPathUpdate& update,
-                                   const std::set<Position>& reloaded) {
+void UICollectionView::applyUpdate(const UIIndexPathUpdate& update) {
   if (!loaded_) {
     layoutItems();
     return;
@@ -397,71 +391,20 @@ void UICollectionView::applyUpdate(const UIIndexPathUpdate& update,
   const std::vector<long> before = counts_;
   count();
   layout_->invalidateLayout();
-  if (!updateFits(update, before)) {
+  if (!update.fits(before, counts_)) {
     std::fprintf(stderr, "UICollectionView: item counts do not match the update; reloading\n");
     reloadData();
     return;
   }
-  for (Position each : reloaded) {
-    auto found = visible_.find(each);
-    if (found == visible_.end()) continue;
-    Ref<UICollectionViewCell> cell = found->second;
-    visible_.erase(found);
-    recycle(each, cell);
-  }
-  std::map<Position, Ref<UICollectionViewCell>> moved;
-  for (auto& [position, cell] : std::exchange(visible_, {})) {
-    if (std::optional<Position> now = update.map(position)) {
-      moved[*now] = cell;
-    } else {
-      recycle(position, cell);
-    }
-  }
-  visible_ = std::move(moved);
-  std::set<Position> selected;
-  for (Position each : selected_) {
-    if (std::optional<Position> now = update.map(each)) selected.insert(*now);
-  }
-  selected_ = std::move(selected);
+  update.remapCells<UICollectionViewCell>(
+      visible_, [this](Position position, const Ref<UICollectionViewCell>& cell) {
+        recycle(position, cell);
+      });
+  selection_.remap(update);
   layoutItems();
 }
 
-bool UICollectionView::updateFits(const UIIndexPathUpdate& update,
-                                  const std::vector<long>& before) const {
-  if (before.size() != counts_.size()) return false;
-  for (std::size_t section = 0; section < before.size(); ++section) {
-    const long s = static_cast<long>(section);
-    if (counts_[section] != before[section] - update.deletedIn(s) + update.insertedIn(s)) {
-      return false;
-    }
-  }
-  const bool deletionsExisted = std::ranges::all_of(update.deleted(), [&before](Position p) {
-    return p.section >= 0 && p.section < static_cast<long>(before.size()) && p.row >= 0 &&
-           p.row < before[static_cast<std::size_t>(p.section)];
-  });
-  return deletionsExisted &&
-         std::ranges::all_of(update.inserted(), [this](Position p) { return contains(p); });
-}
-
-void UICollectionView::markSelected(Position position, bool selected) {
-  if (selected) {
-    selected_.insert(position);
-  } else {
-    selected_.erase(position);
-  }
+void UICollectionView::showSelected(Position position, bool selected) {
   auto found = visible_.find(position);
   if (found != visible_.end()) found->second->setSelected(selected);
-}
-
-// A should-select or should-deselect question: yes when the delegate does not ask it.
-bool UICollectionView::asks(const char* selector, Position position) {
-  return UIDelegateAsk<bool>(delegate(), selector, me(), NSIndexPath::withPosition(position))
-      .value_or(true);
-}
-
-void UICollectionView::userDeselect(Position position) {
-  if (!asks("collectionView:shouldDeselectItemAtIndexPath:", position)) return;
-  markSelected(position, false);
-  UIDelegateTell(delegate(), "collectionView:didDeselectItemAtIndexPath:", me(),
-                 NSIndexPath::withPosition(position));
 }

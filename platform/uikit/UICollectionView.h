@@ -11,6 +11,7 @@
 #include "platform/uikit/UICollectionViewCell.h"
 #include "platform/uikit/UICollectionViewLayout.h"
 #include "platform/uikit/UIIndexPathUpdate.h"
+#include "platform/uikit/UIItemSelection.h"
 #include "platform/uikit/UIScrollView.h"
 
 using UICollectionViewScrollPosition = unsigned long;
@@ -99,11 +100,9 @@ class UICollectionView : public UIScrollView {
   void recycleAll();
   Ref<UICollectionViewCell> cellFromDataSource(Position position);
   bool contains(Position position) const;
-  void applyUpdate(const UIIndexPathUpdate& update, const std::set<Position>& reloaded);
-  bool updateFits(const UIIndexPathUpdate& update, const std::vector<long>& before) const;
-  void markSelected(Position position, bool selected);
-  bool asks(const char* selector, Position position);
-  void userDeselect(Position position);
+  void applyUpdate(const UIIndexPathUpdate& update);
+  UIItemSelection::Hooks selectionHooks();
+  void showSelected(Position position, bool selected);
 
   Ref<UICollectionViewLayout> layout_;
   WeakRef<NSObject> dataSource_;
@@ -115,9 +114,8 @@ class UICollectionView : public UIScrollView {
   CGSize laidOutSize_{};
   std::vector<long> counts_;
   std::map<Position, Ref<UICollectionViewCell>> visible_;
-  std::set<Position> selected_;
+  UIItemSelection selection_{[this](Position p, bool selected) { showSelected(p, selected); }};
   int updateDepth_ = 0;
   UIIndexPathUpdate pending_;
-  std::set<Position> pendingReloads_;
   Ref<UIGestureRecognizer> tap_;
 };

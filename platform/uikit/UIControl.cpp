@@ -6,15 +6,15 @@
 #include "platform/uikit/UIEvent.h"
 
 OBJC_IMPLEMENT(UIControl) {
-  builder.method<&UIControl::isEnabled>("isEnabled")
-      .method<&UIControl::setEnabled>("setEnabled:")
-      .method<&UIControl::isSelected>("isSelected")
-      .method<&UIControl::setSelected>("setSelected:")
-      .method<&UIControl::isHighlighted>("isHighlighted")
-      .method<&UIControl::setHighlighted>("setHighlighted:")
-      .method<&UIControl::state>("state")
-      .method<&UIControl::isTracking>("isTracking")
-      .method<&UIControl::isTouchInside>("isTouchInside")
+  builder.scriptMethod<&UIControl::isEnabled>("isEnabled")
+      .scriptMethod<&UIControl::setEnabled>("setEnabled:")
+      .scriptMethod<&UIControl::isSelected>("isSelected")
+      .scriptMethod<&UIControl::setSelected>("setSelected:")
+      .scriptMethod<&UIControl::isHighlighted>("isHighlighted")
+      .scriptMethod<&UIControl::setHighlighted>("setHighlighted:")
+      .scriptMethod<&UIControl::state>("state")
+      .scriptMethod<&UIControl::isTracking>("isTracking")
+      .scriptMethod<&UIControl::isTouchInside>("isTouchInside")
       .method<&UIControl::addTarget_action_forControlEvents>("addTarget:action:forControlEvents:")
       .method<&UIControl::removeTarget_action_forControlEvents>(
           "removeTarget:action:forControlEvents:")

@@ -1,13 +1,14 @@
 #include "platform/uikit/UIImageView.h"
 
 OBJC_IMPLEMENT(UIImageView) {
-  builder.method<&UIImageView::initWithImage>("initWithImage:")
-      .method<&UIImageView::image>("image")
-      .method<&UIImageView::setImage>("setImage:")
-      .method<&UIImageView::highlightedImage>("highlightedImage")
-      .method<&UIImageView::setHighlightedImage>("setHighlightedImage:")
-      .method<&UIImageView::isHighlighted>("isHighlighted")
-      .method<&UIImageView::setHighlighted>("setHighlighted:");
+  builder.scriptVisible()
+      .scriptMethod<&UIImageView::initWithImage>("initWithImage:")
+      .scriptMethod<&UIImageView::image>("image")
+      .scriptMethod<&UIImageView::setImage>("setImage:")
+      .scriptMethod<&UIImageView::highlightedImage>("highlightedImage")
+      .scriptMethod<&UIImageView::setHighlightedImage>("setHighlightedImage:")
+      .scriptMethod<&UIImageView::isHighlighted>("isHighlighted")
+      .scriptMethod<&UIImageView::setHighlighted>("setHighlighted:");
 }
 
 Ref<UIView> UIImageView::initWithFrame(CGRect frame) {

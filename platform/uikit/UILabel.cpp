@@ -1,18 +1,21 @@
 #include "platform/uikit/UILabel.h"
 
 OBJC_IMPLEMENT(UILabel) {
-  builder.method<&UILabel::text>("text")
-      .method<&UILabel::setText>("setText:")
-      .method<&UILabel::textColor>("textColor")
-      .method<&UILabel::setTextColor>("setTextColor:")
-      .method<&UILabel::textAlignment>("textAlignment")
-      .method<&UILabel::setTextAlignment>("setTextAlignment:")
-      .method<&UILabel::numberOfLines>("numberOfLines")
-      .method<&UILabel::setNumberOfLines>("setNumberOfLines:")
-      .method<&UILabel::lineBreakMode>("lineBreakMode")
-      .method<&UILabel::setLineBreakMode>("setLineBreakMode:")
-      .method<&UILabel::isEnabled>("isEnabled")
-      .method<&UILabel::setEnabled>("setEnabled:");
+  builder.scriptVisible()
+      .scriptMethod<&UILabel::text>("text")
+      .scriptMethod<&UILabel::setText>("setText:")
+      .scriptMethod<&UILabel::font>("font")
+      .scriptMethod<&UILabel::setFont>("setFont:")
+      .scriptMethod<&UILabel::textColor>("textColor")
+      .scriptMethod<&UILabel::setTextColor>("setTextColor:")
+      .scriptMethod<&UILabel::textAlignment>("textAlignment")
+      .scriptMethod<&UILabel::setTextAlignment>("setTextAlignment:")
+      .scriptMethod<&UILabel::numberOfLines>("numberOfLines")
+      .scriptMethod<&UILabel::setNumberOfLines>("setNumberOfLines:")
+      .scriptMethod<&UILabel::lineBreakMode>("lineBreakMode")
+      .scriptMethod<&UILabel::setLineBreakMode>("setLineBreakMode:")
+      .scriptMethod<&UILabel::isEnabled>("isEnabled")
+      .scriptMethod<&UILabel::setEnabled>("setEnabled:");
 }
 
 Ref<UIView> UILabel::initWithFrame(CGRect frame) {
@@ -23,6 +26,15 @@ Ref<UIView> UILabel::initWithFrame(CGRect frame) {
 
 void UILabel::setText(const std::string& text) {
   text_ = text;
+  setNeedsDisplay();
+}
+
+Ref<UIFont> UILabel::font() const {
+  return font_ ? font_ : UIFont::systemFontOfSize(UIFont::labelFontSize());
+}
+
+void UILabel::setFont(Ref<UIFont> font) {
+  font_ = std::move(font);
   setNeedsDisplay();
 }
 
@@ -51,4 +63,19 @@ void UILabel::setLineBreakMode(NSLineBreakMode mode) {
 void UILabel::setEnabled(bool enabled) {
   enabled_ = enabled;
   setNeedsDisplay();
+}
+
+TextStyle UILabel::textStyle() const {
+  TextStyle style;
+  style.font = font_;
+  style.color = enabled_ ? textColor_ : UIColor::systemGrayColor();
+  style.alignment = textAlignment_;
+  style.lineBreakMode = lineBreakMode_;
+  style.numberOfLines = numberOfLines_;
+  style.centeredVertically = true;
+  return style;
+}
+
+CGSize UILabel::sizeThatFits(CGSize size) const {
+  return TextLayout::sizeThatFits(text_, textStyle(), size);
 }

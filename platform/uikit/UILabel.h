@@ -14,6 +14,9 @@ class UILabel : public UIView {
 
   const std::string& text() const { return text_; }
   void setText(const std::string& text);
+  // The system font at 17 points by default; null puts it back.
+  Ref<UIFont> font() const;
+  void setFont(Ref<UIFont> font);
   // Black by default.
   Ref<UIColor> textColor() const { return textColor_; }
   void setTextColor(Ref<UIColor> color);
@@ -27,8 +30,14 @@ class UILabel : public UIView {
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled);
 
+  // How the text is laid out and drawn: font, colour (grey while disabled), alignment, lines.
+  TextStyle textStyle() const;
+  // The text's size in at most `size` (a side that is not positive is unbounded).
+  CGSize sizeThatFits(CGSize size) const override;
+
  private:
   std::string text_;
+  Ref<UIFont> font_;  // null: the default, made only when asked for (tables make many labels)
   Ref<UIColor> textColor_ = UIColor::blackColor();
   NSTextAlignment textAlignment_ = NSTextAlignmentNatural;
   long numberOfLines_ = 1;

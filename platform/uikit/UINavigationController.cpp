@@ -14,6 +14,10 @@ OBJC_IMPLEMENT(UINavigationController) {
       .method<&UINavigationController::setNavigationBarHidden_animated>(
           "setNavigationBarHidden:animated:")
       .method<&UINavigationController::navigationBar>("navigationBar")
+      .method<&UINavigationController::isToolbarHidden>("isToolbarHidden")
+      .method<&UINavigationController::setToolbarHidden>("setToolbarHidden:")
+      .method<&UINavigationController::setToolbarHidden_animated>("setToolbarHidden:animated:")
+      .method<&UINavigationController::toolbar>("toolbar")
       .method<&UINavigationController::navigationBar_shouldPopItem>("navigationBar:shouldPopItem:");
 }
 
@@ -82,6 +86,20 @@ Ref<UINavigationBar> UINavigationController::navigationBar() {
   return navigationBar_;
 }
 
+void UINavigationController::setToolbarHidden(bool hidden) {
+  toolbarHidden_ = hidden;
+  refreshBar();
+}
+
+void UINavigationController::setToolbarHidden_animated(bool hidden, bool) {
+  setToolbarHidden(hidden);
+}
+
+Ref<UIToolbar> UINavigationController::toolbar() {
+  if (toolbar_ == nullptr) toolbar_ = objc_new<UIToolbar>();
+  return toolbar_;
+}
+
 bool UINavigationController::navigationBar_shouldPopItem(Ref<UINavigationBar>,
                                                          Ref<UINavigationItem>) {
   popViewControllerAnimated(true);
@@ -101,6 +119,25 @@ void UINavigationController::refreshBar() {
   const CGRect b = container->bounds();
   bar->setFrame(CGRectMake(b.origin.x, b.origin.y + container->safeAreaInsets().top, b.size.width,
                            UINavigationBar::kHeight));
+  container->bringSubviewToFront(bar);
+  refreshToolbar();
+}
+
+void UINavigationController::refreshToolbar() {
+  Ref<UIToolbar> bar = toolbar();
+  Ref<UIViewController> top = topViewController();
+  bar->setItems(top != nullptr ? top->toolbarItems() : nullptr);
+  // Only a shown toolbar is in the view.
+  if (toolbarHidden_ || !isViewLoaded()) {
+    bar->removeFromSuperview();
+    return;
+  }
+  Ref<UIView> container = view();
+  const CGRect b = container->bounds();
+  bar->setFrame(CGRectMake(
+      b.origin.x, CGRectGetMaxY(b) - container->safeAreaInsets().bottom - UIToolbar::kHeight,
+      b.size.width, UIToolbar::kHeight));
+  if (bar->superview() != container) container->addSubview(bar);
   container->bringSubviewToFront(bar);
 }
 

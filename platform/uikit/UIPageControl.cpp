@@ -6,17 +6,18 @@
 
 OBJC_IMPLEMENT(UIPageControl) {
   using P = UIPageControl;
-  builder.method<&P::numberOfPages>("numberOfPages")
-      .method<&P::setNumberOfPages>("setNumberOfPages:")
-      .method<&P::currentPage>("currentPage")
-      .method<&P::setCurrentPage>("setCurrentPage:")
-      .method<&P::hidesForSinglePage>("hidesForSinglePage")
-      .method<&P::setHidesForSinglePage>("setHidesForSinglePage:")
-      .method<&P::pageIndicatorTintColor>("pageIndicatorTintColor")
-      .method<&P::setPageIndicatorTintColor>("setPageIndicatorTintColor:")
-      .method<&P::currentPageIndicatorTintColor>("currentPageIndicatorTintColor")
-      .method<&P::setCurrentPageIndicatorTintColor>("setCurrentPageIndicatorTintColor:")
-      .method<&P::sizeForNumberOfPages>("sizeForNumberOfPages:");
+  builder.scriptVisible()
+      .scriptMethod<&P::numberOfPages>("numberOfPages")
+      .scriptMethod<&P::setNumberOfPages>("setNumberOfPages:")
+      .scriptMethod<&P::currentPage>("currentPage")
+      .scriptMethod<&P::setCurrentPage>("setCurrentPage:")
+      .scriptMethod<&P::hidesForSinglePage>("hidesForSinglePage")
+      .scriptMethod<&P::setHidesForSinglePage>("setHidesForSinglePage:")
+      .scriptMethod<&P::pageIndicatorTintColor>("pageIndicatorTintColor")
+      .scriptMethod<&P::setPageIndicatorTintColor>("setPageIndicatorTintColor:")
+      .scriptMethod<&P::currentPageIndicatorTintColor>("currentPageIndicatorTintColor")
+      .scriptMethod<&P::setCurrentPageIndicatorTintColor>("setCurrentPageIndicatorTintColor:")
+      .scriptMethod<&P::sizeForNumberOfPages>("sizeForNumberOfPages:");
 }
 
 namespace {

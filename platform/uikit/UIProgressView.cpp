@@ -5,16 +5,17 @@
 
 OBJC_IMPLEMENT(UIProgressView) {
   using P = UIProgressView;
-  builder.method<&P::initWithProgressViewStyle>("initWithProgressViewStyle:")
-      .method<&P::progressViewStyle>("progressViewStyle")
-      .method<&P::setProgressViewStyle>("setProgressViewStyle:")
-      .method<&P::progress>("progress")
-      .method<&P::setProgress>("setProgress:")
-      .method<&P::setProgress_animated>("setProgress:animated:")
-      .method<&P::progressTintColor>("progressTintColor")
-      .method<&P::setProgressTintColor>("setProgressTintColor:")
-      .method<&P::trackTintColor>("trackTintColor")
-      .method<&P::setTrackTintColor>("setTrackTintColor:");
+  builder.scriptVisible()
+      .scriptMethod<&P::initWithProgressViewStyle>("initWithProgressViewStyle:")
+      .scriptMethod<&P::progressViewStyle>("progressViewStyle")
+      .scriptMethod<&P::setProgressViewStyle>("setProgressViewStyle:")
+      .scriptMethod<&P::progress>("progress")
+      .scriptMethod<&P::setProgress>("setProgress:")
+      .scriptMethod<&P::setProgress_animated>("setProgress:animated:")
+      .scriptMethod<&P::progressTintColor>("progressTintColor")
+      .scriptMethod<&P::setProgressTintColor>("setProgressTintColor:")
+      .scriptMethod<&P::trackTintColor>("trackTintColor")
+      .scriptMethod<&P::setTrackTintColor>("setTrackTintColor:");
 }
 
 namespace {

@@ -8,45 +8,46 @@
 
 OBJC_IMPLEMENT(UIScrollView) {
   using S = UIScrollView;
-  builder.method<&S::contentSize>("contentSize")
-      .method<&S::setContentSize>("setContentSize:")
-      .method<&S::contentOffset>("contentOffset")
-      .method<&S::setContentOffset>("setContentOffset:")
-      .method<&S::setContentOffset_animated>("setContentOffset:animated:")
-      .method<&S::contentInset>("contentInset")
-      .method<&S::setContentInset>("setContentInset:")
-      .method<&S::adjustedContentInset>("adjustedContentInset")
-      .method<&S::contentInsetAdjustmentBehavior>("contentInsetAdjustmentBehavior")
-      .method<&S::setContentInsetAdjustmentBehavior>("setContentInsetAdjustmentBehavior:")
-      .method<&S::isScrollEnabled>("isScrollEnabled")
-      .method<&S::setScrollEnabled>("setScrollEnabled:")
-      .method<&S::isPagingEnabled>("isPagingEnabled")
-      .method<&S::setPagingEnabled>("setPagingEnabled:")
-      .method<&S::bounces>("bounces")
-      .method<&S::setBounces>("setBounces:")
-      .method<&S::alwaysBounceVertical>("alwaysBounceVertical")
-      .method<&S::setAlwaysBounceVertical>("setAlwaysBounceVertical:")
-      .method<&S::alwaysBounceHorizontal>("alwaysBounceHorizontal")
-      .method<&S::setAlwaysBounceHorizontal>("setAlwaysBounceHorizontal:")
-      .method<&S::showsVerticalScrollIndicator>("showsVerticalScrollIndicator")
-      .method<&S::setShowsVerticalScrollIndicator>("setShowsVerticalScrollIndicator:")
-      .method<&S::showsHorizontalScrollIndicator>("showsHorizontalScrollIndicator")
-      .method<&S::setShowsHorizontalScrollIndicator>("setShowsHorizontalScrollIndicator:")
-      .method<&S::scrollsToTop>("scrollsToTop")
-      .method<&S::setScrollsToTop>("setScrollsToTop:")
-      .method<&S::decelerationRate>("decelerationRate")
-      .method<&S::setDecelerationRate>("setDecelerationRate:")
-      .method<&S::isTracking>("isTracking")
-      .method<&S::isDragging>("isDragging")
-      .method<&S::isDecelerating>("isDecelerating")
-      .method<&S::isZooming>("isZooming")
-      .method<&S::zoomScale>("zoomScale")
-      .method<&S::setZoomScale>("setZoomScale:")
-      .method<&S::setZoomScale_animated>("setZoomScale:animated:")
-      .method<&S::minimumZoomScale>("minimumZoomScale")
-      .method<&S::setMinimumZoomScale>("setMinimumZoomScale:")
-      .method<&S::maximumZoomScale>("maximumZoomScale")
-      .method<&S::setMaximumZoomScale>("setMaximumZoomScale:")
+  builder.scriptVisible()
+      .scriptMethod<&S::contentSize>("contentSize")
+      .scriptMethod<&S::setContentSize>("setContentSize:")
+      .scriptMethod<&S::contentOffset>("contentOffset")
+      .scriptMethod<&S::setContentOffset>("setContentOffset:")
+      .scriptMethod<&S::setContentOffset_animated>("setContentOffset:animated:")
+      .scriptMethod<&S::contentInset>("contentInset")
+      .scriptMethod<&S::setContentInset>("setContentInset:")
+      .scriptMethod<&S::adjustedContentInset>("adjustedContentInset")
+      .scriptMethod<&S::contentInsetAdjustmentBehavior>("contentInsetAdjustmentBehavior")
+      .scriptMethod<&S::setContentInsetAdjustmentBehavior>("setContentInsetAdjustmentBehavior:")
+      .scriptMethod<&S::isScrollEnabled>("isScrollEnabled")
+      .scriptMethod<&S::setScrollEnabled>("setScrollEnabled:")
+      .scriptMethod<&S::isPagingEnabled>("isPagingEnabled")
+      .scriptMethod<&S::setPagingEnabled>("setPagingEnabled:")
+      .scriptMethod<&S::bounces>("bounces")
+      .scriptMethod<&S::setBounces>("setBounces:")
+      .scriptMethod<&S::alwaysBounceVertical>("alwaysBounceVertical")
+      .scriptMethod<&S::setAlwaysBounceVertical>("setAlwaysBounceVertical:")
+      .scriptMethod<&S::alwaysBounceHorizontal>("alwaysBounceHorizontal")
+      .scriptMethod<&S::setAlwaysBounceHorizontal>("setAlwaysBounceHorizontal:")
+      .scriptMethod<&S::showsVerticalScrollIndicator>("showsVerticalScrollIndicator")
+      .scriptMethod<&S::setShowsVerticalScrollIndicator>("setShowsVerticalScrollIndicator:")
+      .scriptMethod<&S::showsHorizontalScrollIndicator>("showsHorizontalScrollIndicator")
+      .scriptMethod<&S::setShowsHorizontalScrollIndicator>("setShowsHorizontalScrollIndicator:")
+      .scriptMethod<&S::scrollsToTop>("scrollsToTop")
+      .scriptMethod<&S::setScrollsToTop>("setScrollsToTop:")
+      .scriptMethod<&S::decelerationRate>("decelerationRate")
+      .scriptMethod<&S::setDecelerationRate>("setDecelerationRate:")
+      .scriptMethod<&S::isTracking>("isTracking")
+      .scriptMethod<&S::isDragging>("isDragging")
+      .scriptMethod<&S::isDecelerating>("isDecelerating")
+      .scriptMethod<&S::isZooming>("isZooming")
+      .scriptMethod<&S::zoomScale>("zoomScale")
+      .scriptMethod<&S::setZoomScale>("setZoomScale:")
+      .scriptMethod<&S::setZoomScale_animated>("setZoomScale:animated:")
+      .scriptMethod<&S::minimumZoomScale>("minimumZoomScale")
+      .scriptMethod<&S::setMinimumZoomScale>("setMinimumZoomScale:")
+      .scriptMethod<&S::maximumZoomScale>("maximumZoomScale")
+      .scriptMethod<&S::setMaximumZoomScale>("setMaximumZoomScale:")
       .method<&S::delegate>("delegate")
       .method<&S::setDelegate>("setDelegate:")
       .method<&S::panGestureRecognizer>("panGestureRecognizer")
@@ -73,6 +74,8 @@ UIScrollView::~UIScrollView() {
 Ref<UIView> UIScrollView::initWithFrame(CGRect frame) {
   UIView::initWithFrame(frame);
   if (pan_ != nullptr) return std::static_pointer_cast<UIView>(self());
+  // As on the device: content scrolled out of the bounds is not seen.
+  setClipsToBounds(true);
   WeakRef<UIScrollView> weak = std::static_pointer_cast<UIScrollView>(self());
   pan_ = objc_new<UIPanGestureRecognizer>();
   pan_->addHandler([weak](const Ref<UIGestureRecognizer>&) {
@@ -303,23 +306,23 @@ Ref<UIView> UIScrollView::zoomingView() const {
       .value_or(nullptr);
 }
 
-// Scales the zooming view about `anchor` (a point of the content): the content point under
-// it stays put on screen. The offset is then kept inside the new content.
+// Scales the zooming view about `anchor` (a point of the content) through its transform, as
+// the device does: its bounds keep their size, its frame (and so the content size) follows
+// the scale, and the content point under the anchor stays put on screen. The offset is then
+// kept inside the new content.
 void UIScrollView::applyZoom(double scale, CGPoint anchor) {
   Ref<UIView> view = zoomingView();
   if (view == nullptr) return;
   scale = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
   if (scale == zoomScale_) return;
-  if (zoomBaseSize_ == CGSizeZero) {
-    const CGSize now = view->frame().size;
-    zoomBaseSize_ = {now.width / zoomScale_, now.height / zoomScale_};
-  }
   const double ratio = scale / zoomScale_;
   const CGPoint offset = contentOffset();
   zoomScale_ = scale;
-  const CGSize scaled{zoomBaseSize_.width * scale, zoomBaseSize_.height * scale};
-  view->setFrame({CGPointZero, scaled});
-  setContentSize(scaled);
+  view->setTransform(CGAffineTransformMakeScale(scale, scale));
+  CGRect frame = view->frame();
+  frame.origin = CGPointZero;
+  view->setFrame(frame);
+  setContentSize(frame.size);
   const CGPoint low = minimumContentOffset();
   const CGPoint high = maximumContentOffset();
   moveTo({std::clamp(anchor.x * ratio - (anchor.x - offset.x), low.x, high.x),

@@ -79,7 +79,8 @@ class UIScrollView : public UIView {
   bool isDecelerating() const { return decelerating_; }
   bool isZooming() const { return zooming_; }
 
-  // Zooming scales the delegate's viewForZoomingInScrollView: view; the content size follows.
+  // Zooming scales the delegate's viewForZoomingInScrollView: view through its transform; its
+  // frame, at the content's origin, becomes the content size.
   double zoomScale() const { return zoomScale_; }
   // Clamped to the minimum and maximum; the delegate hears scrollViewDidZoom:.
   void setZoomScale(double scale);
@@ -148,7 +149,6 @@ class UIScrollView : public UIView {
   double minimumZoomScale_ = 1;
   double maximumZoomScale_ = 1;
   double pinchStartScale_ = 1;
-  CGSize zoomBaseSize_{};
   WeakRef<NSObject> delegate_;
   Motion motion_ = Motion::none;
   UIScrollAxisMotion motionX_;

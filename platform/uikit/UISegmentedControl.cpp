@@ -7,22 +7,23 @@
 
 OBJC_IMPLEMENT(UISegmentedControl) {
   using S = UISegmentedControl;
-  builder.method<&S::initWithItems>("initWithItems:")
-      .method<&S::numberOfSegments>("numberOfSegments")
-      .method<&S::insertSegmentWithTitle_atIndex_animated>(
+  builder.scriptVisible()
+      .scriptMethod<&S::initWithItems>("initWithItems:")
+      .scriptMethod<&S::numberOfSegments>("numberOfSegments")
+      .scriptMethod<&S::insertSegmentWithTitle_atIndex_animated>(
           "insertSegmentWithTitle:atIndex:animated:")
-      .method<&S::removeSegmentAtIndex_animated>("removeSegmentAtIndex:animated:")
-      .method<&S::removeAllSegments>("removeAllSegments")
-      .method<&S::titleForSegmentAtIndex>("titleForSegmentAtIndex:")
-      .method<&S::setTitle_forSegmentAtIndex>("setTitle:forSegmentAtIndex:")
-      .method<&S::isEnabledForSegmentAtIndex>("isEnabledForSegmentAtIndex:")
-      .method<&S::setEnabled_forSegmentAtIndex>("setEnabled:forSegmentAtIndex:")
-      .method<&S::widthForSegmentAtIndex>("widthForSegmentAtIndex:")
-      .method<&S::setWidth_forSegmentAtIndex>("setWidth:forSegmentAtIndex:")
-      .method<&S::selectedSegmentIndex>("selectedSegmentIndex")
-      .method<&S::setSelectedSegmentIndex>("setSelectedSegmentIndex:")
-      .method<&S::isMomentary>("isMomentary")
-      .method<&S::setMomentary>("setMomentary:");
+      .scriptMethod<&S::removeSegmentAtIndex_animated>("removeSegmentAtIndex:animated:")
+      .scriptMethod<&S::removeAllSegments>("removeAllSegments")
+      .scriptMethod<&S::titleForSegmentAtIndex>("titleForSegmentAtIndex:")
+      .scriptMethod<&S::setTitle_forSegmentAtIndex>("setTitle:forSegmentAtIndex:")
+      .scriptMethod<&S::isEnabledForSegmentAtIndex>("isEnabledForSegmentAtIndex:")
+      .scriptMethod<&S::setEnabled_forSegmentAtIndex>("setEnabled:forSegmentAtIndex:")
+      .scriptMethod<&S::widthForSegmentAtIndex>("widthForSegmentAtIndex:")
+      .scriptMethod<&S::setWidth_forSegmentAtIndex>("setWidth:forSegmentAtIndex:")
+      .scriptMethod<&S::selectedSegmentIndex>("selectedSegmentIndex")
+      .scriptMethod<&S::setSelectedSegmentIndex>("setSelectedSegmentIndex:")
+      .scriptMethod<&S::isMomentary>("isMomentary")
+      .scriptMethod<&S::setMomentary>("setMomentary:");
 }
 
 namespace {

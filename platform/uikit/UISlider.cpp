@@ -7,15 +7,16 @@
 
 OBJC_IMPLEMENT(UISlider) {
   using S = UISlider;
-  builder.method<&S::value>("value")
-      .method<&S::setValue>("setValue:")
-      .method<&S::setValue_animated>("setValue:animated:")
-      .method<&S::minimumValue>("minimumValue")
-      .method<&S::setMinimumValue>("setMinimumValue:")
-      .method<&S::maximumValue>("maximumValue")
-      .method<&S::setMaximumValue>("setMaximumValue:")
-      .method<&S::isContinuous>("isContinuous")
-      .method<&S::setContinuous>("setContinuous:");
+  builder.scriptVisible()
+      .scriptMethod<&S::value>("value")
+      .scriptMethod<&S::setValue>("setValue:")
+      .scriptMethod<&S::setValue_animated>("setValue:animated:")
+      .scriptMethod<&S::minimumValue>("minimumValue")
+      .scriptMethod<&S::setMinimumValue>("setMinimumValue:")
+      .scriptMethod<&S::maximumValue>("maximumValue")
+      .scriptMethod<&S::setMaximumValue>("setMaximumValue:")
+      .scriptMethod<&S::isContinuous>("isContinuous")
+      .scriptMethod<&S::setContinuous>("setContinuous:");
 }
 
 namespace {

@@ -2,13 +2,14 @@
 
 OBJC_IMPLEMENT(UISwitch) {
   using S = UISwitch;
-  builder.method<&S::isOn>("isOn")
-      .method<&S::setOn>("setOn:")
-      .method<&S::setOn_animated>("setOn:animated:")
-      .method<&S::onTintColor>("onTintColor")
-      .method<&S::setOnTintColor>("setOnTintColor:")
-      .method<&S::thumbTintColor>("thumbTintColor")
-      .method<&S::setThumbTintColor>("setThumbTintColor:");
+  builder.scriptVisible()
+      .scriptMethod<&S::isOn>("isOn")
+      .scriptMethod<&S::setOn>("setOn:")
+      .scriptMethod<&S::setOn_animated>("setOn:animated:")
+      .scriptMethod<&S::onTintColor>("onTintColor")
+      .scriptMethod<&S::setOnTintColor>("setOnTintColor:")
+      .scriptMethod<&S::thumbTintColor>("thumbTintColor")
+      .scriptMethod<&S::setThumbTintColor>("setThumbTintColor:");
 }
 
 namespace {

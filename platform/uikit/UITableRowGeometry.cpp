@@ -28,6 +28,43 @@ long UITableRowGeometry::numberOfRows(long section) const {
   return sections_[static_cast<std::size_t>(section)].section.rows;
 }
 
+std::vector<long> UITableRowGeometry::rowCounts() const {
+  std::vector<long> counts;
+  for (const Laid& laid : sections_) counts.push_back(laid.section.rows);
+  return counts;
+}
+
+std::pair<double, double> UITableRowGeometry::headerSpan(long section) const {
+  if (section < 0 || section >= numberOfSections()) return {0, 0};
+  const auto index = static_cast<std::size_t>(section);
+  return {sectionTops_[index], sections_[index].section.header};
+}
+
+std::pair<double, double> UITableRowGeometry::footerSpan(long section) const {
+  if (section < 0 || section >= numberOfSections()) return {0, 0};
+  const double footer = sections_[static_cast<std::size_t>(section)].section.footer;
+  const auto [top, height] = sectionSpan(section);
+  return {top + height - footer, footer};
+}
+
+std::pair<double, double> UITableRowGeometry::sectionSpan(long section) const {
+  if (section < 0 || section >= numberOfSections()) return {0, 0};
+  const auto index = static_cast<std::size_t>(section);
+  const double bottom = index + 1 < sectionTops_.size() ? sectionTops_[index + 1] : height_;
+  return {sectionTops_[index], bottom - sectionTops_[index]};
+}
+
+std::optional<std::pair<long, long>> UITableRowGeometry::sectionsBetween(double top,
+                                                                         double bottom) const {
+  if (sections_.empty() || !(bottom > top) || !(bottom > 0) || !(top < height_)) {
+    return std::nullopt;
+  }
+  // The last section starting before `bottom`, which is past the first one's top.
+  auto last = std::lower_bound(sectionTops_.begin(), sectionTops_.end(), bottom);
+  return std::pair{std::max(0L, sectionAt(top)),
+                   static_cast<long>(last - sectionTops_.begin()) - 1};
+}
+
 bool UITableRowGeometry::contains(Position position) const {
   return position.row >= 0 && position.row < numberOfRows(position.section);
 }

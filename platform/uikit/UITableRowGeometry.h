@@ -26,12 +26,20 @@ class UITableRowGeometry {
 
   long numberOfSections() const { return static_cast<long>(sections_.size()); }
   long numberOfRows(long section) const;
+  // Rows per section, in order.
+  std::vector<long> rowCounts() const;
   bool contains(Position position) const;
   double contentHeight() const { return height_; }
   // The top and height of a row; nothing for a row that does not exist.
   std::optional<std::pair<double, double>> rowSpan(Position position) const;
   // The row under a height, if any (headers and footers hold none).
   std::optional<Position> rowAt(double y) const;
+  // The top and height of a section's header, of its footer, and of the whole section.
+  std::pair<double, double> headerSpan(long section) const;
+  std::pair<double, double> footerSpan(long section) const;
+  std::pair<double, double> sectionSpan(long section) const;
+  // The first and last sections that overlap [top, bottom); nothing when none does.
+  std::optional<std::pair<long, long>> sectionsBetween(double top, double bottom) const;
   // The first and last rows that overlap [top, bottom), in order; nothing when none does.
   std::optional<std::pair<Position, Position>> rowsBetween(double top, double bottom) const;
 

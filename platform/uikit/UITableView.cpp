@@ -5,8 +5,10 @@
 #include <cstdio>
 
 #include "platform/objc/MessageSend.h"
+#include "platform/objc/NSString.h"
 #include "platform/uikit/UIDelegateSend.h"
 #include "platform/uikit/UIItemTap.h"
+#include "platform/uikit/UITableViewHeaderFooterView.h"
 
 OBJC_IMPLEMENT(UITableView) {
   using T = UITableView;
@@ -47,6 +49,14 @@ OBJC_IMPLEMENT(UITableView) {
           "deleteRowsAtIndexPaths:withRowAnimation:")
       .method<&T::reloadRowsAtIndexPaths_withRowAnimation>(
           "reloadRowsAtIndexPaths:withRowAnimation:")
+      .method<&T::insertSections_withRowAnimation>("insertSections:withRowAnimation:")
+      .method<&T::deleteSections_withRowAnimation>("deleteSections:withRowAnimation:")
+      .method<&T::reloadSections_withRowAnimation>("reloadSections:withRowAnimation:")
+      .method<&T::headerViewForSection>("headerViewForSection:")
+      .method<&T::footerViewForSection>("footerViewForSection:")
+      .method<&T::rectForHeaderInSection>("rectForHeaderInSection:")
+      .method<&T::rectForFooterInSection>("rectForFooterInSection:")
+      .method<&T::rectForSection>("rectForSection:")
       .method<&T::selectRowAtIndexPath_animated_scrollPosition>(
           "selectRowAtIndexPath:animated:scrollPosition:")
       .method<&T::deselectRowAtIndexPath_animated>("deselectRowAtIndexPath:animated:")
@@ -77,6 +87,22 @@ bool isCellClass(Class cls) {
 
 Ref<NSArray> arrayOf(const std::vector<Ref<NSObject>>& objects) {
   return NSArray::arrayWithObjects(objects);
+}
+
+// The sections a set names; indexes past what a section number can be are skipped.
+std::vector<long> sectionsOf(const Ref<NSIndexSet>& set) {
+  std::vector<long> sections;
+  if (set == nullptr) return sections;
+  for (unsigned long each : set->indexes()) {
+    if (each < NSIndexSet::kNotFound) sections.push_back(static_cast<long>(each));
+  }
+  return sections;
+}
+
+// The height of a titled header or footer where neither the delegate nor the table sets one.
+double titledHeight(UITableViewStyle style, bool header) {
+  if (style == UITableViewStyleGrouped) return header ? 38 : 28;
+  return 28;
 }
 }  // namespace
 
@@ -117,9 +143,7 @@ void UITableView::setSectionFooterHeight(double height) {
 
 void UITableView::setAllowsSelection(bool allows) {
   allowsSelection_ = allows;
-  if (!allows) {
-    for (Position each : std::set<Position>(selected_)) markSelected(each, false);
-  }
+  if (!allows) selection_.deselectAll();
 }
 
 void UITableView::setAllowsMultipleSelection(bool allows) {
@@ -243,8 +267,7 @@ void UITableView::beginUpdates() {
 void UITableView::endUpdates() {
   if (updateDepth_ == 0 || --updateDepth_ > 0) return;
   UIIndexPathUpdate update = std::exchange(pending_, {});
-  std::set<Position> reloaded = std::exchange(pendingReloads_, {});
-  applyUpdate(update, reloaded);
+  applyUpdate(update);
 }
 
 void UITableView::insertRowsAtIndexPaths_withRowAnimation(Ref<NSArray> paths,
@@ -264,61 +287,93 @@ void UITableView::deleteRowsAtIndexPaths_withRowAnimation(Ref<NSArray> paths,
 void UITableView::reloadRowsAtIndexPaths_withRowAnimation(Ref<NSArray> paths,
                                                           UITableViewRowAnimation) {
   beginUpdates();
-  for (Position each : UIIndexPathUpdate::positionsOf(paths)) pendingReloads_.insert(each);
+  pending_.reloadRows(UIIndexPathUpdate::positionsOf(paths));
   endUpdates();
+}
+
+void UITableView::insertSections_withRowAnimation(Ref<NSIndexSet> sections,
+                                                  UITableViewRowAnimation) {
+  beginUpdates();
+  pending_.insertSections(sectionsOf(sections));
+  endUpdates();
+}
+
+void UITableView::deleteSections_withRowAnimation(Ref<NSIndexSet> sections,
+                                                  UITableViewRowAnimation) {
+  beginUpdates();
+  pending_.deleteSections(sectionsOf(sections));
+  endUpdates();
+}
+
+void UITableView::reloadSections_withRowAnimation(Ref<NSIndexSet> sections,
+                                                  UITableViewRowAnimation) {
+  beginUpdates();
+  pending_.deleteSections(sectionsOf(sections));
+  pending_.insertSections(sectionsOf(sections));
+  endUpdates();
+}
+
+Ref<UIView> UITableView::headerViewForSection(long section) {
+  layoutRows();
+  auto found = headers_.find(section);
+  return found == headers_.end() ? nullptr : found->second;
+}
+
+Ref<UIView> UITableView::footerViewForSection(long section) {
+  layoutRows();
+  auto found = footers_.find(section);
+  return found == footers_.end() ? nullptr : found->second;
+}
+
+CGRect UITableView::rectForHeaderInSection(long section) {
+  loadIfNeeded();
+  const auto [top, height] = geometry_.headerSpan(section);
+  return {{0, top}, {bounds().size.width, height}};
+}
+
+CGRect UITableView::rectForFooterInSection(long section) {
+  loadIfNeeded();
+  const auto [top, height] = geometry_.footerSpan(section);
+  return {{0, top}, {bounds().size.width, height}};
+}
+
+CGRect UITableView::rectForSection(long section) {
+  loadIfNeeded();
+  const auto [top, height] = geometry_.sectionSpan(section);
+  return {{0, top}, {bounds().size.width, height}};
 }
 
 void UITableView::selectRowAtIndexPath_animated_scrollPosition(Ref<NSIndexPath> path, bool,
                                                                UITableViewScrollPosition position) {
   loadIfNeeded();
   if (path == nullptr) {
-    for (Position each : std::set<Position>(selected_)) markSelected(each, false);
+    selection_.deselectAll();
     return;
   }
-  const Position target = path->position();
-  if (!geometry_.contains(target)) return;
-  if (!allowsMultipleSelection_) {
-    for (Position each : std::set<Position>(selected_)) {
-      if (each != target) markSelected(each, false);
-    }
-  }
-  markSelected(target, true);
+  if (!geometry_.contains(path->position())) return;
+  selection_.select(path->position(), allowsMultipleSelection_);
   if (position != UITableViewScrollPositionNone) {
     scrollToRowAtIndexPath_atScrollPosition_animated(path, position, false);
   }
 }
 
 void UITableView::deselectRowAtIndexPath_animated(Ref<NSIndexPath> path, bool) {
-  if (path != nullptr) markSelected(path->position(), false);
+  if (path != nullptr) selection_.mark(path->position(), false);
 }
 
 Ref<NSIndexPath> UITableView::indexPathForSelectedRow() {
-  return selected_.empty() ? nullptr : NSIndexPath::withPosition(*selected_.begin());
+  if (selection_.empty()) return nullptr;
+  return NSIndexPath::withPosition(*selection_.positions().begin());
 }
 
 Ref<NSArray> UITableView::indexPathsForSelectedRows() {
-  if (selected_.empty()) return nullptr;
-  std::vector<Ref<NSObject>> paths;
-  for (Position each : selected_) paths.push_back(NSIndexPath::withPosition(each));
-  return arrayOf(paths);
+  return selection_.indexPaths(true);
 }
 
 bool UITableView::tapRowAtIndexPath(Ref<NSIndexPath> path) {
   loadIfNeeded();
   if (path == nullptr || !allowsSelection_ || !geometry_.contains(path->position())) return false;
-  const Position tapped = path->position();
-  if (allowsMultipleSelection_ && selected_.contains(tapped)) {
-    userDeselect(tapped);
-    return true;
-  }
-  std::optional<Position> target = willChange("tableView:willSelectRowAtIndexPath:", tapped);
-  if (!target) return true;
-  if (!allowsMultipleSelection_) {
-    for (Position each : std::set<Position>(selected_)) {
-      if (each != *target) userDeselect(each);
-    }
-  }
-  userSelect(*target);
+  selection_.tap(path->position(), allowsMultipleSelection_, selectionHooks());
   return true;
 }
 
@@ -339,7 +394,7 @@ void UITableView::loadIfNeeded() {
   if (loaded_) return;
   loaded_ = true;
   recycleAll();
-  selected_.clear();
+  selection_.forget();
   measure();
 }
 
@@ -350,6 +405,8 @@ void UITableView::measure() {
       std::clamp(UIDelegateAsk<long>(source, "numberOfSectionsInTableView:", me()).value_or(1), 0L,
                  kMaxSections);
   std::vector<UITableRowGeometry::Section> layout(static_cast<std::size_t>(sections));
+  headerTitles_.assign(static_cast<std::size_t>(sections), {});
+  footerTitles_.assign(static_cast<std::size_t>(sections), {});
   long total = 0;
   bool asksHeights = true;
   for (long section = 0; section < sections; ++section) {
@@ -358,12 +415,15 @@ void UITableView::measure() {
         UIDelegateAsk<long>(source, "tableView:numberOfRowsInSection:", me(), section).value_or(0),
         0L, kMaxRows - total);
     total += each.rows;
-    each.header = validHeight(
-        UIDelegateAsk<double>(watcher, "tableView:heightForHeaderInSection:", me(), section),
-        sectionHeaderHeight_);
-    each.footer = validHeight(
-        UIDelegateAsk<double>(watcher, "tableView:heightForFooterInSection:", me(), section),
-        sectionFooterHeight_);
+    const auto index = static_cast<std::size_t>(section);
+    headerTitles_[index] = titleOf(source, "tableView:titleForHeaderInSection:", section);
+    footerTitles_[index] = titleOf(source, "tableView:titleForFooterInSection:", section);
+    each.header = sectionEdgeHeight(
+        "tableView:heightForHeaderInSection:", "tableView:viewForHeaderInSection:", section,
+        headerTitles_[index], sectionHeaderHeight_, titledHeight(style_, true));
+    each.footer = sectionEdgeHeight(
+        "tableView:heightForFooterInSection:", "tableView:viewForFooterInSection:", section,
+        footerTitles_[index], sectionFooterHeight_, titledHeight(style_, false));
     each.rowHeight = rowHeight_;
     for (long row = 0; asksHeights && row < each.rows; ++row) {
       std::optional<double> asked =
@@ -378,6 +438,24 @@ void UITableView::measure() {
   geometry_.reset(std::move(layout));
   measuredWidth_ = bounds().size.width;
   setContentSize({measuredWidth_, geometry_.contentHeight()});
+}
+
+std::string UITableView::titleOf(const Ref<NSObject>& source, const char* selector, long section) {
+  Ref<NSObject> title =
+      UIDelegateAsk<Ref<NSObject>>(source, selector, me(), section).value_or(nullptr);
+  return NSString::textOf(title.get());
+}
+
+// The delegate's height; else, for a section with a title or a view to show, the table's height
+// when set, or the style's; else the table's.
+double UITableView::sectionEdgeHeight(const char* heightSelector, const char* viewSelector,
+                                      long section, const std::string& title, double fallback,
+                                      double titled) {
+  std::optional<double> asked = UIDelegateAsk<double>(delegate(), heightSelector, me(), section);
+  if (asked == UITableViewAutomaticDimension) asked.reset();
+  const bool shows = !title.empty() ||
+                     (delegate() && delegate()->respondsToSelector(sel_registerName(viewSelector)));
+  return validHeight(asked, shows && fallback == 0 ? titled : fallback);
 }
 
 // Brings the cells in line with the visible rect: rows that left give their cells back, rows
@@ -412,7 +490,81 @@ void UITableView::layoutRows() {
     cell->resize(rowRect(at));
     ++at.row;
   }
+  layoutSectionViews(visible);
   layingOut_ = false;
+}
+
+// The headers and footers of the visible sections; in the plain style a header stays at the
+// top of the visible rect until the end of its section pushes it up.
+void UITableView::layoutSectionViews(CGRect visible) {
+  const auto range = geometry_.sectionsBetween(visible.origin.y, CGRectGetMaxY(visible));
+  for (auto* shown : {&headers_, &footers_}) {
+    std::erase_if(*shown, [&range](const auto& entry) {
+      const bool keep = range && entry.first >= range->first && entry.first <= range->second;
+      if (!keep) entry.second->removeFromSuperview();
+      return !keep;
+    });
+  }
+  if (!range) return;
+  const double width = bounds().size.width;
+  for (long section = range->first; section <= range->second; ++section) {
+    auto [top, height] = geometry_.headerSpan(section);
+    if (style_ == UITableViewStylePlain) {
+      const auto [sectionTop, sectionHeight] = geometry_.sectionSpan(section);
+      top = std::max(top, std::min(visible.origin.y, sectionTop + sectionHeight - height));
+    }
+    placeSectionView(headers_, section, true, {{0, top}, {width, height}}, visible);
+    const auto [footerTop, footerHeight] = geometry_.footerSpan(section);
+    placeSectionView(footers_, section, false, {{0, footerTop}, {width, footerHeight}}, visible);
+  }
+}
+
+// Shows a header or footer at `frame` while it is in the visible rect.
+void UITableView::placeSectionView(std::map<long, Ref<UIView>>& shown, long section, bool header,
+                                   CGRect frame, CGRect visible) {
+  auto found = shown.find(section);
+  if (frame.size.height <= 0 || !CGRectIntersectsRect(frame, visible)) {
+    if (found == shown.end()) return;
+    found->second->removeFromSuperview();
+    shown.erase(found);
+    return;
+  }
+  if (found == shown.end()) {
+    Ref<UIView> made = makeSectionView(section, header);
+    if (made == nullptr) return;
+    found = shown.emplace(section, made).first;
+  }
+  Ref<UIView> view = found->second;
+  view->setFrame(frame);
+  view->layoutIfNeeded();
+  if (view->superview().get() != this) addSubview(view);
+  // Over the rows, which it may float above.
+  bringSubviewToFront(view);
+}
+
+// The delegate's view, else a title view, else nothing. A view already shown elsewhere in the
+// table is not taken twice.
+Ref<UIView> UITableView::makeSectionView(long section, bool header) {
+  Ref<UIView> view =
+      UIDelegateAsk<Ref<UIView>>(
+          delegate(),
+          header ? "tableView:viewForHeaderInSection:" : "tableView:viewForFooterInSection:", me(),
+          section)
+          .value_or(nullptr);
+  if (view != nullptr && view->superview().get() != this) return view;
+  const auto index = static_cast<std::size_t>(section);
+  const std::vector<std::string>& titles = header ? headerTitles_ : footerTitles_;
+  if (index >= titles.size() || titles[index].empty()) return nullptr;
+  auto titled = objc_new<UITableViewHeaderFooterView>();
+  titled->textLabel()->setText(titles[index]);
+  return titled;
+}
+
+void UITableView::dropSectionViews() {
+  for (auto* shown : {&headers_, &footers_}) {
+    for (const auto& [section, view] : *shown) view->removeFromSuperview();
+    shown->clear();
+  }
 }
 
 void UITableView::recycle(Position position, const Ref<UITableViewCell>& cell) {
@@ -425,6 +577,7 @@ void UITableView::recycle(Position position, const Ref<UITableViewCell>& cell) {
 void UITableView::recycleAll() {
   auto cells = std::exchange(visible_, {});
   for (const auto& [position, cell] : cells) recycle(position, cell);
+  dropSectionViews();
 }
 
 Ref<UITableViewCell> UITableView::cellFromDataSource(Position position) {
@@ -439,7 +592,7 @@ Ref<UITableViewCell> UITableView::cellFromDataSource(Position position) {
                  position.section);
     cell = objc_new<UITableViewCell>();
   }
-  cell->setSelected(selected_.contains(position));
+  cell->setSelected(selection_.contains(position));
   addSubview(cell);
   visible_[position] = cell;
   UIDelegateTell(delegate(), "tableView:willDisplayCell:forRowAtIndexPath:", me(), cell, path);
@@ -452,98 +605,48 @@ CGRect UITableView::rowRect(Position position) const {
   return {{0, span->first}, {bounds().size.width, span->second}};
 }
 
-void UITableView::applyUpdate(const UIIndexPathUpdate& update, const std::set<Position>& reloaded) {
+void UITableView::applyUpdate(const UIIndexPathUpdate& update) {
   if (!loaded_) {
     layoutRows();
     return;
   }
-  std::vector<long> before;
-  for (long section = 0; section < geometry_.numberOfSections(); ++section) {
-    before.push_back(geometry_.numberOfRows(section));
-  }
+  const std::vector<long> before = geometry_.rowCounts();
   measure();
-  if (!updateFits(update, before)) {
+  if (!update.fits(before, geometry_.rowCounts())) {
     std::fprintf(stderr, "UITableView: row counts do not match the update; reloading\n");
     reloadData();
     return;
   }
-  for (Position each : reloaded) {
-    auto found = visible_.find(each);
-    if (found == visible_.end()) continue;
-    Ref<UITableViewCell> cell = found->second;
-    visible_.erase(found);
-    recycle(each, cell);
-  }
-  remap(update);
+  update.remapCells<UITableViewCell>(
+      visible_,
+      [this](Position position, const Ref<UITableViewCell>& cell) { recycle(position, cell); });
+  selection_.remap(update);
+  dropSectionViews();
   layoutRows();
 }
 
-bool UITableView::updateFits(const UIIndexPathUpdate& update,
-                             const std::vector<long>& before) const {
-  if (static_cast<long>(before.size()) != geometry_.numberOfSections()) return false;
-  for (std::size_t section = 0; section < before.size(); ++section) {
-    const long s = static_cast<long>(section);
-    if (geometry_.numberOfRows(s) != before[section] - update.deletedIn(s) + update.insertedIn(s)) {
-      return false;
-    }
-  }
-  const bool deletionsExisted = std::ranges::all_of(update.deleted(), [&before](Position p) {
-    return p.section >= 0 && p.section < static_cast<long>(before.size()) && p.row >= 0 &&
-           p.row < before[static_cast<std::size_t>(p.section)];
-  });
-  const bool insertionsExist =
-      std::ranges::all_of(update.inserted(), [this](Position p) { return geometry_.contains(p); });
-  return deletionsExisted && insertionsExist;
-}
-
-void UITableView::remap(const UIIndexPathUpdate& update) {
-  std::map<Position, Ref<UITableViewCell>> moved;
-  for (auto& [position, cell] : std::exchange(visible_, {})) {
-    if (std::optional<Position> now = update.map(position)) {
-      moved[*now] = cell;
-    } else {
-      recycle(position, cell);
-    }
-  }
-  visible_ = std::move(moved);
-  std::set<Position> selected;
-  for (Position each : selected_) {
-    if (std::optional<Position> now = update.map(each)) selected.insert(*now);
-  }
-  selected_ = std::move(selected);
-}
-
-void UITableView::markSelected(Position position, bool selected) {
-  if (selected) {
-    selected_.insert(position);
-  } else {
-    selected_.erase(position);
-  }
+void UITableView::showSelected(Position position, bool selected) {
   auto found = visible_.find(position);
   if (found != visible_.end()) found->second->setSelected(selected);
 }
 
-void UITableView::userSelect(Position position) {
-  markSelected(position, true);
-  UIDelegateTell(delegate(), "tableView:didSelectRowAtIndexPath:", me(),
-                 NSIndexPath::withPosition(position));
-}
-
-void UITableView::userDeselect(Position position) {
-  std::optional<Position> target = willChange("tableView:willDeselectRowAtIndexPath:", position);
-  if (!target || !selected_.contains(*target)) return;
-  markSelected(*target, false);
-  UIDelegateTell(delegate(), "tableView:didDeselectRowAtIndexPath:", me(),
-                 NSIndexPath::withPosition(*target));
-}
-
 // What a will-select or will-deselect delegate answers: the row itself when it has no such
 // method, another existing row, or nothing (the change is refused).
-std::optional<UITableView::Position> UITableView::willChange(const char* selector,
-                                                             Position position) {
-  std::optional<Ref<NSIndexPath>> answer = UIDelegateAsk<Ref<NSIndexPath>>(
-      delegate(), selector, me(), NSIndexPath::withPosition(position));
-  if (!answer) return position;
-  if (*answer == nullptr || !geometry_.contains((*answer)->position())) return std::nullopt;
-  return (*answer)->position();
+UIItemSelection::Hooks UITableView::selectionHooks() {
+  const auto ask = [this](const char* selector) {
+    return [this, selector](Position position) -> std::optional<Position> {
+      std::optional<Ref<NSIndexPath>> answer = UIDelegateAsk<Ref<NSIndexPath>>(
+          delegate(), selector, me(), NSIndexPath::withPosition(position));
+      if (!answer) return position;
+      if (*answer == nullptr || !geometry_.contains((*answer)->position())) return std::nullopt;
+      return (*answer)->position();
+    };
+  };
+  const auto tell = [this](const char* selector) {
+    return [this, selector](Position position) {
+      UIDelegateTell(delegate(), selector, me(), NSIndexPath::withPosition(position));
+    };
+  };
+  return {ask("tableView:willSelectRowAtIndexPath:"), ask("tableView:willDeselectRowAtIndexPath:"),
+          tell("tableView:didSelectRowAtIndexPath:"), tell("tableView:didDeselectRowAtIndexPath:")};
 }

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSIndexSet.h"
 #include "platform/uikit/NSIndexPath.h"
 #include "platform/uikit/UICellReuseQueue.h"
 #include "platform/uikit/UIIndexPathUpdate.h"
+#include "platform/uikit/UIItemSelection.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableRowGeometry.h"
 #include "platform/uikit/UITableViewCell.h"
@@ -33,6 +35,9 @@ inline constexpr double UITableViewAutomaticDimension = -1;
 // A vertical list of rows in sections, fed by a data source (`UITableViewDataSource`, weak)
 // and watched by the delegate (`UITableViewDelegate`, the scroll view's delegate). Only the
 // cells of visible rows exist; a row that scrolls away gives its cell back to the reuse queue.
+// A section's header and footer show the delegate's view for it, else the data source's title
+// (tableView:titleForHeaderInSection:, tableView:titleForFooterInSection:); only visible ones
+// exist. In the plain style a header stays at the top while its section scrolls under it.
 // Main thread only.
 class UITableView : public UIScrollView {
   OBJC_CLASS(UITableView, UIScrollView);
@@ -45,6 +50,8 @@ class UITableView : public UIScrollView {
   void setDataSource(const Ref<NSObject>& dataSource);
   double rowHeight() const { return rowHeight_; }
   void setRowHeight(double height);
+  // Used where the delegate gives no height: a section with a title or a header view but no
+  // height set here takes the style's titled height.
   double sectionHeaderHeight() const { return sectionHeaderHeight_; }
   void setSectionHeaderHeight(double height);
   double sectionFooterHeight() const { return sectionFooterHeight_; }
@@ -87,6 +94,18 @@ class UITableView : public UIScrollView {
   void insertRowsAtIndexPaths_withRowAnimation(Ref<NSArray> paths, UITableViewRowAnimation);
   void deleteRowsAtIndexPaths_withRowAnimation(Ref<NSArray> paths, UITableViewRowAnimation);
   void reloadRowsAtIndexPaths_withRowAnimation(Ref<NSArray> paths, UITableViewRowAnimation);
+  // Sections: deletions by their number before the update, insertions after it; a reloaded
+  // section is deleted and inserted again (its cells are asked for anew, its selection goes).
+  void insertSections_withRowAnimation(Ref<NSIndexSet> sections, UITableViewRowAnimation);
+  void deleteSections_withRowAnimation(Ref<NSIndexSet> sections, UITableViewRowAnimation);
+  void reloadSections_withRowAnimation(Ref<NSIndexSet> sections, UITableViewRowAnimation);
+
+  // The visible header or footer view of a section, or nil.
+  Ref<UIView> headerViewForSection(long section);
+  Ref<UIView> footerViewForSection(long section);
+  CGRect rectForHeaderInSection(long section);
+  CGRect rectForFooterInSection(long section);
+  CGRect rectForSection(long section);
 
   // Selection in code: no delegate calls, as on the device.
   void selectRowAtIndexPath_animated_scrollPosition(Ref<NSIndexPath> path, bool animated,
@@ -116,13 +135,17 @@ class UITableView : public UIScrollView {
   void recycleAll();
   Ref<UITableViewCell> cellFromDataSource(Position position);
   CGRect rowRect(Position position) const;
-  void applyUpdate(const UIIndexPathUpdate& update, const std::set<Position>& reloaded);
-  bool updateFits(const UIIndexPathUpdate& update, const std::vector<long>& before) const;
-  void remap(const UIIndexPathUpdate& update);
-  void markSelected(Position position, bool selected);
-  void userSelect(Position position);
-  void userDeselect(Position position);
-  std::optional<Position> willChange(const char* selector, Position position);
+  void applyUpdate(const UIIndexPathUpdate& update);
+  UIItemSelection::Hooks selectionHooks();
+  void showSelected(Position position, bool selected);
+  double sectionEdgeHeight(const char* heightSelector, const char* viewSelector, long section,
+                           const std::string& title, double fallback, double titled);
+  void layoutSectionViews(CGRect visible);
+  void placeSectionView(std::map<long, Ref<UIView>>& shown, long section, bool header, CGRect frame,
+                        CGRect visible);
+  Ref<UIView> makeSectionView(long section, bool header);
+  void dropSectionViews();
+  std::string titleOf(const Ref<NSObject>& source, const char* selector, long section);
 
   UITableViewStyle style_ = UITableViewStylePlain;
   WeakRef<NSObject> dataSource_;
@@ -137,9 +160,12 @@ class UITableView : public UIScrollView {
   bool layingOut_ = false;
   double measuredWidth_ = 0;
   std::map<Position, Ref<UITableViewCell>> visible_;
-  std::set<Position> selected_;
+  UIItemSelection selection_{[this](Position p, bool selected) { showSelected(p, selected); }};
+  std::vector<std::string> headerTitles_;
+  std::vector<std::string> footerTitles_;
+  std::map<long, Ref<UIView>> headers_;
+  std::map<long, Ref<UIView>> footers_;
   int updateDepth_ = 0;
   UIIndexPathUpdate pending_;
-  std::set<Position> pendingReloads_;
   Ref<UIGestureRecognizer> tap_;
 };

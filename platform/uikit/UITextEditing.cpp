@@ -1,5 +1,7 @@
 #include "platform/uikit/UITextEditing.h"
 
+#include "platform/objc/MessageSend.h"
+
 #include "platform/foundation/UTF8.h"
 
 namespace {
@@ -56,4 +58,25 @@ NSRange UITextEditing::lastCharacterRange(std::string_view text) {
 
 std::string UITextEditing::withoutLastCharacter(std::string_view text) {
   return std::string(text.substr(0, text.empty() ? 0 : lastCharacterStart(text)));
+}
+
+bool UITextEditing::delegateAllows(const Ref<NSObject>& delegate, const char* selector,
+                                   const Ref<NSObject>& sender) {
+  SEL sel = sel_registerName(selector);
+  if (delegate == nullptr || !delegate->respondsToSelector(sel)) return true;
+  return objc_msgSend<bool>(delegate, sel, sender);
+}
+
+bool UITextEditing::delegateAllowsChange(const Ref<NSObject>& delegate, const char* selector,
+                                         const Ref<NSObject>& sender, NSRange range,
+                                         const std::string& replacement) {
+  SEL sel = sel_registerName(selector);
+  if (delegate == nullptr || !delegate->respondsToSelector(sel)) return true;
+  return objc_msgSend<bool>(delegate, sel, sender, range, replacement);
+}
+
+void UITextEditing::tellDelegate(const Ref<NSObject>& delegate, const char* selector,
+                                 const Ref<NSObject>& sender) {
+  SEL sel = sel_registerName(selector);
+  if (delegate != nullptr && delegate->respondsToSelector(sel)) objc_msgSend(delegate, sel, sender);
 }

@@ -39,17 +39,12 @@ void UITextField::setBorderStyle(UITextBorderStyle style) {
   if (style >= UITextBorderStyleNone && style <= UITextBorderStyleRoundedRect) borderStyle_ = style;
 }
 
-// An optional "B@:@" question; YES when the delegate does not answer it.
-bool UITextField::ask(const char* name) {
-  Ref<NSObject> delegate = delegate_.lock();
-  SEL sel = sel_registerName(name);
-  if (delegate == nullptr || !delegate->respondsToSelector(sel)) return true;
-  return objc_msgSend<bool>(delegate, sel, shared_from_this());
+bool UITextField::ask(const char* selector) {
+  return UITextEditing::delegateAllows(delegate(), selector, shared_from_this());
 }
 
-void UITextField::tell(const char* name) {
-  Ref<NSObject> delegate = delegate_.lock();
-  if (delegate) objc_msgSend(delegate, sel_registerName(name), shared_from_this());
+void UITextField::tell(const char* selector) {
+  UITextEditing::tellDelegate(delegate(), selector, shared_from_this());
 }
 
 bool UITextField::becomeFirstResponder() {
@@ -79,10 +74,9 @@ bool UITextField::resignFirstResponder() {
 }
 
 bool UITextField::replace(NSRange range, const std::string& replacement, std::string result) {
-  Ref<NSObject> delegate = delegate_.lock();
-  SEL sel = sel_registerName("textField:shouldChangeCharactersInRange:replacementString:");
-  if (delegate && delegate->respondsToSelector(sel) &&
-      !objc_msgSend<bool>(delegate, sel, shared_from_this(), range, replacement)) {
+  if (!UITextEditing::delegateAllowsChange(
+          delegate(), "textField:shouldChangeCharactersInRange:replacementString:",
+          shared_from_this(), range, replacement)) {
     return false;
   }
   Ref<NSObject> keep = shared_from_this();

@@ -38,16 +38,12 @@ void UITextView::setEditable(bool editable) {
   if (!editable && editing_) resignFirstResponder();
 }
 
-bool UITextView::ask(const char* name) {
-  Ref<NSObject> delegate = delegate_.lock();
-  SEL sel = sel_registerName(name);
-  if (delegate == nullptr || !delegate->respondsToSelector(sel)) return true;
-  return objc_msgSend<bool>(delegate, sel, shared_from_this());
+bool UITextView::ask(const char* selector) {
+  return UITextEditing::delegateAllows(delegate(), selector, shared_from_this());
 }
 
-void UITextView::tell(const char* name) {
-  Ref<NSObject> delegate = delegate_.lock();
-  if (delegate) objc_msgSend(delegate, sel_registerName(name), shared_from_this());
+void UITextView::tell(const char* selector) {
+  UITextEditing::tellDelegate(delegate(), selector, shared_from_this());
 }
 
 bool UITextView::becomeFirstResponder() {
@@ -75,10 +71,9 @@ bool UITextView::resignFirstResponder() {
 }
 
 void UITextView::replace(NSRange range, const std::string& replacement, std::string result) {
-  Ref<NSObject> delegate = delegate_.lock();
-  SEL sel = sel_registerName("textView:shouldChangeTextInRange:replacementText:");
-  if (delegate && delegate->respondsToSelector(sel) &&
-      !objc_msgSend<bool>(delegate, sel, shared_from_this(), range, replacement)) {
+  if (!UITextEditing::delegateAllowsChange(
+          delegate(), "textView:shouldChangeTextInRange:replacementText:", shared_from_this(),
+          range, replacement)) {
     return;
   }
   Ref<NSObject> keep = shared_from_this();

@@ -19,13 +19,8 @@ OBJC_IMPLEMENT(UIToolbar) {
       .method<&T::setTranslucent>("setTranslucent:");
 }
 
-namespace {
-// The device's bar height.
-constexpr double kBarHeight = 44;
-}  // namespace
-
 Ref<UIView> UIToolbar::initWithFrame(CGRect frame) {
-  if (frame.size.height <= 0) frame.size.height = kBarHeight;
+  if (frame.size.height <= 0) frame.size.height = kHeight;
   return UIView::initWithFrame(frame);
 }
 

@@ -16,6 +16,9 @@ inline constexpr UIBarStyle UIBarStyleBlack = 1;
 class UIToolbar : public UIView {
   OBJC_CLASS(UIToolbar, UIView);
 
+  // The device's bar height.
+  static constexpr double kHeight = 44;
+
   Ref<UIView> initWithFrame(CGRect frame) override;
 
   // The bar button items; anything else in the array is skipped.

@@ -1,5 +1,8 @@
 #include "platform/uikit/UIViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/foundation/Dispatch.h"
 #include "platform/objc/MessageSend.h"
 #include "platform/objc/NSBlock.h"
@@ -7,6 +10,7 @@
 #include "platform/uikit/UIDeviceSettings.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIPopoverPresentationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -46,6 +50,16 @@ OBJC_IMPLEMENT(UIViewController) {
       .function<&dismissWithBlock>("dismissViewControllerAnimated:completion:")
       .method<&UIViewController::presentedViewController>("presentedViewController")
       .method<&UIViewController::presentingViewController>("presentingViewController")
+      .method<&UIViewController::modalPresentationStyle>("modalPresentationStyle")
+      .method<&UIViewController::setModalPresentationStyle>("setModalPresentationStyle:")
+      .method<&UIViewController::popoverPresentationController>("popoverPresentationController")
+      .method<&UIViewController::definesPresentationContext>("definesPresentationContext")
+      .method<&UIViewController::setDefinesPresentationContext>("setDefinesPresentationContext:")
+      .method<&UIViewController::preferredContentSize>("preferredContentSize")
+      .method<&UIViewController::setPreferredContentSize>("setPreferredContentSize:")
+      .method<&UIViewController::toolbarItems>("toolbarItems")
+      .method<&UIViewController::setToolbarItems>("setToolbarItems:")
+      .method<&UIViewController::setToolbarItems_animated>("setToolbarItems:animated:")
       .method<&UIViewController::parentViewController>("parentViewController")
       .method<&UIViewController::addChildViewController>("addChildViewController:")
       .method<&UIViewController::removeFromParentViewController>("removeFromParentViewController")
@@ -149,11 +163,65 @@ void UIViewController::presentViewController_animated_completion(
   controller->presenting_ = host;
   Ref<UIView> shown = controller->view();
   if (Ref<UIWindow> window = host->isViewLoaded() ? host->view_->window() : nullptr) {
-    shown->setFrame(window->bounds());
-    window->addSubview(shown);
+    showPresented(controller, window);
   }
   UIApplication::sharedApplication()->updateStatusBarAppearance();
   finishTransition(animated, std::move(completion));
+}
+
+// The nearest controller from this one up its parents that defines the presentation context,
+// else the top of its containment tree.
+Ref<UIViewController> UIViewController::contextController() {
+  for (auto each = std::static_pointer_cast<UIViewController>(shared_from_this()); each != nullptr;
+       each = each->parentViewController()) {
+    if (each->definesContext_ && each->isViewLoaded()) return each;
+  }
+  return presentationHost();
+}
+
+// Puts the presented view where its style says; for the styles that cover the presenter wholly,
+// the covered view leaves the window until the dismissal.
+void UIViewController::showPresented(const Ref<UIViewController>& controller,
+                                     const Ref<UIWindow>& window) {
+  UIModalPresentationStyle style = controller->modalStyle_;
+  if (style == UIModalPresentationPopover) {
+    style = controller->popoverPresentationController()->adaptedStyle();
+  }
+  if (style == UIModalPresentationAutomatic) style = UIModalPresentationFullScreen;
+  controller->styleInUse_ = style;
+  Ref<UIViewController> context = contextController();
+  CGRect frame{};
+  if (style == UIModalPresentationPopover) {
+    frame = controller->popover_->showInWindow(window, controller->preferredContentSize_);
+  } else {
+    const CGRect contextFrame =
+        context->view_->convertRect_toView(context->view_->bounds(), window);
+    frame = UIModalPresentation::frameFor(
+        style, window->bounds(), contextFrame, window->safeAreaInsets(),
+        UIDeviceSettings::current().idiom == UIUserInterfaceIdiomPad);
+  }
+  controller->view_->setFrame(frame);
+  window->addSubview(controller->view_);
+  if (!UIModalPresentation::removesPresentersView(style)) return;
+  const bool inContext = style == UIModalPresentationCurrentContext;
+  Ref<UIView> covered = inContext ? context->view_ : presentationHost()->view_;
+  Ref<UIView> superview = covered->superview();
+  if (superview == nullptr) return;
+  const auto& siblings = superview->subviews();
+  const long index = std::ranges::find(siblings, covered) - siblings.begin();
+  controller->covered_ = {covered, superview, index};
+  covered->removeFromSuperview();
+}
+
+// Takes this presented controller's views out of the window and puts back what it covered.
+void UIViewController::takeDown() {
+  if (isViewLoaded()) view_->removeFromSuperview();
+  if (popover_ != nullptr) popover_->hide();
+  Covered covered = std::exchange(covered_, {});
+  if (Ref<UIView> superview = covered.superview.lock(); superview && covered.view) {
+    superview->insertSubview_atIndex(covered.view, covered.index);
+  }
+  styleInUse_ = modalStyle_;
 }
 
 void UIViewController::dismissViewControllerAnimated_completion(bool animated,
@@ -166,15 +234,53 @@ void UIViewController::dismissViewControllerAnimated_completion(bool animated,
   }
 }
 
+// The top of the chain comes down first, so each covered view returns where it was.
 void UIViewController::dismissPresented(bool animated, std::function<void()> completion) {
-  Ref<UIViewController> each = std::move(presented_);
-  while (each != nullptr) {
+  std::vector<Ref<UIViewController>> chain;
+  for (Ref<UIViewController> each = std::move(presented_); each != nullptr;
+       each = std::move(each->presented_)) {
     each->presenting_.reset();
-    if (each->isViewLoaded()) each->view_->removeFromSuperview();
-    each = std::move(each->presented_);
+    chain.push_back(each);
   }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->takeDown();
   UIApplication::sharedApplication()->updateStatusBarAppearance();
   finishTransition(animated, std::move(completion));
+}
+
+void UIViewController::setModalPresentationStyle(UIModalPresentationStyle style) {
+  if (!UIModalPresentation::isValid(style)) return;
+  modalStyle_ = style;
+  if (presenting_.expired()) styleInUse_ = style;
+}
+
+UIModalPresentationStyle UIViewController::presentationStyleInUse() const {
+  return presenting_.expired() ? modalStyle_ : styleInUse_;
+}
+
+Ref<UIPopoverPresentationController> UIViewController::popoverPresentationController() {
+  if (modalStyle_ != UIModalPresentationPopover) return nullptr;
+  if (popover_ == nullptr) {
+    popover_ = UIPopoverPresentationController::forController(
+        std::static_pointer_cast<UIViewController>(shared_from_this()));
+  }
+  return popover_;
+}
+
+void UIViewController::setPreferredContentSize(CGSize size) {
+  if (!std::isfinite(size.width) || !std::isfinite(size.height)) return;
+  preferredContentSize_ = {std::max(0.0, size.width), std::max(0.0, size.height)};
+}
+
+void UIViewController::setToolbarItems(Ref<NSArray> items) {
+  setToolbarItems_animated(std::move(items), false);
+}
+
+void UIViewController::setToolbarItems_animated(Ref<NSArray> items, bool) {
+  toolbarItems_ = std::move(items);
+  Ref<UINavigationController> navigation = navigationController();
+  if (navigation != nullptr && navigation->topViewController().get() == this) {
+    navigation->refreshBar();
+  }
 }
 
 void UIViewController::finishTransition(bool animated, std::function<void()> completion) {

@@ -5,10 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/NSArray.h"
+#include "platform/uikit/UIModalPresentation.h"
 #include "platform/uikit/UIView.h"
 
 class UINavigationController;
 class UINavigationItem;
+class UIPopoverPresentationController;
 
 // What a view controller was asked to do by the system or by its own code, for tests.
 struct UIViewControllerRecord {
@@ -50,6 +53,27 @@ class UIViewController : public UIResponder {
   void dismissViewControllerAnimated_completion(bool animated, std::function<void()> completion);
   Ref<UIViewController> presentedViewController() const;
   Ref<UIViewController> presentingViewController() const;
+
+  // How this controller is shown when presented (see UIModalPresentation for the frames).
+  // Automatic is full screen here. Unknown styles are refused.
+  UIModalPresentationStyle modalPresentationStyle() const { return modalStyle_; }
+  void setModalPresentationStyle(UIModalPresentationStyle style);
+  // The style in use while presented (a phone's popover adapts); the set style otherwise.
+  UIModalPresentationStyle presentationStyleInUse() const;
+  // Made on first use while the style is the popover; nil for every other style.
+  Ref<UIPopoverPresentationController> popoverPresentationController();
+  // A current-context presentation from this controller or a child of it covers this view.
+  bool definesPresentationContext() const { return definesContext_; }
+  void setDefinesPresentationContext(bool defines) { definesContext_ = defines; }
+  // The popover's size; zero sides take the default.
+  CGSize preferredContentSize() const { return preferredContentSize_; }
+  void setPreferredContentSize(CGSize size);
+
+  // What a navigation controller's toolbar shows while this controller is on top: bar button
+  // items (anything else is skipped by the toolbar).
+  Ref<NSArray> toolbarItems() const { return toolbarItems_; }
+  void setToolbarItems(Ref<NSArray> items);
+  void setToolbarItems_animated(Ref<NSArray> items, bool animated);
 
   Ref<UIViewController> parentViewController() const { return parent_.lock(); }
   const std::vector<Ref<UIViewController>>& childViewControllers() const { return children_; }
@@ -111,8 +135,18 @@ class UIViewController : public UIResponder {
   void dropChild(const Ref<UIViewController>& child);
 
  private:
+  // The presenter's view this controller's presentation took out of the window, and where it was.
+  struct Covered {
+    Ref<UIView> view;
+    WeakRef<UIView> superview;
+    long index = 0;
+  };
+
   Ref<UIViewController> presentationHost();
+  Ref<UIViewController> contextController();
   bool isInPresentingChainOf(const UIViewController& controller) const;
+  void showPresented(const Ref<UIViewController>& controller, const Ref<UIWindow>& window);
+  void takeDown();
   void dismissPresented(bool animated, std::function<void()> completion);
   static void finishTransition(bool animated, std::function<void()> completion);
 
@@ -125,5 +159,12 @@ class UIViewController : public UIResponder {
   std::vector<Ref<UIViewController>> children_;
   Ref<UIViewController> presented_;
   WeakRef<UIViewController> presenting_;
+  UIModalPresentationStyle modalStyle_ = UIModalPresentationAutomatic;
+  UIModalPresentationStyle styleInUse_ = UIModalPresentationAutomatic;
+  Ref<UIPopoverPresentationController> popover_;
+  bool definesContext_ = false;
+  CGSize preferredContentSize_{};
+  Ref<NSArray> toolbarItems_;
+  Covered covered_;
   UIViewControllerRecord record_;
 };

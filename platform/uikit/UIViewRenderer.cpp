@@ -1,12 +1,11 @@
 #include "platform/uikit/UIViewRenderer.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/graphics/CairoPixels.h"
+#include "platform/graphics/DrawingLibrary.h"
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIViewContentMode.h"
@@ -58,24 +57,25 @@ bool shows(const Ref<UIColor>& color) {
 }
 
 void setSource(cairo_t* cr, const Ref<UIColor>& color, double alpha = 1) {
-  cairo_set_source_rgba(cr, color->red(), color->green(), color->blue(), color->alpha() * alpha);
+  DrawingLibrary::api().cairo_set_source_rgba(cr, color->red(), color->green(), color->blue(),
+                                              color->alpha() * alpha);
 }
 
 // A rectangle with corners of `radius` (cut to half the shorter side).
 void addRoundedRect(cairo_t* cr, CGRect r, double radius) {
   radius = std::min({radius, r.size.width / 2, r.size.height / 2});
   if (!(radius > 0)) {
-    cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    DrawingLibrary::api().cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
     return;
   }
   const double x0 = r.origin.x, y0 = r.origin.y;
   const double x1 = x0 + r.size.width, y1 = y0 + r.size.height;
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x1 - radius, y0 + radius, radius, -M_PI / 2, 0);
-  cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, M_PI / 2);
-  cairo_arc(cr, x0 + radius, y1 - radius, radius, M_PI / 2, M_PI);
-  cairo_arc(cr, x0 + radius, y0 + radius, radius, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
+  DrawingLibrary::api().cairo_new_sub_path(cr);
+  DrawingLibrary::api().cairo_arc(cr, x1 - radius, y0 + radius, radius, -M_PI / 2, 0);
+  DrawingLibrary::api().cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, M_PI / 2);
+  DrawingLibrary::api().cairo_arc(cr, x0 + radius, y1 - radius, radius, M_PI / 2, M_PI);
+  DrawingLibrary::api().cairo_arc(cr, x0 + radius, y0 + radius, radius, M_PI, 3 * M_PI / 2);
+  DrawingLibrary::api().cairo_close_path(cr);
 }
 
 // The cheap shadow: the layer's shape, offset, softened by a few widening translucent rings
@@ -89,16 +89,16 @@ void drawShadow(cairo_t* cr, const Look& look) {
     shape = CGRectOffset(shape, look.shadowOffset.width, look.shadowOffset.height);
     addRoundedRect(cr, shape, look.cornerRadius + grow);
     setSource(cr, look.shadowColor, look.shadowOpacity / (kRings + 1));
-    cairo_fill(cr);
+    DrawingLibrary::api().cairo_fill(cr);
   }
 }
 
 void drawBorder(cairo_t* cr, const Look& look) {
   const double half = look.borderWidth / 2;
   addRoundedRect(cr, CGRectInset(look.bounds, half, half), std::max(0.0, look.cornerRadius - half));
-  cairo_set_line_width(cr, look.borderWidth);
+  DrawingLibrary::api().cairo_set_line_width(cr, look.borderWidth);
   setSource(cr, look.borderColor);
-  cairo_stroke(cr);
+  DrawingLibrary::api().cairo_stroke(cr);
 }
 
 TextStyle textStyle(const Ref<UIColor>& color, NSTextAlignment alignment, long lines,
@@ -116,11 +116,7 @@ TextStyle textStyle(const Ref<UIColor>& color, NSTextAlignment alignment, long l
 // view's text (else its placeholder), an image view's image by its content mode.
 void drawControlContent(const Ref<UIView>& view, CGRect bounds, CGContextRef context) {
   if (auto label = std::dynamic_pointer_cast<UILabel>(view)) {
-    const Ref<UIColor> color = label->isEnabled() ? label->textColor() : UIColor::systemGrayColor();
-    TextLayout::drawInRect(context, label->text(),
-                           textStyle(color, label->textAlignment(), label->numberOfLines(),
-                                     label->lineBreakMode(), true),
-                           bounds);
+    TextLayout::drawInRect(context, label->text(), label->textStyle(), bounds);
   } else if (auto field = std::dynamic_pointer_cast<UITextField>(view)) {
     const bool empty = field->text().empty();
     TextLayout::drawInRect(context, empty ? field->placeholder() : field->text(),
@@ -146,15 +142,15 @@ void drawControlContent(const Ref<UIView>& view, CGRect bounds, CGContextRef con
 // clips), then the border over them all.
 void drawLayer(const Ref<UIView>& view, const Look& look, CGContextRef context) {
   cairo_t* cr = context->cairo();
-  cairo_save(cr);
+  DrawingLibrary::api().cairo_save(cr);
   if (look.clips) {
     addRoundedRect(cr, look.bounds, look.cornerRadius);
-    cairo_clip(cr);
+    DrawingLibrary::api().cairo_clip(cr);
   }
   if (shows(look.background)) {
     addRoundedRect(cr, look.bounds, look.cornerRadius);
     setSource(cr, look.background);
-    cairo_fill(cr);
+    DrawingLibrary::api().cairo_fill(cr);
   }
   drawControlContent(view, look.bounds, context);
   CGContextSaveGState(context);
@@ -168,23 +164,24 @@ void drawLayer(const Ref<UIView>& view, const Look& look, CGContextRef context) 
   }
   UIGraphicsPopContext();
   CGContextRestoreGState(context);
-  cairo_new_path(cr);
+  DrawingLibrary::api().cairo_new_path(cr);
   for (const Ref<UIView>& subview : view->subviews()) UIViewRenderer::renderView(subview, context);
-  cairo_restore(cr);
+  DrawingLibrary::api().cairo_restore(cr);
   if (look.borderWidth > 0 && shows(look.borderColor)) drawBorder(cr, look);
 }
 
 // From the superview's bounds space into the view's: to the center, through the transform
 // (one that cannot be inverted is left out), back by half the size and by the bounds origin.
 void enterView(cairo_t* cr, const Look& look) {
-  cairo_translate(cr, look.position.x, look.position.y);
+  DrawingLibrary::api().cairo_translate(cr, look.position.x, look.position.y);
   const CGAffineTransform& t = look.transform;
   cairo_matrix_t by;
-  cairo_matrix_init(&by, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  DrawingLibrary::api().cairo_matrix_init(&by, t.a, t.b, t.c, t.d, t.tx, t.ty);
   cairo_matrix_t inverse = by;
-  if (cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS) cairo_transform(cr, &by);
-  cairo_translate(cr, -look.bounds.size.width / 2 - look.bounds.origin.x,
-                  -look.bounds.size.height / 2 - look.bounds.origin.y);
+  if (DrawingLibrary::api().cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS)
+    DrawingLibrary::api().cairo_transform(cr, &by);
+  DrawingLibrary::api().cairo_translate(cr, -look.bounds.size.width / 2 - look.bounds.origin.x,
+                                        -look.bounds.size.height / 2 - look.bounds.origin.y);
 }
 
 bool drawable(const Look& look) {
@@ -207,8 +204,8 @@ CairoSurfaceRef screenSurface() {
                               static_cast<int>(std::ceil(size.height * scale)));
   if (!surface) return nullptr;
   CGContext context(surface.get(), scale);
-  cairo_set_source_rgb(context.cairo(), 0, 0, 0);
-  cairo_paint(context.cairo());
+  DrawingLibrary::api().cairo_set_source_rgb(context.cairo(), 0, 0, 0);
+  DrawingLibrary::api().cairo_paint(context.cairo());
   for (const Ref<UIWindow>& window : UIApplication::sharedApplication()->windows()) {
     UIViewRenderer::renderView(window, &context);
   }
@@ -227,17 +224,17 @@ void UIViewRenderer::renderView(const Ref<UIView>& view, CGContextRef context) {
   const Look look = lookOf(view);
   if (!drawable(look)) return;
   cairo_t* cr = context->cairo();
-  cairo_save(cr);
+  DrawingLibrary::api().cairo_save(cr);
   enterView(cr, look);
   if (look.shadowOpacity > 0 && shows(look.shadowColor)) drawShadow(cr, look);
   const bool translucent = look.opacity < 1;
-  if (translucent) cairo_push_group(cr);
+  if (translucent) DrawingLibrary::api().cairo_push_group(cr);
   drawLayer(view, look, context);
   if (translucent) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, look.opacity);
+    DrawingLibrary::api().cairo_pop_group_to_source(cr);
+    DrawingLibrary::api().cairo_paint_with_alpha(cr, look.opacity);
   }
-  cairo_restore(cr);
+  DrawingLibrary::api().cairo_restore(cr);
 }
 
 Ref<UIImage> UIViewRenderer::imageOfView(const Ref<UIView>& view, double scale) {
@@ -246,7 +243,8 @@ Ref<UIImage> UIViewRenderer::imageOfView(const Ref<UIView>& view, double scale) 
   UIGraphicsBeginImageContextWithOptions(look.bounds.size, false, scale);
   CGContextRef context = UIGraphicsGetCurrentContext();
   if (context && drawable({look.bounds})) {
-    cairo_translate(context->cairo(), -look.bounds.origin.x, -look.bounds.origin.y);
+    DrawingLibrary::api().cairo_translate(context->cairo(), -look.bounds.origin.x,
+                                          -look.bounds.origin.y);
     drawLayer(view, look, context);
   }
   Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
@@ -265,7 +263,7 @@ bool UIViewRenderer::writeScreenPNG(const std::string& path) {
   CairoSurfaceRef surface = screenSurface();
   std::string png;
   return surface &&
-         cairo_surface_write_to_png_stream(surface.get(), appendBytes, &png) ==
-             CAIRO_STATUS_SUCCESS &&
+         DrawingLibrary::api().cairo_surface_write_to_png_stream(surface.get(), appendBytes,
+                                                                 &png) == CAIRO_STATUS_SUCCESS &&
          AtomicFile::write(path, png);
 }

@@ -72,6 +72,38 @@ long integerValue(const Json& value) {
 Ref<NXMethod> bare(const Json& array) {
   return NXMethod::make(array, "");
 }
+
+// The dispatcher's targets as registered above. When the receiver still answers a selector
+// with one of these (no subclass or run-time replacement), the member is called directly, so
+// the answer text is not boxed into a string object and back on the synchronous road.
+using Target = std::string (NXNStorage::*)(Ref<NXMethod>);
+struct DirectTarget {
+  IMP imp;
+  Target member;
+};
+
+template <auto Member>
+DirectTarget direct() {
+  return {reinterpret_cast<IMP>(&objc_detail::Entry<Member>::imp), Member};
+}
+
+Target directTarget(Method target) {
+  static const DirectTarget kTargets[] = {
+      direct<&NXNStorage::JSNStorage_getItem>(),
+      direct<&NXNStorage::JSNStorage_setItem>(),
+      direct<&NXNStorage::JSNStorage_key>(),
+      direct<&NXNStorage::JSNStorage_getLength>(),
+      direct<&NXNStorage::JSNStorage_removeItem>(),
+      direct<&NXNStorage::JSNStorage_clear>(),
+      direct<&NXNStorage::JSNStorage_getItemAsync>(),
+      direct<&NXNStorage::JSNStorage_setItemAsync>(),
+      direct<&NXNStorage::JSNStorage_removeItemASync>(),
+  };
+  for (const DirectTarget& known : kTargets) {
+    if (known.imp == target->imp) return known.member;
+  }
+  return nullptr;
+}
 }  // namespace
 
 // Life cycle.
@@ -122,10 +154,14 @@ Ref<MVRStorage> NXNStorage::storage() {
 std::string NXNStorage::SyncexecMethod(Ref<NXMethod> method) {
   const Json& name = at(method, 0);
   if (!name.is_string()) return resultWithUndefined();
-  // Looked up without interning, so page-given names never grow the selector table.
-  SEL sel = sel_lookup("JSNStorage_" + name.get<std::string>() + ":");
+  // Looked up without interning, so page-given names never grow the selector table; the text
+  // is built in a buffer the thread keeps, so a call allocates none.
+  thread_local std::string selector;
+  selector.assign("JSNStorage_").append(name.get_ref<const std::string&>()).push_back(':');
+  SEL sel = sel_lookup(selector);
   Method target = sel == nullptr ? nullptr : objc_lookUpMethod(this, sel);
   if (target == nullptr || target->types != targetTypes()) return resultWithUndefined();
+  if (Target member = directTarget(target)) return (this->*member)(bare(at(method, 1)));
   return objc_msgSend<std::string>(this, sel, bare(at(method, 1)));
 }
 

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "tests/fuzz/FuzzTarget.h"
 
@@ -63,7 +64,8 @@ FuzzApp::Json FuzzApp::coreFeatures() {
               {"XMLHttpRequest", "NXXHR"},
               {"Zip", "NXZip"},
               {"Accelerometer", "NXAccelerometer"},
-              {"Proximity", "NXProximity"}};
+              {"Proximity", "NXProximity"},
+              {"Contacts", "NXContacts"}};
 }
 
 void FuzzApp::start() {
@@ -90,10 +92,13 @@ void FuzzApp::start() {
 FuzzApp::FuzzApp(Json features, Json settings) : app_(std::move(features), std::move(settings)) {
   const fs::path documentFolder = app_.context()->appInfo()->documentPath();
   for (const auto& [name, bytes] : documents()) writeFile(documentFolder / name, bytes);
+  // The sandbox is the device's root too, as in the application (the address book lives there).
+  NSSetHomeDirectory(app_.sandbox().string());
 }
 
 FuzzApp::~FuzzApp() {
   settle();
+  NSSetHomeDirectory("");
   checkCanary();
 }
 

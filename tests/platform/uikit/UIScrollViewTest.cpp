@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITouchSimulator.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/platform/uikit/UIKitFixture.h"
 
 // A scroll view delegate that logs what it hears and offers a view to zoom.
@@ -22,6 +24,12 @@ class ScrollTestDelegate : public NSObject {
   void scrollViewDidEndDecelerating(Ref<UIScrollView>) { log.push_back("didEndDecelerating"); }
   void scrollViewDidEndScrollingAnimation(Ref<UIScrollView>) { log.push_back("didEndAnimation"); }
   void scrollViewDidZoom(Ref<UIScrollView>) { log.push_back("didZoom"); }
+  void scrollViewWillBeginZooming_withView(Ref<UIScrollView>, Ref<UIView>) {
+    log.push_back("willBeginZooming");
+  }
+  void scrollViewDidEndZooming_withView_atScale(Ref<UIScrollView>, Ref<UIView>, double) {
+    log.push_back("didEndZooming");
+  }
   Ref<UIView> viewForZoomingInScrollView(Ref<UIScrollView>) { return zoomed; }
 
   std::vector<std::string> log;
@@ -39,6 +47,9 @@ OBJC_IMPLEMENT(ScrollTestDelegate) {
       .method<&D::scrollViewDidEndDecelerating>("scrollViewDidEndDecelerating:")
       .method<&D::scrollViewDidEndScrollingAnimation>("scrollViewDidEndScrollingAnimation:")
       .method<&D::scrollViewDidZoom>("scrollViewDidZoom:")
+      .method<&D::scrollViewWillBeginZooming_withView>("scrollViewWillBeginZooming:withView:")
+      .method<&D::scrollViewDidEndZooming_withView_atScale>(
+          "scrollViewDidEndZooming:withView:atScale:")
       .method<&D::viewForZoomingInScrollView>("viewForZoomingInScrollView:");
 }
 
@@ -192,6 +203,40 @@ TEST_F(UIScrollViewTest, ZoomScalesTheDelegatesViewAboutTheAnchor) {
   watcher->zoomed = nullptr;
   scroll->setZoomScale(2);
   EXPECT_EQ(scroll->zoomScale(), 1);
+}
+
+TEST_F(UIScrollViewTest, ZoomGoesThroughTheViewsTransformAndAPinchDrivesIt) {
+  auto window = objc_new<UIWindow>();
+  window->setFrame(CGRectMake(0, 0, 320, 480));
+  window->setHidden(false);
+  window->addSubview(scroll);
+  auto clock = objc_new<UIView>()->initWithFrame(CGRectMake(0, 0, 320, 480));
+  auto hand = objc_new<UIView>()->initWithFrame(CGRectMake(150, 100, 20, 140));
+  clock->addSubview(hand);
+  watcher->zoomed = clock;
+  scroll->addSubview(clock);
+  scroll->setContentSize({320, 480});
+  scroll->setMaximumZoomScale(4);
+
+  scroll->setZoomScale(2);
+  // The bounds (and so what is drawn inside) keep their size; the frame and content scale.
+  EXPECT_EQ(clock->bounds(), CGRectMake(0, 0, 320, 480));
+  EXPECT_EQ(clock->transform(), CGAffineTransformMakeScale(2, 2));
+  EXPECT_EQ(clock->frame(), CGRectMake(0, 0, 640, 960));
+  EXPECT_EQ(hand->frame(), CGRectMake(150, 100, 20, 140));
+  EXPECT_EQ(scroll->contentSize(), CGSizeMake(640, 960));
+  EXPECT_EQ(hand->convertRect_toView(hand->bounds(), scroll), CGRectMake(300, 200, 40, 280));
+
+  // Two fingers spreading to twice their distance over a quarter second of the clock.
+  scroll->setZoomScale(1);
+  watcher->log.clear();
+  ASSERT_TRUE(UITouchSimulator::pinch({160, 240}, 2, 0.25));
+  EXPECT_NEAR(scroll->zoomScale(), 2, 1e-9);
+  EXPECT_NEAR(clock->frame().size.width, 640, 1e-6);
+  EXPECT_NEAR(scroll->contentSize().height, 960, 1e-6);
+  EXPECT_FALSE(scroll->isZooming());
+  EXPECT_EQ(watcher->log.front(), "willBeginZooming");
+  EXPECT_EQ(watcher->log.back(), "didEndZooming");
 }
 
 }  // namespace

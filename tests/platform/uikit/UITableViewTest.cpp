@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/objc/NSString.h"
 #include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewHeaderFooterView.h"
 #include "platform/uikit/UITouchSimulator.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/platform/uikit/UIKitFixture.h"
@@ -88,6 +90,42 @@ OBJC_IMPLEMENT(TableTestSource) {
 OBJC_IMPLEMENT(TableTestSourceWithHeights) {
   builder.method<&TableTestSource::tableView_heightForRowAtIndexPath>(
       "tableView:heightForRowAtIndexPath:");
+}
+
+// The same source with section titles, a header view and header heights from the delegate.
+class TableTestSourceWithSections : public TableTestSource {
+  OBJC_CLASS(TableTestSourceWithSections, TableTestSource);
+
+  Ref<NSObject> titleFor(const std::vector<std::string>& titles, long section) const {
+    const auto index = static_cast<std::size_t>(section);
+    return index < titles.size() ? NSString::make(titles[index]) : nullptr;
+  }
+  Ref<NSObject> tableView_titleForHeaderInSection(Ref<UITableView>, long section) {
+    return titleFor(headerTitles, section);
+  }
+  Ref<NSObject> tableView_titleForFooterInSection(Ref<UITableView>, long section) {
+    return titleFor(footerTitles, section);
+  }
+  Ref<UIView> tableView_viewForHeaderInSection(Ref<UITableView>, long section) {
+    return section == viewSection ? headerView : nullptr;
+  }
+  double tableView_heightForHeaderInSection(Ref<UITableView>, long section) {
+    return section == tallSection ? 50 : UITableViewAutomaticDimension;
+  }
+
+  std::vector<std::string> headerTitles;
+  std::vector<std::string> footerTitles;
+  long viewSection = -1;
+  long tallSection = -1;
+  Ref<UIView> headerView = objc_new<UIView>();
+};
+
+OBJC_IMPLEMENT(TableTestSourceWithSections) {
+  using S = TableTestSourceWithSections;
+  builder.method<&S::tableView_titleForHeaderInSection>("tableView:titleForHeaderInSection:")
+      .method<&S::tableView_titleForFooterInSection>("tableView:titleForFooterInSection:")
+      .method<&S::tableView_viewForHeaderInSection>("tableView:viewForHeaderInSection:")
+      .method<&S::tableView_heightForHeaderInSection>("tableView:heightForHeaderInSection:");
 }
 
 namespace {
@@ -230,6 +268,128 @@ TEST_F(UITableViewTest, InsertAndDeleteMoveCellsAndSelectionWithTheirRows) {
   table->deleteRowsAtIndexPaths_withRowAnimation(
       NSArray::arrayWithObjects({at(9), objc_new<NSObject>()}), UITableViewRowAnimationNone);
   EXPECT_EQ(shown(), numbered(2));
+}
+
+TEST_F(UITableViewTest, SectionUpdatesMoveCellsAndSelectionWithTheirSections) {
+  const std::vector<std::string> a = numbered(2, "a "), b = numbered(2, "b "),
+                                 c = numbered(2, "c ");
+  source->rows = {a, b, c};
+  table->reloadData();
+  table->setAllowsMultipleSelection(true);
+  table->selectRowAtIndexPath_animated_scrollPosition(at(0, 0), false, 0);
+  table->selectRowAtIndexPath_animated_scrollPosition(at(1, 2), false, 0);
+  const Ref<UITableViewCell> keptCell = table->cellForRowAtIndexPath(at(0, 2));
+  const auto selected = [this] {
+    std::vector<std::string> texts;
+    if (Ref<NSArray> rows = table->indexPathsForSelectedRows()) {
+      for (const Ref<NSObject>& each : rows->objects()) {
+        texts.push_back(std::static_pointer_cast<NSIndexPath>(each)->description());
+      }
+    }
+    return texts;
+  };
+
+  // Deleting the middle section: its cells wait for reuse, the last section moves up with its
+  // cells and selection, and nothing is asked for anew.
+  int asked = source->cellRequests;
+  const std::size_t queued = table->queuedCellCount();
+  source->rows = {a, c};
+  table->deleteSections_withRowAnimation(NSIndexSet::indexSetWithIndex(1),
+                                         UITableViewRowAnimationNone);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"a 0", "a 1", "c 0", "c 1"}));
+  EXPECT_EQ(table->cellForRowAtIndexPath(at(0, 1)), keptCell);
+  EXPECT_EQ(selected(), (std::vector<std::string>{"{0, 0}", "{1, 1}"}));
+  EXPECT_EQ(source->cellRequests, asked);
+  EXPECT_EQ(table->queuedCellCount(), queued + 2);
+
+  // Inserting a section in front: one new cell, taken from the queue.
+  source->rows = {{"new"}, a, c};
+  table->insertSections_withRowAnimation(NSIndexSet::indexSetWithIndex(0),
+                                         UITableViewRowAnimationNone);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"new", "a 0", "a 1", "c 0", "c 1"}));
+  EXPECT_EQ(selected(), (std::vector<std::string>{"{1, 0}", "{2, 1}"}));
+  EXPECT_EQ(source->cellRequests, asked + 1);
+  EXPECT_EQ(table->queuedCellCount(), queued + 1);
+  EXPECT_TRUE(table->cellForRowAtIndexPath(at(1, 2))->isSelected());
+
+  // Reloading a section asks for its cells again and drops its selection.
+  asked = source->cellRequests;
+  source->rows[2] = {"c changed", "c 1"};
+  table->reloadSections_withRowAnimation(NSIndexSet::indexSetWithIndex(2),
+                                         UITableViewRowAnimationNone);
+  EXPECT_EQ(source->cellRequests, asked + 2);
+  EXPECT_EQ(shown()[3], "c changed");
+  EXPECT_EQ(selected(), (std::vector<std::string>{"{1, 0}"}));
+
+  // In one batch: a section deleted and a row inserted into a moved one.
+  source->rows = {a, {"c changed", "c 1", "c 2"}};
+  table->beginUpdates();
+  table->deleteSections_withRowAnimation(NSIndexSet::indexSetWithIndex(0),
+                                         UITableViewRowAnimationNone);
+  table->insertRowsAtIndexPaths_withRowAnimation(paths({at(2, 1)}), UITableViewRowAnimationNone);
+  table->endUpdates();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"a 0", "a 1", "c changed", "c 1", "c 2"}));
+  EXPECT_EQ(selected(), (std::vector<std::string>{"{0, 0}"}));
+
+  // Sections that do not exist, or counts that do not add up: reloaded whole.
+  table->deleteSections_withRowAnimation(NSIndexSet::indexSetWithIndex(7),
+                                         UITableViewRowAnimationNone);
+  EXPECT_EQ(table->numberOfSections(), 2);
+  EXPECT_EQ(selected(), std::vector<std::string>{});
+  table->insertSections_withRowAnimation(nullptr, UITableViewRowAnimationNone);
+  EXPECT_EQ(shown().size(), 5u);
+}
+
+TEST_F(UITableViewTest, HeadersAndFootersShowTitlesAndViewsAndFloatInThePlainStyle) {
+  auto sectioned = objc_new<TableTestSourceWithSections>();
+  sectioned->rows = {numbered(5), numbered(5), numbered(5)};
+  sectioned->headerTitles = {"First", "", "Third"};
+  sectioned->footerTitles = {"", "end of two", ""};
+  sectioned->viewSection = 1;
+  sectioned->tallSection = 2;
+  table = make(sectioned);
+  // Section 0: header 0-28, rows 28-248; section 1: header 248-276 (the delegate's view),
+  // rows 276-496, footer 496-524; section 2: header 524-574 (the delegate's height).
+  EXPECT_EQ(table->rectForHeaderInSection(0), CGRectMake(0, 0, 320, 28));
+  EXPECT_EQ(table->rectForHeaderInSection(2), CGRectMake(0, 524, 320, 50));
+  EXPECT_EQ(table->rectForFooterInSection(1), CGRectMake(0, 496, 320, 28));
+  EXPECT_EQ(table->rectForFooterInSection(0).size.height, 0);
+  EXPECT_EQ(table->contentSize().height, 794);
+
+  auto first =
+      std::dynamic_pointer_cast<UITableViewHeaderFooterView>(table->headerViewForSection(0));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->textLabel()->text(), "First");
+  EXPECT_EQ(first->frame(), CGRectMake(0, 0, 320, 28));
+  EXPECT_EQ(table->headerViewForSection(1), sectioned->headerView);
+  EXPECT_EQ(sectioned->headerView->frame(), CGRectMake(0, 248, 320, 28));
+  EXPECT_EQ(table->footerViewForSection(1), nullptr);  // below the visible rect
+  EXPECT_EQ(table->headerViewForSection(2), nullptr);
+
+  // Plain: the header stays on top of its section, until the section's end pushes it up.
+  table->setContentOffset({0, 100});
+  EXPECT_EQ(first->frame().origin.y, 100);
+  EXPECT_EQ(table->hitTest_withEvent({10, 110}, nullptr), first);  // over the rows
+  table->setContentOffset({0, 230});
+  EXPECT_EQ(first->frame().origin.y, 220);
+  auto footer =
+      std::dynamic_pointer_cast<UITableViewHeaderFooterView>(table->footerViewForSection(1));
+  ASSERT_TRUE(footer);
+  EXPECT_EQ(footer->textLabel()->text(), "end of two");
+  table->setContentOffset({0, 354});
+  EXPECT_EQ(table->headerViewForSection(0), nullptr);  // its section went out of view
+  EXPECT_EQ(first->superview(), nullptr);
+
+  // Grouped: headers scroll with their sections and titled ones are taller.
+  auto grouped = objc_new<UITableView>()->initWithFrame_style(CGRectMake(0, 0, 320, 440),
+                                                              UITableViewStyleGrouped);
+  grouped->registerClass_forCellReuseIdentifier(TableTestCell::class_(), "row");
+  grouped->setDataSource(sectioned);
+  grouped->setDelegate(sectioned);
+  EXPECT_EQ(grouped->rectForHeaderInSection(0), CGRectMake(0, 0, 320, 38));
+  grouped->setContentOffset({0, 20});
+  ASSERT_TRUE(grouped->headerViewForSection(0));
+  EXPECT_EQ(grouped->headerViewForSection(0)->frame().origin.y, 0);
 }
 
 TEST_F(UITableViewTest, TapsSelectThroughTheDelegateAndCodeSelectsSilently) {

@@ -16,6 +16,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewRenderer.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/platform/uikit/UIKitFixture.h"
@@ -90,6 +91,23 @@ struct Difference {
   double farShare = 1;  // share of pixels off by more than a quarter in some band
 };
 
+Difference difference(const VipsImageRef& a, const VipsImageRef& b);
+
+// Compared with a tolerance: glyph rasterising may differ slightly between library versions.
+// ORVO_WRITE_GOLDEN=1 writes the picture anew.
+void expectGolden(const Ref<UIImage>& image, const std::string& name) {
+  const std::string golden = fixtures::fixturePath(name);
+  if (std::getenv("ORVO_WRITE_GOLDEN") != nullptr) {
+    auto png = image->PNGRepresentation();
+    ASSERT_TRUE(png && AtomicFile::write(golden, std::string(png->begin(), png->end())));
+  }
+  Ref<UIImage> expected = UIImage::imageWithContentsOfFile(golden);
+  ASSERT_TRUE(expected) << golden;
+  const Difference d = difference(image->pixels(), expected->pixels());
+  EXPECT_LT(d.mean, 2.0);
+  EXPECT_LT(d.farShare, 0.01);
+}
+
 Difference difference(const VipsImageRef& a, const VipsImageRef& b) {
   Difference d;
   if (!a || !b || vips_image_get_width(a.get()) != vips_image_get_width(b.get()) ||
@@ -163,6 +181,27 @@ TEST_F(UIViewRendererTest, DrawsBackgroundsAlphaClippingTransformsAndCustomDrawi
   EXPECT_EQ(UIViewRenderer::imageOfView(box(CGRectZero, UIColor::redColor())), nullptr);
 }
 
+TEST_F(UIViewRendererTest, AScrollViewShowsOnlyTheContentInsideItsBounds) {
+  auto root = box(CGRectMake(0, 0, 40, 40), UIColor::whiteColor());
+  auto scroll = box<UIScrollView>(CGRectMake(0, 0, 20, 20), nullptr);
+  scroll->setContentSize({20, 60});
+  scroll->addSubview(box(CGRectMake(0, 0, 20, 30), UIColor::redColor()));
+  scroll->addSubview(box(CGRectMake(0, 30, 20, 30), UIColor::blueColor()));
+  root->addSubview(scroll);
+  EXPECT_TRUE(scroll->clipsToBounds());
+
+  VipsImageRef pixels = UIViewRenderer::imageOfView(root, 1)->pixels();
+  EXPECT_EQ(pixelAt(pixels, 10, 10), kRed);
+  EXPECT_EQ(pixelAt(pixels, 10, 25), kWhite);  // the rest of the red box is cut off
+  EXPECT_EQ(pixelAt(pixels, 10, 35), kWhite);
+
+  scroll->setContentOffset({0, 25});
+  pixels = UIViewRenderer::imageOfView(root, 1)->pixels();
+  EXPECT_EQ(pixelAt(pixels, 10, 2), kRed);
+  EXPECT_EQ(pixelAt(pixels, 10, 8), kBlue);
+  EXPECT_EQ(pixelAt(pixels, 10, 25), kWhite);
+}
+
 TEST_F(UIViewRendererTest, CornersBordersAndShadowsFollowTheLayer) {
   auto root = box(CGRectMake(0, 0, 50, 50), UIColor::whiteColor());
   auto card = box(CGRectMake(0, 0, 40, 40), UIColor::redColor());
@@ -205,9 +244,7 @@ TEST_F(UIViewRendererTest, ScreenSnapshotStacksVisibleWindowsAtTheScreenScale) {
 }
 
 // The golden picture of a small tree with text (Latin and Chinese), images, a rounded card,
-// a turned translucent view and nesting,
-// compared with a tolerance: glyph rasterising may differ slightly between library versions.
-// ORVO_WRITE_GOLDEN=1 writes it anew.
+// a turned translucent view and nesting.
 TEST_F(UIViewRendererTest, SmallTreeMatchesTheGoldenSnapshot) {
   auto root = box(CGRectMake(0, 0, 80, 60), UIColor::whiteColor());
   auto card = box(CGRectMake(4, 4, 72, 24), UIColor::systemBlueColor());
@@ -235,16 +272,66 @@ TEST_F(UIViewRendererTest, SmallTreeMatchesTheGoldenSnapshot) {
 
   Ref<UIImage> image = UIViewRenderer::imageOfView(root, 2);
   ASSERT_TRUE(image);
-  const std::string golden = fixtures::fixturePath("graphics/small-tree.png");
-  if (std::getenv("ORVO_WRITE_GOLDEN") != nullptr) {
-    auto png = image->PNGRepresentation();
-    ASSERT_TRUE(png && AtomicFile::write(golden, std::string(png->begin(), png->end())));
+  expectGolden(image, "graphics/small-tree.png");
+}
+
+// Pixels that are not white in a rectangle of the picture (read once: point reads are slow).
+int inkIn(const VipsImageRef& pixels, CGRect r) {
+  size_t length = 0;
+  auto* bytes = static_cast<unsigned char*>(vips_image_write_to_memory(pixels.get(), &length));
+  const int width = vips_image_get_width(pixels.get());
+  const int bands = vips_image_get_bands(pixels.get());
+  int ink = 0;
+  for (int y = static_cast<int>(r.origin.y); y < static_cast<int>(CGRectGetMaxY(r)); ++y) {
+    for (int x = static_cast<int>(r.origin.x); x < static_cast<int>(CGRectGetMaxX(r)); ++x) {
+      const unsigned char* p = bytes + (static_cast<size_t>(y) * width + x) * bands;
+      if (std::min({p[0], p[1], p[2]}) < 195) ++ink;
+    }
   }
-  Ref<UIImage> expected = UIImage::imageWithContentsOfFile(golden);
-  ASSERT_TRUE(expected) << golden;
-  const Difference d = difference(image->pixels(), expected->pixels());
-  EXPECT_LT(d.mean, 2.0);
-  EXPECT_LT(d.farShare, 0.01);
+  g_free(bytes);
+  return ink;
+}
+
+// Labels draw with their font, colour, alignment, line count and line break mode.
+TEST_F(UIViewRendererTest, LabelsDrawWithTheirFontColourAlignmentAndLines) {
+  auto root = box(CGRectMake(0, 0, 120, 100), UIColor::whiteColor());
+  const auto label = [&root](CGRect frame, const std::string& text) {
+    auto made = box<UILabel>(frame, nullptr);
+    made->setText(text);
+    root->addSubview(made);
+    return made;
+  };
+  auto big = label(CGRectMake(0, 0, 120, 30), "Big");
+  big->setFont(UIFont::boldSystemFontOfSize(24));
+  big->setTextColor(UIColor::redColor());
+  auto right = label(CGRectMake(0, 30, 120, 20), "right");
+  right->setFont(UIFont::systemFontOfSize(10));
+  right->setTextAlignment(NSTextAlignmentRight);
+  auto wrapped = label(CGRectMake(0, 50, 60, 30), "two lines of words here");
+  wrapped->setFont(UIFont::systemFontOfSize(10));
+  wrapped->setNumberOfLines(2);
+  wrapped->setLineBreakMode(NSLineBreakByWordWrapping);
+  auto head = label(CGRectMake(0, 80, 120, 20), "a long line cut at its head, not at its tail");
+  head->setFont(UIFont::systemFontOfSize(10));
+  head->setLineBreakMode(NSLineBreakByTruncatingHead);
+
+  EXPECT_GT(big->sizeThatFits(CGSizeZero).height, 24);
+  EXPECT_LT(right->sizeThatFits(CGSizeZero).height, 16);
+  EXPECT_EQ(big->font()->pointSize(), 24);
+  big->setFont(nullptr);
+  EXPECT_EQ(big->font()->pointSize(), 17);  // back to the default
+  big->setFont(UIFont::boldSystemFontOfSize(24));
+
+  Ref<UIImage> image = UIViewRenderer::imageOfView(root, 1);
+  ASSERT_TRUE(image);
+  VipsImageRef pixels = image->pixels();
+  EXPECT_TRUE(fixtures::near(pixelAt(pixels, 4, 12), kRed, 60));  // the stem of the bold "B"
+  EXPECT_EQ(inkIn(pixels, CGRectMake(0, 30, 60, 20)), 0);  // right aligned: the left half is bare
+  EXPECT_GT(inkIn(pixels, CGRectMake(60, 30, 60, 20)), 0);
+  EXPECT_GT(inkIn(pixels, CGRectMake(0, 50, 60, 15)), 0);  // both lines are drawn
+  EXPECT_GT(inkIn(pixels, CGRectMake(0, 65, 60, 15)), 0);
+  EXPECT_GT(inkIn(pixels, CGRectMake(110, 80, 10, 20)), 0);  // the tail is kept
+  expectGolden(image, "graphics/label-styles.png");
 }
 
 }  // namespace

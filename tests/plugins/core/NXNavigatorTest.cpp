@@ -11,6 +11,7 @@
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRShortcutServer.h"
 #include "host/MVRStrings.h"
+#include "platform/foundation/DevicePermissions.h"
 #include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/PercentEncoding.h"
@@ -22,9 +23,10 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/harness/TestApp.h"
 
-// The permission owners of other modules, registered by name as those modules will be.
+// The permission owners of modules not written yet, registered by name as those modules will
+// be; the contacts module answers from the device's permissions.
 namespace owners {
-std::string camera, contacts, gallery, location, record;
+std::string camera, gallery, location, record;
 }
 #define PERMISSION_OWNER(Name, Method, word)             \
   class Name : public NSObject {                         \
@@ -35,7 +37,6 @@ std::string camera, contacts, gallery, location, record;
     builder.classMethod<&Name::Method>(#Method);         \
   }
 PERMISSION_OWNER(NXCamera, authorizationStatusForVideoType, camera)
-PERMISSION_OWNER(NXContacts, authorizationStatus, contacts)
 PERMISSION_OWNER(NXGallery, authorizationStatus, gallery)
 PERMISSION_OWNER(NXGeolocation, locationAuthorized, location)
 PERMISSION_OWNER(NXRecord, authorizationStatusForRecord, record)
@@ -212,23 +213,24 @@ TEST_F(NavigatorTest, SafeAreaFollowsOrientationIdiomFullScreenAndEdgeCodes) {
 
 TEST_F(NavigatorTest, PermissionsAreAskedOfTheirOwnersByClassName) {
   owners::camera = g_mvr_string_authorized;
-  owners::contacts = "maybe";
+  DevicePermissions::current().setStatus("contacts", DevicePermissions::Status::restricted);
   owners::gallery = g_mvr_string_denied;
   owners::location = g_mvr_string_notDetermined;
-  owners::record = g_mvr_string_denied;
+  owners::record = "maybe";
   struct Case {
     Json name;
     const char* answer;
   } cases[] = {
       {"camera", "authorized"}, {"Camera", "authorized"},     {"CAMERA", "authorized"},
-      {"gallery", "denied"},    {"LOCATION", "undetermined"}, {"record", "denied"},
-      {"contacts", "unknown"},  {"NOTIFITION", "unknown"},    {"microphone", "unsupported"},
+      {"gallery", "denied"},    {"LOCATION", "undetermined"}, {"record", "unknown"},
+      {"contacts", "denied"},   {"NOTIFITION", "unknown"},    {"microphone", "unsupported"},
       {"", "unsupported"},      {42, "unsupported"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sync("checkPermission", Json{c.name}), Json(c.answer).dump()) << c.name;
   }
   EXPECT_EQ(sync("checkPermission"), R"("unsupported")");
+  DevicePermissions::resetForTesting();
 
   call("requestPermission", Json{"CAMERA", "cb"});
   call("requestPermission", Json{"CAMERA", 5});

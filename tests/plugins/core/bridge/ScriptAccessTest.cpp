@@ -2,6 +2,8 @@
 // methods. Host and module classes answer as if they did not exist.
 #include <filesystem>
 
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScrollView.h"
 #include "plugins/core/KQLog.h"
 #include "tests/plugins/core/bridge/BridgeTestClasses.h"
 #include "tests/plugins/core/bridge/BridgeTestSupport.h"
@@ -84,6 +86,59 @@ TEST(BridgeScriptAccess, TheApplicationSettingAddsClasses) {
   EXPECT_EQ(bridgeCall(app, "__exec", Json{log, "setLogFile:", Json{descriptor("string", "/x")}}),
             Json::object());
   EXPECT_EQ(bridgeCall(app, "__exec", Json{log, "description"}), basic("<MVRLOG>"));
+}
+
+// UIKit views and controls a page may build: the classes are marked one by one (marks are not
+// inherited), and of their methods only those that neither read paths nor reach native targets.
+TEST(BridgeScriptAccess, PagesBuildUIKitControlsThroughTheirHarmlessMethods) {
+  TestApp app(bridgeFeatures());
+  for (const char* name :
+       {"UIView", "UILabel", "UIButton", "UIImageView", "UISwitch", "UISlider", "UIProgressView",
+        "UIActivityIndicatorView", "UISegmentedControl", "UIPageControl", "UIScrollView"}) {
+    EXPECT_FALSE(bridgeNew(app, name).empty()) << name;
+  }
+  for (const char* name : {"UIImage", "UITableView", "UITextField", "UIWindow", "UIControl"}) {
+    EXPECT_EQ(bridgeNew(app, name), "") << name;
+  }
+
+  std::string label = bridgeNew(app, "UILabel");
+  bridgeCall(app, "__exec", Json{label, "setText:", Json{descriptor("string", "hi")}});
+  EXPECT_EQ(bridgeCall(app, "__exec", Json{label, "text"}), basic("hi"));
+  Json font = bridgeCall(app, "invoke",
+                         Json{"UIFont", "boldSystemFontOfSize:", Json{descriptor("number", 20)}});
+  ASSERT_EQ(font["type"], "object");
+  bridgeCall(app, "__exec", Json{label, "setFont:", Json{descriptor("object", font["value"])}});
+  EXPECT_EQ(bridgeObject<UILabel>(app, label)->font()->pointSize(), 20);
+  // Inherited from UIView, which marks them itself.
+  bridgeCall(app, "__exec", Json{label, "setTag:", Json{descriptor("number", 7)}});
+  EXPECT_EQ(bridgeCall(app, "__exec", Json{label, "tag"}), basic(7));
+
+  std::string toggle = bridgeNew(app, "UISwitch");
+  bridgeCall(app, "__exec", Json{toggle, "setOn:", Json{descriptor("boolean", true)}});
+  EXPECT_EQ(bridgeCall(app, "__exec", Json{toggle, "isOn"}), basic(true));
+  bridgeCall(app, "__exec", Json{toggle, "setEnabled:", Json{descriptor("boolean", false)}});
+  EXPECT_EQ(bridgeCall(app, "__exec", Json{toggle, "isEnabled"}), basic(false));
+
+  // Target-action would let a tap send any selector to any object: native only, as are the
+  // scroll view's delegate and recognisers.
+  std::string button = bridgeNew(app, "UIButton");
+  EXPECT_EQ(
+      bridgeCall(app, "__exec",
+                 Json{button, "addTarget:action:forControlEvents:",
+                      Json{descriptor("object", label), descriptor("string", "removeFromSuperview"),
+                           descriptor("number", 64)}}),
+      Json::object());
+  EXPECT_EQ(
+      bridgeCall(app, "__exec",
+                 Json{button, "sendActionsForControlEvents:", Json{descriptor("number", 64)}}),
+      Json::object());
+  std::string scroll = bridgeNew(app, "UIScrollView");
+  EXPECT_EQ(
+      bridgeCall(app, "__exec", Json{scroll, "setDelegate:", Json{descriptor("object", label)}}),
+      Json::object());
+  EXPECT_EQ(bridgeCall(app, "__exec", Json{scroll, "panGestureRecognizer"}), Json::object());
+  bridgeCall(app, "__exec", Json{scroll, "setPagingEnabled:", Json{descriptor("boolean", true)}});
+  EXPECT_TRUE(bridgeObject<UIScrollView>(app, scroll)->isPagingEnabled());
 }
 
 }  // namespace
