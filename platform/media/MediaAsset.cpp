@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/media/FFmpegLibrary.h"
 #include "platform/media/FFmpegSupport.h"
 #include "platform/objc/ClassBuilder.h"
 
@@ -25,7 +26,8 @@ double durationOf(const AVFormatContext& format, const std::vector<Ref<MediaAsse
 std::vector<std::pair<std::string, std::string>> tagsOf(const AVDictionary* metadata) {
   std::vector<std::pair<std::string, std::string>> tags;
   const AVDictionaryEntry* entry = nullptr;
-  while ((entry = av_dict_get(metadata, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+  while ((entry = FFmpegLibrary::api().av_dict_get(metadata, "", entry, AV_DICT_IGNORE_SUFFIX)) !=
+         nullptr) {
     tags.emplace_back(entry->key, entry->value);
   }
   return tags;
