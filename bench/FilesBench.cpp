@@ -2,6 +2,11 @@
 // of 50,000 entries (`ls -f`), a copy of a tree of 10,000 files (`cp -r`) and the Base64 of
 // 100 MB (`base64 -w 0`). Each side runs a few times; the best times and their ratio are
 // printed, with the peak memory of the Base64 answer against the size of its text.
+// The information actions, against their targets: getFileInfo: of a large file made here
+// against md5sum and sha1sum (its size in MB is a numeric argument, default 256, which runs in
+// seconds: 1 GB takes about four times as long), getVideoInfo: of a 10-second 720p clip
+// against ffprobe, and getImageInfo: of a 24-megapixel JPEG against vipsheader. Needs ffmpeg
+// and vips.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,6 +39,7 @@ constexpr int kEntries = 50'000;
 constexpr int kTreeFolders = 100;
 constexpr int kTreeFilesPerFolder = 100;
 constexpr std::size_t kBase64Bytes = 100 * 1024 * 1024;
+constexpr long kDefaultDigestMB = 256;
 
 struct Medians {
   double plugin;
@@ -88,10 +94,14 @@ class Bench {
   // One call through the host's road, timed up to its answer; the answer is checked after the
   // clock stopped (and after `measure`), then the frame and the answer it keeps go.
   double call(const std::string& action, Json values, const std::function<void()>& measure = {}) {
+    return callWith(action, Json{"cb", std::move(values)}, measure);
+  }
+  double callWith(const std::string& action, Json arguments,
+                  const std::function<void()>& measure = {}) {
     auto frame = context_->appWindow()->openFrame("bench", "bench", "");
     double elapsed = millis([&] {
-      MVRPluginDispatcher::exec(frame, "File", action, Json{"cb", std::move(values)});
-      NSRunLoop::main().runUntilIdle();
+      MVRPluginDispatcher::exec(frame, "File", action, std::move(arguments));
+      NSRunLoop::main().runUntilIdle(600);
     });
     if (measure) measure();
     Json transcript = frame->transcript();
@@ -137,12 +147,7 @@ class Bench {
 
   void base64() {
     const std::string file = doc_ + "/big.zip";
-    {
-      std::ofstream out(file, std::ios::binary);
-      std::string block(1024 * 1024, '\0');
-      for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 % 251);
-      for (std::size_t written = 0; written < kBase64Bytes; written += block.size()) out << block;
-    }
+    writePattern(file, kBase64Bytes);
     long peakOverBase = 0;
     report("files readAsBase64 100 MB vs base64 -w 0",
            alternated(
@@ -162,15 +167,92 @@ class Bench {
                 static_cast<double>(peakOverBase) / output);
   }
 
+  void digests(long megabytes) {
+    const std::string file = doc_ + "/digest.bin";
+    writePattern(file, static_cast<std::size_t>(megabytes) * 1024 * 1024);
+    const std::string size = std::to_string(megabytes) + " MB";
+    for (const auto& [word, tool] : {std::pair{"md5", "md5sum"}, std::pair{"sha1", "sha1sum"}}) {
+      const Medians times = alternated(
+          [&] {
+            return fileInfo(Json{{"filePath", file}, {"digestAlgorithm", word}});
+          },
+          [&, tool = std::string(tool)] { return millis([&] {
+                                            runTool({tool, file});
+                                          }); });
+      BenchReport::ratio("files getFileInfo " + std::string(word) + " " + size + " vs " + tool,
+                         times.plugin, times.tool, "ms", 1.1);
+    }
+    fs::remove(file);
+  }
+
+  void video() {
+    const std::string clip = doc_ + "/clip.mp4";
+    make(
+        "ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=30:duration=10 -f lavfi "
+        "-i sine=frequency=440:duration=10 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+        "-c:a aac -metadata title=Bench '" +
+        clip + "'");
+    const Medians times = alternated(
+        [&] {
+          return callWith("getVideoInfo", Json{"cb", {{"filePath", clip}}});
+        },
+        [&] {
+          return millis([&] {
+            runTool({"ffprobe", "-v", "error", "-show_format", "-show_streams", clip});
+          });
+        });
+    BenchReport::ratio("files getVideoInfo 720p 10 s vs ffprobe", times.plugin, times.tool, "ms",
+                       1.0);
+  }
+
+  void image() {
+    const std::string picture = doc_ + "/big.jpg";
+    make("vips gaussnoise '" + picture + "' 6000 4000");
+    const Medians times = alternated(
+        [&] {
+          return callWith("getImageInfo", Json{"cb", picture, ""});
+        },
+        [&] { return millis([&] {
+                runTool({"vipsheader", picture});
+              }); });
+    BenchReport::ratio("files getImageInfo 24 MP JPEG vs vipsheader", times.plugin, times.tool,
+                       "ms", 1.5);
+  }
+
  private:
+  double fileInfo(Json options) { return callWith("getFileInfo", Json{"cb", std::move(options)}); }
+
+  // Bytes that neither compress nor repeat in short runs, whole megabytes at a time.
+  static void writePattern(const std::string& file, std::size_t bytes) {
+    std::ofstream out(file, std::ios::binary);
+    std::string block(1024 * 1024, '\0');
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 % 251);
+    for (std::size_t written = 0; written < bytes; written += block.size()) out << block;
+  }
+
+  static void make(const std::string& command) {
+    if (std::system(command.c_str()) == 0) return;
+    std::fprintf(stderr, "files bench: cannot run %s\n", command.c_str());
+    std::exit(1);
+  }
+
   Ref<MVRAppContext> context_;
   std::string doc_;
 };
 }  // namespace
 
-// Arguments name the cases to run ("listing", "copy", "base64"); none runs them all.
+// Arguments name the cases to run ("listing", "copy", "base64", "digest", "video", "image");
+// none runs them all. A number sets the digest file's size in MB.
 int main(int argc, char** argv) {
-  std::vector<std::string> cases(argv + 1, argv + argc);
+  long digestMB = kDefaultDigestMB;
+  std::vector<std::string> cases;
+  for (int i = 1; i < argc; ++i) {
+    if (std::atol(argv[i]) > 0) {
+      digestMB = std::atol(argv[i]);
+    } else {
+      cases.emplace_back(argv[i]);
+    }
+  }
   auto wanted = [&](const char* name) {
     return cases.empty() || std::find(cases.begin(), cases.end(), name) != cases.end();
   };
@@ -183,6 +265,9 @@ int main(int argc, char** argv) {
     if (wanted("listing")) bench.listing();
     if (wanted("copy")) bench.copyTree();
     if (wanted("base64")) bench.base64();
+    if (wanted("digest")) bench.digests(digestMB);
+    if (wanted("video")) bench.video();
+    if (wanted("image")) bench.image();
   }
   fs::remove_all(sandbox);
   return 0;

@@ -25,6 +25,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIDeviceSettings.h"
+#include "platform/uikit/UIDocumentPickerViewController.h"
 #include "platform/uikit/UIUserSimulator.h"
 
 int _orvoArgc = 0;
@@ -228,6 +229,7 @@ void MVRAppLauncher::start(MVRCore& core) {
   WXComponent::setEventSink(print);
   UIUserSimulator::setOutput(print);
   UIUserSimulator::setSnapshotFolder(state.sandbox + "/snapshots");
+  UIDocumentPickerViewController::setDocumentsFolder(state.sandbox + "/device/Files");
   context->appWindow()->setListener(printDelivery);
   context->appWindow()->setStreamListener(printStreamedDelivery);
   context->appWindow()->setKeepsTranscripts(false);  // printed as they come; never read back

@@ -5,6 +5,7 @@
 #include "host/NXPlugin.h"
 #include "host/NXPluginParamHelper.h"
 #include "host/ZVPelvarHandleMediator.h"
+#include "host/image/H5CoreImageLoader.h"
 #include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -225,4 +226,9 @@ bool MVRCore::isCanCreateShortCut() const {
 
 bool MVRCore::startHttpServerForShortcut() {
   return MVRShortcutServer::shared().start();
+}
+
+Ref<H5CoreImageLoader> MVRCore::imageLoader() {
+  if (imageLoader_ == nullptr) imageLoader_ = objc_new<H5CoreImageLoader>();
+  return imageLoader_;
 }

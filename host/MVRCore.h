@@ -14,6 +14,8 @@
 // the URL as object, before the WeChat handler of ZVPelvarHandleMediator sees it.
 inline constexpr const char* MVRCoreOpenUrlNotification = "MVRCoreOpenUrlNotification";
 
+class H5CoreImageLoader;
+
 // The host engine: one per process. It starts the application, takes the system's events,
 // runs blocks on its runners and forwards full-screen and status-bar requests to its
 // delegate (the application delegate, protocol "MVRCoreDelegate").
@@ -60,6 +62,8 @@ class MVRCore final : public NSObject {
   const Ref<MVRAppContext>& currentApp() const { return app_; }
   void setCurrentApp(Ref<MVRAppContext> app) { app_ = std::move(app); }
   Ref<NSObject> delegate() const { return delegate_.lock(); }
+  // The engine's image loader, made on first use. Main thread only.
+  Ref<H5CoreImageLoader> imageLoader();
   const Ref<NSObject>& launchOptions() const { return launchOptionsObject_; }
 
   // Requests forwarded to the delegate when it answers them.
@@ -111,4 +115,5 @@ class MVRCore final : public NSObject {
   bool loadingPageShown_ = false;
   bool isCreateShortCut_ = false;
   bool isOauthPayShare_ = false;
+  Ref<H5CoreImageLoader> imageLoader_;
 };

@@ -36,3 +36,10 @@ ZVImageFormat zv_imageFormat(const ImageBytes& data) {
   if (startsWith(data, 0, "RIFF") && startsWith(data, 8, "WEBP")) return ZVImageFormatWebP;
   return formatOfBrand(data);
 }
+
+const char* zv_imageFormatStr(ZVImageFormat format) {
+  static constexpr const char* kNames[] = {"undefined", "jpeg", "png",  "gif",
+                                           "tiff",      "webp", "heic", "heif"};
+  const int index = static_cast<int>(format);
+  return index >= 0 && index < 8 ? kNames[index] : kNames[0];
+}

@@ -16,3 +16,6 @@ enum ZVImageFormat : int {
 };
 
 ZVImageFormat zv_imageFormat(const ImageBytes& data);
+// The format's lower-case name: "jpeg", "png", "gif", "tiff", "webp", "heic", "heif", or
+// "undefined".
+const char* zv_imageFormatStr(ZVImageFormat format);

@@ -38,3 +38,7 @@ std::optional<std::string> PercentEncoding::decode(std::string_view text) {
   if (!UTF8::isValid(out)) return std::nullopt;
   return out;
 }
+
+std::string PercentEncoding::fileURLWithPath(std::string_view path) {
+  return "file://" + encode(path, NSCharacterSet::URLPathAllowedCharacterSet());
+}

@@ -13,4 +13,6 @@ class PercentEncoding {
   static std::string encode(std::string_view text, const NSCharacterSet& allowed);
   // Answers nullopt for a malformed escape or a result that is not valid UTF-8.
   static std::optional<std::string> decode(std::string_view text);
+  // The "file://" URL of an absolute path, the path escaped as a URL path.
+  static std::string fileURLWithPath(std::string_view path);
 };

@@ -28,6 +28,7 @@ extern "C" {
   X(avutil, av_channel_layout_default)        \
   X(avutil, av_d2q)                           \
   X(avutil, av_dict_free)                     \
+  X(avutil, av_dict_get)                      \
   X(avutil, av_dict_set)                      \
   X(avutil, av_frame_alloc)                   \
   X(avutil, av_frame_free)                    \

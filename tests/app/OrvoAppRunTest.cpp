@@ -177,6 +177,32 @@ TEST_F(OrvoAppRunTest, RunsThePaymentsExample) {
   EXPECT_EQ(answers.size(), 6u) << testing::PrintToString(result.out);
 }
 
+// The files example as shipped: its device folder copied into the sandbox root.
+TEST_F(OrvoAppRunTest, TheFilesExampleDigestsAndPicksDocuments) {
+  const fs::path example = fs::path(ORVO_EXAMPLES_PATH) / "files";
+  fs::copy(example / "manifest.json", app_ / "manifest.json");
+  fs::copy(example / "main.jsonl", app_ / "main.jsonl");
+  fs::create_directories(root_ / "sandbox");
+  fs::copy(example / "device", root_ / "sandbox" / "device", fs::copy_options::recursive);
+  Outcome result = run();
+  ASSERT_EQ(result.status, 0) << testing::PrintToString(result.err);
+
+  std::map<std::string, Json> answers;
+  for (const auto& text : result.out) {
+    Json line = Json::parse(text, nullptr, false);
+    if (line.contains("callbackId")) answers[line["callbackId"]] = line["result"];
+  }
+  EXPECT_EQ(answers["h"]["message"],
+            (Json{{"digest", "2c65562fe8246ef1c0353af936bf899f51d2779f"}, {"size", 12}}));
+  EXPECT_EQ(answers["m"]["message"]["digest"], "291e8fcc5faaa694a5d78e0464dd645a");
+  const Json& files = answers["p"]["message"]["files"];
+  ASSERT_EQ(files.size(), 3u) << answers["p"].dump();
+  EXPECT_TRUE(files[0].get<std::string>().ends_with("/downloads/report.pdf"));
+  EXPECT_TRUE(files[1].get<std::string>().ends_with("/downloads/plan.txt"));
+  EXPECT_TRUE(files[2].get<std::string>().ends_with("/downloads/notes.txt"));
+  EXPECT_EQ(answers["c"]["message"]["code"], 3);
+}
+
 TEST_F(OrvoAppRunTest, MalformedFilesExitWithStatusTwoNamingTheFileAndLine) {
   const std::string script = R"({"feature": "Proximity", "action": "stop"})";
   struct Case {

@@ -11,18 +11,31 @@
 #include <filesystem>
 #include <limits>
 
+#include <cstring>
+
 #include "host/KJFSUtil.h"
 #include "host/KJPathUtil.h"
+#include "host/MVRCore.h"
 #include "host/MVRCoreAppFrame.h"
+#include "host/MVRStrings.h"
 #include "host/NXPluginParamHelper.h"
+#include "host/ZVLocalizable.h"
+#include "host/image/H5CoreImageLoader.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NumberCast.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/UTF8.h"
+#include "platform/media/MediaAsset.h"
 #include "platform/objc/ClassBuilder.h"
+#include "platform/objc/NSString.h"
+#include "platform/uikit/UIDocumentPickerViewController.h"
+#include "plugins/core/files/NXDocument.h"
+#include "plugins/core/files/NXFileDigest.h"
 #include "plugins/core/files/NXFileEntry.h"
 #include "plugins/core/files/NXFileError.h"
+#include "plugins/core/files/NXFileInfoRecord.h"
 #include "plugins/core/files/NXFileReader.h"
 #include "plugins/core/files/NXFileWriter.h"
 
@@ -47,6 +60,15 @@ OBJC_IMPLEMENT(NXFile) {
       .action<&NXFile::write>("write:")
       .action<&NXFile::writeAsBinary>("writeAsBinary:")
       .action<&NXFile::truncate>("truncate:")
+      .action<&NXFile::getFileInfo>("getFileInfo:")
+      .action<&NXFile::getImageInfo>("getImageInfo:")
+      .action<&NXFile::getAudioInfo>("getAudioInfo:")
+      .action<&NXFile::getVideoInfo>("getVideoInfo:")
+      .action<&NXFile::chooseFile>("chooseFile:")
+      .method<&NXFile::documentPicker_didPickDocumentAtURL>("documentPicker:didPickDocumentAtURL:")
+      .method<&NXFile::documentPicker_didPickDocumentsAtURLs>(
+          "documentPicker:didPickDocumentsAtURLs:")
+      .method<&NXFile::documentPickerWasCancelled>("documentPickerWasCancelled:")
       .method<&NXFile::getFSTypeWithRPath>("getFSTypeWithRPath:")
       .method<&NXFile::getFSTypeWithAPath>("getFSTypeWithAPath:")
       .method<&NXFile::getFSTypeRoot>("getFSTypeRoot:")
@@ -604,4 +626,289 @@ void NXFile::truncate(Ref<NXMethod> method) {
   }
   sendResult(callbackId,
              MVRPluginResult::resultWithStatus_messageAsInt(MVRCommandStatus::OK, offset));
+}
+
+// ---- file information
+
+namespace {
+
+// The file system's refusal of a path the read rule keeps out: no permission, whatever is
+// (or is not) there.
+Ref<NSError> readRefusal() {
+  return NSError::errorWithDomain("NSCocoaErrorDomain", NXFileError::kReadNoPermission,
+                                  "You don't have permission to read the file.");
+}
+
+Ref<NSError> attributeError(int errnum) {
+  return NSError::errorWithDomain("NSCocoaErrorDomain",
+                                  NXFileError::foundationCode(NXFileError::Failure{errnum, false}),
+                                  std::strerror(errnum));
+}
+
+// The document types the picker offers, in the device's order.
+const std::vector<std::string>& documentTypes() {
+  static const std::vector<std::string> types{"public.content",
+                                              "public.text",
+                                              "public.source-code",
+                                              "public.image",
+                                              "public.xml",
+                                              "public.data",
+                                              "public.audiovisual-content",
+                                              "com.adobe.pdf",
+                                              "com.apple.keynote.key",
+                                              "com.microsoft.word.doc",
+                                              "com.microsoft.excel.xls",
+                                              "com.microsoft.powerpoint.ppt"};
+  return types;
+}
+
+// Enough bytes for every format signature zv_imageFormat reads.
+constexpr std::size_t kImageSignatureBytes = 16;
+
+std::optional<ImageBytes> imageFileBytes(const std::string& path) {
+  std::optional<std::string> head;
+  {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes(kImageSignatureBytes, '\0');
+    const ssize_t count = ::read(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    if (count <= 0) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(count));
+    head = std::move(bytes);
+  }
+  // Only a file that starts like an image is read whole: a page may name any large file.
+  if (zv_imageFormat(ImageBytes(head->begin(), head->end())) == ZVImageFormatUndefined) {
+    return std::nullopt;
+  }
+  std::optional<std::string> whole = AtomicFile::read(path);
+  if (!whole) return std::nullopt;
+  return ImageBytes(whole->begin(), whole->end());
+}
+
+}  // namespace
+
+void NXFile::getFileInfo(Ref<NXMethod> method) {
+  const std::string callbackId = callbackIdOf(method);
+  const Json& options = method->getArgumentAtIndex(1);
+  const std::string pagePath =
+      NXPluginParamHelper::getStringValueInDict_forKey(options, "filePath");
+  const bool sha1 = NXFileDigest::selectsSha1(
+      NXPluginParamHelper::getStringValueInDict_forKey(options, "digestAlgorithm"));
+  const std::string path = pagePath.empty() ? std::string() : systemPathOfText(pagePath);
+  if (!roots_.allowRead(path)) return toErrorCallback_withNSError(callbackId, readRefusal());
+  answerFileInfo(callbackId, path, sha1);
+}
+
+void NXFile::answerFileInfo(const std::string& callbackId, const std::string& path, bool sha1) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return toErrorCallback_withNSError(callbackId, attributeError(errno));
+  }
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  WeakRef<NXFile> weak = std::static_pointer_cast<NXFile>(shared_from_this());
+  MVRCore::runInBackgroudConcurrent([weak, callbackId, path, sha1, size] {
+    auto digest =
+        sha1 ? NXFileDigest::fileSha1HashWithPath(path) : NXFileDigest::fileMD5HashWithPath(path);
+    MVRCore::runInMainThread([weak, callbackId, size, digest = std::move(digest)] {
+      auto self = weak.lock();
+      if (self == nullptr) return;
+      // The attributes were read, but the bytes were not: a folder, or a file gone since.
+      if (!digest) return self->toErrorCallback_withCode(callbackId, -1);
+      self->toSucessCallback_withJSON(callbackId, NXFileInfoRecord::digest(*digest, size));
+    });
+  });
+}
+
+void NXFile::getImageInfo(Ref<NXMethod> method) {
+  const std::string callbackId = callbackIdOf(method);
+  const std::string source = NXPluginParamHelper::getStringValue(method->getArgumentAtIndex(1));
+  if (!source.starts_with("http")) return getLocalImageInfo(callbackId, source);
+  const Json& target = method->getArgumentAtIndex(2);
+  std::string savePath;
+  if (target.is_string() && !target.get_ref<const std::string&>().empty()) {
+    savePath = systemPathOfText(target.get<std::string>());
+    if (!KJPathUtil::allowsWritePath_withContext(savePath, appContext())) {
+      return toErrorCallback_withCode(callbackId, -1);
+    }
+  }
+  MVRCore::Instance()->imageLoader()->loadImage_savePath_delegate_withUserInfo(
+      source, savePath, self(), Json{{"cbId", callbackId}});
+}
+
+void NXFile::getLocalImageInfo(const std::string& callbackId, const std::string& source) {
+  const std::string path = source.empty() ? std::string() : systemPathOfText(source);
+  std::optional<ImageBytes> bytes;
+  if (roots_.allowRead(path)) bytes = imageFileBytes(path);
+  const long format = bytes ? zv_imageFormat(*bytes) : ZVImageFormatUndefined;
+  Ref<UIImage> image = bytes ? UIImage::imageWithData(std::move(*bytes)) : nullptr;
+  callGetImageInfoCallback_image_imagePath_imageType(callbackId, image, path, format);
+}
+
+void NXFile::imageLoaded_imagePath_type_userInfo(const ImageBytes& image,
+                                                 const std::string& imagePath, long type,
+                                                 const Json& userInfo) {
+  const std::string callbackId = NXPluginParamHelper::getStringValueInDict_forKey(userInfo, "cbId");
+  callGetImageInfoCallback_image_imagePath_imageType(callbackId, UIImage::imageWithData(image),
+                                                     imagePath, type);
+}
+
+void NXFile::imageloadError_userInfo(const std::string&, const Json& userInfo) {
+  const std::string callbackId = NXPluginParamHelper::getStringValueInDict_forKey(userInfo, "cbId");
+  toErrorCallback_withCode_withMessage(
+      callbackId, -1, ZVLocalizable::devLocalizedStringForKey("Failed to download image"));
+}
+
+void NXFile::callGetImageInfoCallback_image_imagePath_imageType(const std::string& callbackId,
+                                                                const Ref<UIImage>& image,
+                                                                const std::string& imagePath,
+                                                                long imageType) const {
+  if (image == nullptr) {
+    return toErrorCallback_withCode_withMessage(
+        callbackId, -1,
+        ZVLocalizable::devLocalizedStringForKey("Failed to read picture information"));
+  }
+  toSucessCallback_withJSON_keepCallback(
+      callbackId, NXFileInfoRecord::image(*image, imagePath, static_cast<ZVImageFormat>(imageType)),
+      false);
+}
+
+void NXFile::getAudioInfo(Ref<NXMethod> method) {
+  getMediaInfo(method);
+}
+
+void NXFile::getVideoInfo(Ref<NXMethod> method) {
+  getMediaInfo(method);
+}
+
+void NXFile::getMediaInfo(const Ref<NXMethod>& method) {
+  const std::string callbackId = callbackIdOf(method);
+  const std::string pagePath =
+      NXPluginParamHelper::getStringValueInDict_forKey(method->getArgumentAtIndex(1), "filePath");
+  std::string path = pagePath.empty() ? std::string() : systemPathOfText(pagePath);
+  // A refused path is no file: the load fails as for a missing one.
+  if (!roots_.allowRead(path)) path.clear();
+  WeakRef<NXFile> weak = std::static_pointer_cast<NXFile>(shared_from_this());
+  getMeidaFileInfoWithPath_complete(
+      path, [weak, callbackId](const Json* record, const MediaError& error) {
+        auto answer = std::make_shared<const Json>(record == nullptr ? Json() : *record);
+        MVRCore::runInMainThread([weak, callbackId, answer, failed = record == nullptr, error] {
+          auto self = weak.lock();
+          if (self == nullptr) return;
+          if (!failed) return self->toSucessCallback_withJSON(callbackId, *answer);
+          const long code = error.code == MediaErrorCode::fileNotFound ? -4 : -5;
+          self->toErrorCallback_withSDKError_withMessage(callbackId, code, error.message);
+        });
+      });
+}
+
+void NXFile::getMeidaFileInfoWithPath_complete(const std::string& path,
+                                               MediaInfoComplete complete) {
+  auto asset = MediaAsset::URLAssetWithPath(path);
+  asset->loadValuesAsynchronouslyForKeys_completionHandler(
+      {"availableMetadataFormats", "duration", "tracks"}, [asset, path, complete] {
+        MediaError error;
+        if (asset->statusOfValueForKey_error("duration", &error) != MediaAsset::KeyStatus::loaded) {
+          return complete(nullptr, error);
+        }
+        const Json record = NXFileInfoRecord::media(*asset, path);
+        complete(&record, error);
+      });
+}
+
+// ---- document pick
+
+void NXFile::chooseFile(Ref<NXMethod> method) {
+  chooseFileCBID_ = callbackIdOf(method);
+  if (!NXDocument::iCloudEnable()) return answerError(chooseFileCBID_, Code::kNotAuthorized);
+  const Json& options = method->getArgumentAtIndex(1);
+  const bool multiple =
+      NXPluginParamHelper::getBoolValueInDict_forKey_defalut(options, "multiple", false);
+  chooseFileSaveFileName_ =
+      NXPluginParamHelper::getStringValueInDict_forKey(options, g_mvr_string_filename);
+  Ref<UIViewController> presenter = UIViewController::currentShowingViewController();
+  if (presenter == nullptr) return answerError(chooseFileCBID_, Code::kExecution);
+
+  auto picker = objc_new<UIDocumentPickerViewController>()->initWithDocumentTypes_inMode(
+      documentTypes(), UIDocumentPickerModeOpen);
+  picker->setAllowsMultipleSelection(multiple);
+  picker->setDelegate(self());
+  std::erase_if(picks_, [](const auto& entry) { return entry.first.expired(); });
+  picks_.emplace_back(picker,
+                      std::make_shared<NXFilePick>(chooseFileCBID_, chooseFileSaveFileName_));
+  presenter->presentViewController_animated_completion(picker, true, nullptr);
+}
+
+std::shared_ptr<NXFilePick> NXFile::takePick(const Ref<UIDocumentPickerViewController>& picker) {
+  for (auto it = picks_.begin(); it != picks_.end(); ++it) {
+    if (picker == nullptr || it->first.lock() != picker) continue;
+    auto pick = it->second;
+    picks_.erase(it);
+    return pick;
+  }
+  return nullptr;
+}
+
+void NXFile::documentPicker_didPickDocumentAtURL(Ref<UIDocumentPickerViewController> picker,
+                                                 Ref<NSObject> url) {
+  auto pick = takePick(picker);
+  if (pick == nullptr) return;
+  _downloadDocumentFileWithURLs(url == nullptr ? nullptr : NSArray::arrayWithObjects({url}), pick);
+}
+
+void NXFile::documentPicker_didPickDocumentsAtURLs(Ref<UIDocumentPickerViewController> picker,
+                                                   Ref<NSArray> urls) {
+  auto pick = takePick(picker);
+  if (pick == nullptr) return;
+  _downloadDocumentFileWithURLs(urls, pick);
+}
+
+void NXFile::documentPickerWasCancelled(Ref<UIDocumentPickerViewController> picker) {
+  auto pick = takePick(picker);
+  if (pick == nullptr || !pick->claimAnswer()) return;
+  answerError(pick->callbackId(), Code::kCancel);
+}
+
+void NXFile::failPick(const std::shared_ptr<NXFilePick>& pick) const {
+  if (!pick->claimAnswer()) return;
+  auto self = std::static_pointer_cast<const NXFile>(shared_from_this());
+  dispatch_async(dispatch_get_main_queue(),
+                 [self, pick] { self->answerError(pick->callbackId(), Code::kExecution); });
+}
+
+void NXFile::_downloadDocumentFileWithURLs(const Ref<NSArray>& urls,
+                                           const std::shared_ptr<NXFilePick>& pick) {
+  std::vector<std::string> texts;
+  if (urls != nullptr) {
+    for (const Ref<NSObject>& url : urls->objects()) texts.push_back(NSString::textOf(url.get()));
+  }
+  if (texts.empty()) return failPick(pick);
+  pick->expect(texts);
+  WeakRef<NXFile> weak = std::static_pointer_cast<NXFile>(shared_from_this());
+  dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [weak, pick] {
+    for (std::size_t index = 0; index < pick->urls().size(); ++index) {
+      NXDocument::downloadWithDocumentURL_callback(
+          pick->urls()[index], [weak, index, pick](const std::optional<std::string>& data) {
+            auto self = weak.lock();
+            if (self == nullptr || pick->isAnswered()) return;
+            if (!data) return self->failPick(pick);
+            dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
+                           [self, index, pick, bytes = *data, folder = self->publicDownloads()] {
+                             self->copyDocument(index, bytes, folder, pick);
+                           });
+          });
+    }
+  });
+}
+
+void NXFile::copyDocument(std::size_t index, std::string bytes, const std::string& folder,
+                          const std::shared_ptr<NXFilePick>& pick) const {
+  if (pick->isAnswered()) return;
+  NXFilePick::Outcome outcome = pick->commit(index, std::move(bytes), folder);
+  if (outcome.failed) return failPick(pick);
+  if (!outcome.files || !pick->claimAnswer()) return;
+  auto self = std::static_pointer_cast<const NXFile>(shared_from_this());
+  dispatch_async(dispatch_get_main_queue(), [self, pick, files = std::move(*outcome.files)] {
+    self->toSucessCallback_withJSON(pick->callbackId(), Json{{"files", files}});
+  });
 }

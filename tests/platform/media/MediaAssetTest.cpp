@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 #include "platform/media/MediaAsset.h"
 #include "platform/media/MediaGeometry.h"
@@ -86,6 +87,66 @@ TEST_F(MediaAssetTest, MissingAndDamagedFilesFailWithTheirCodes) {
     EXPECT_EQ(MediaAsset::assetWithPath(c.path, &error), nullptr) << c.path;
     EXPECT_EQ(error.code, c.code) << c.path;
     EXPECT_FALSE(error.message.empty());
+  }
+}
+
+TEST_F(MediaAssetTest, LoadsOnTheMediaQueueWithTheContainersTagsAsMetadata) {
+  const auto path = folder_ / "tagged.mp4";
+  ASSERT_EQ(
+      (TestClip{.frames = 5,
+                .tags = {{"title", "Harbour"}, {"album", "Coast"}, {"album_artist", "Various"}}}
+           .write(path)),
+      "");
+  auto asset = MediaAsset::URLAssetWithPath(path.string());
+  EXPECT_EQ(asset->statusOfValueForKey_error("duration"), MediaAsset::KeyStatus::unknown);
+  std::promise<void> loaded;
+  asset->loadValuesAsynchronouslyForKeys_completionHandler({"duration"},
+                                                           [&loaded] { loaded.set_value(); });
+  loaded.get_future().wait();
+  EXPECT_EQ(asset->statusOfValueForKey_error("tracks"), MediaAsset::KeyStatus::loaded);
+  EXPECT_EQ(asset->statusOfValueForKey_error("rate"), MediaAsset::KeyStatus::failed);
+  EXPECT_EQ(asset->availableMetadataFormats(), std::vector<std::string>{"com.apple.itunes"});
+  std::map<std::string, std::string> common;
+  for (const MediaMetadataItem& item : asset->commonMetadata()) common[item.commonKey] = item.value;
+  EXPECT_EQ(common["title"], "Harbour");
+  EXPECT_EQ(common["albumName"], "Coast");
+  bool sawAlbumArtist = false;
+  for (const MediaMetadataItem& item : asset->metadataForFormat("com.apple.itunes")) {
+    if (item.key == "album_artist")
+      sawAlbumArtist = item.commonKey.empty() && item.value == "Various";
+  }
+  EXPECT_TRUE(sawAlbumArtist);
+  EXPECT_TRUE(asset->metadataForFormat("org.id3").empty());
+}
+
+TEST_F(MediaAssetTest, AFailedLoadKeepsItsError) {
+  auto asset = MediaAsset::URLAssetWithPath((folder_ / "absent.mp4").string());
+  std::promise<void> loaded;
+  asset->loadValuesAsynchronouslyForKeys_completionHandler({"duration"},
+                                                           [&loaded] { loaded.set_value(); });
+  loaded.get_future().wait();
+  MediaError error;
+  EXPECT_EQ(asset->statusOfValueForKey_error("duration", &error), MediaAsset::KeyStatus::failed);
+  EXPECT_EQ(error.code, MediaErrorCode::fileNotFound);
+}
+
+TEST(MediaMetadataItemTest, ContainersAndCommonKeys) {
+  EXPECT_EQ(MediaMetadataItem::formatForContainer("mov,mp4,m4a,3gp,3g2,mj2"), "com.apple.itunes");
+  EXPECT_EQ(MediaMetadataItem::formatForContainer("mp3"), "org.id3");
+  EXPECT_EQ(MediaMetadataItem::formatForContainer("matroska,webm"), "");
+  EXPECT_EQ(MediaMetadataItem::formatForContainer("mp3x"), "");
+  const std::pair<const char*, const char*> keys[] = {
+      {"TITLE", "title"},
+      {"album", "albumName"},
+      {"creation_time", "creationDate"},
+      {"com.apple.quicktime.make", "make"},
+      {"encoder", "software"},
+      {"genre", "type"},
+      {"album_artist", ""},
+      {"", ""},
+  };
+  for (const auto& [tag, common] : keys) {
+    EXPECT_EQ(MediaMetadataItem::commonKeyForTag(tag), common) << tag;
   }
 }
 

@@ -42,6 +42,9 @@ class ClipWriter {
       return false;
     }
     output_.reset(raw);
+    for (const auto& [tag, value] : clip_.tags) {
+      av_dict_set(&output_->metadata, tag.c_str(), value.c_str(), 0);
+    }
     if ((clip_.video && !openVideo()) || (clip_.audio && !openAudio())) return false;
     if (!ok(avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE), "file")) return false;
     return ok(avformat_write_header(output_.get(), nullptr), "header");

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct TestClip {
   int width = 160;
@@ -16,6 +18,8 @@ struct TestClip {
   bool audio = true;  // a 440 Hz stereo tone at 44.1 kHz
   // QuickTime display matrix: 16.16 fixed point, translation in the last row.
   std::optional<std::array<int32_t, 9>> displayMatrix;
+  // Container tags, e.g. {"title", "Song"}.
+  std::vector<std::pair<std::string, std::string>> tags;
 
   // Writes H.264 and AAC in MP4; answers an empty text or what went wrong.
   std::string write(const std::filesystem::path& path) const;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/objc/NSObject.h"
+
+class H5CoreImageDownload;
+
+// The host's image loader: fetches an http or https image through the network layer, bounded
+// by the settings "imageDownloadMaxBytes" (bytes, default 52428800) and
+// "imageDownloadTimeout" (seconds, default 60), and saves it atomically at the save path when
+// one is given. The caller checks that it may write there. Main thread only.
+class H5CoreImageLoader : public NSObject {
+  OBJC_CLASS(H5CoreImageLoader, NSObject);
+  using Json = nlohmann::ordered_json;
+
+  static constexpr double kDefaultMaxBytes = 52'428'800;
+  static constexpr double kDefaultTimeout = 60;
+
+  // `delegate` (held weakly, a H5CoreImageLoaderDelegate) hears exactly once, on a later turn
+  // of the main run loop, unless it is gone by then.
+  void loadImage_savePath_delegate_withUserInfo(const std::string& url, const std::string& savePath,
+                                                const Ref<NSObject>& delegate,
+                                                const Json& userInfo);
+
+  // Called by a download when it has told its delegate.
+  void downloadEnded(const Ref<H5CoreImageDownload>& download);
+
+ private:
+  std::set<Ref<H5CoreImageDownload>> running_;
+};
