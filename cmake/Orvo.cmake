@@ -7,12 +7,12 @@
 find_package(PkgConfig REQUIRED)
 
 set(ORVO_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
-# GCC 12 reports false array-bounds, restrict and stringop-overflow findings inside
+# GCC 12 reports false array-bounds, restrict and stringop-overflow/-overread findings inside
 # libstdc++'s inlined string code once optimising (GCC bugs 105329, 105651): they stay
 # warnings there rather than failing optimised builds.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND ORVO_WARNINGS -Wno-error=array-bounds -Wno-error=restrict
-       -Wno-error=stringop-overflow)
+       -Wno-error=stringop-overflow -Wno-error=stringop-overread)
 endif()
 
 # Headers nearly every source includes; precompiled once per target to keep builds short.
