@@ -20,13 +20,13 @@ const Json& member(const Json& object, const char* key) {
 }
 }  // namespace
 
-Json NXLocationInfo::infoDictionary() {
+const Json& NXLocationInfo::infoDictionary() {
   if (override()) return *override();
   return MVRInfoDictionary::main();
 }
 
 bool NXLocationInfo::allowsBackgroundLocationUpdates() {
-  const Json info = infoDictionary();
+  const Json& info = infoDictionary();
   const Json& modes = member(info, "UIBackgroundModes");
   if (!modes.is_array()) return false;
   for (const Json& mode : modes) {
@@ -36,12 +36,12 @@ bool NXLocationInfo::allowsBackgroundLocationUpdates() {
 }
 
 long NXLocationInfo::locationDescription() {
-  const Json info = infoDictionary();
+  const Json& info = infoDictionary();
   return member(info, "NSLocationAlwaysUsageDescription").is_null() ? 0 : 1;
 }
 
 std::string NXLocationInfo::amapKey() {
-  const Json info = infoDictionary();
+  const Json& info = infoDictionary();
   const Json& key = member(member(info, "amap"), "appkey");
   return key.is_string() ? key.get<std::string>() : std::string();
 }

@@ -8,7 +8,7 @@
 // APP_DIR/Info.plist, absent or unreadable gives an empty dictionary). Main thread.
 class NXLocationInfo {
  public:
-  static nlohmann::ordered_json infoDictionary();
+  static const nlohmann::ordered_json& infoDictionary();
   // "UIBackgroundModes" is an array that holds "location".
   static bool allowsBackgroundLocationUpdates();
   // "NSLocationAlwaysUsageDescription" has a value: 1, else 0.
