@@ -104,6 +104,9 @@ bool UIApplication::canOpenURL(const std::string& url) const {
 
 bool UIApplication::openURL(const std::string& url) {
   if (!objc_msgSend<bool>(this, selector("canOpenURL:"), url)) return false;
+  // A page may open addresses without end; the record keeps only the latest ones.
+  constexpr std::size_t kKeptURLs = 256;
+  if (openedURLs_.size() == kKeptURLs) openedURLs_.erase(openedURLs_.begin());
   openedURLs_.push_back(url);
   return true;
 }

@@ -61,7 +61,7 @@ class UIApplication : public UIResponder {
   // the installed applications of the device settings ("apps") their own schemes.
   bool canOpenURL(const std::string& url) const;
   // Hands an address that can be opened to its application; the addresses opened so far are
-  // kept in order for tests and the runnable application's transcript.
+  // kept in order (the latest 256) for tests and the runnable application's transcript.
   bool openURL(const std::string& url);
   const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 

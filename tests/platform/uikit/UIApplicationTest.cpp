@@ -222,4 +222,15 @@ TEST_F(UIApplicationTest, OrientationMethodsAddedAtRunTimeDecide) {
   EXPECT_EQ(application->statusBarOrientation(), UIInterfaceOrientationPortrait);
 }
 
+TEST_F(UIApplicationTest, OpenedAddressesKeepOnlyTheLatest) {
+  Ref<UIApplication> application = start();
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_TRUE(application->openURL("https://example.com/" + std::to_string(i)));
+  }
+  const auto& opened = application->openedURLs();
+  ASSERT_EQ(opened.size(), 256u);
+  EXPECT_EQ(opened.front(), "https://example.com/44");
+  EXPECT_EQ(opened.back(), "https://example.com/299");
+}
+
 }  // namespace
