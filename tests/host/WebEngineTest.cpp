@@ -216,7 +216,7 @@ TEST_F(WebEngineTest, AContentCrashGivesANewContextAndPostsRecoveryLater) {
   evaluate("var survivor = 1");
   std::vector<Ref<NSObject>> posted;
   auto token = NSNotificationCenter::defaultCenter().addObserverForName(
-      MVRCoreAppFrameRecoveryEventName, nullptr,
+      "MVRCoreAppFrameRecoveryEventName", nullptr,
       [&posted](const Ref<NSNotification>& notification) {
         posted.push_back(notification->object());
       });
@@ -233,6 +233,7 @@ TEST_F(WebEngineTest, AContentCrashGivesANewContextAndPostsRecoveryLater) {
 TEST_F(WebEngineTest, TheJsLinePrintsTheValueOrTheErrorOfItsFrame) {
   std::vector<Json> printed;
   MVRScriptLine::setOutput([&printed](const Json& line) { printed.push_back(line); });
+  app_.frame();
   app_.frame("w2");
   const Json lines[] = {
       {{"js", "document.title = 'Two'; 6 * 7"}, {"frame", "w2"}},
