@@ -109,3 +109,14 @@ void MVRCoreAppFrame::close() {
   closed_ = true;
   plugins_.clear();
 }
+
+void MVRCoreAppFrame::setDocTitle(std::string title) {
+  if (title == docTitle_) return;
+  docTitle_ = std::move(title);
+  WeakRef<MVRCoreAppFrame> weak = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
+  dispatch_async(dispatch_get_main_queue(), [weak] {
+    if (auto frame = weak.lock(); frame != nullptr && frame->titleChangeHook_) {
+      frame->titleChangeHook_();
+    }
+  });
+}

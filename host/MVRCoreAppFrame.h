@@ -66,6 +66,12 @@ class MVRCoreAppFrame final : public NSObject {
   // Marks the frame closed and lets go of its plugins.
   void close();
 
+  // The page's title as its script last set it (empty when none). A change calls the title
+  // hook on a later main-queue turn, never from inside the running script.
+  const std::string& docTitle() const { return docTitle_; }
+  void setDocTitle(std::string title);
+  void setTitleChangeHook(std::function<void()> hook) { titleChangeHook_ = std::move(hook); }
+
  private:
   // Entries keep the answer's text; it is parsed only when someone reads the transcript.
   struct Entry {
@@ -90,4 +96,6 @@ class MVRCoreAppFrame final : public NSObject {
   bool keepsTranscript_ = true;
   std::map<std::string, Ref<NXPlugin>> plugins_;
   bool closed_ = false;
+  std::string docTitle_;
+  std::function<void()> titleChangeHook_;
 };
