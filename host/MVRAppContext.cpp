@@ -107,3 +107,13 @@ void MVRAppContext::setStatusBarStyle(long style) {
   std::lock_guard guard(stateLock_);
   statusBarStyle_ = style;
 }
+
+Ref<MVRCoreAppFrame> MVRAppContext::createWebview_withOptions(
+    const std::string& url, const Ref<H5CoreWebviewCreateOptins>& options) {
+  return appWindow_->createWebview_withOptions(url, options);
+}
+
+Ref<MVRCoreAppFrame> MVRAppContext::secondWebview() const {
+  const auto& frames = appWindow_->allFrames();
+  return frames.size() < 2 ? nullptr : frames[1];
+}
