@@ -8,6 +8,7 @@
 
 #include "host/MVRAppManifest.h"
 #include "host/MVRCore.h"
+#include "host/MVRScriptLine.h"
 #include "host/NXPluginParamHelper.h"
 #include "host/WXComponent.h"
 #include "platform/foundation/DeviceNetwork.h"
@@ -202,6 +203,10 @@ std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
          DeviceNetwork::setType(NXPluginParamHelper::getStringValueInDict_forKey(line, "type"));
        }},
       {"key", pressKey},
+      {"webContentCrash",
+       [](const Json& line) {
+         MVRScriptLine::crashWebContent(line, MVRCore::Instance()->currentApp());
+       }},
   };
 }
 
@@ -242,6 +247,7 @@ void MVRAppLauncher::start(MVRCore& core) {
   UIUserSimulator::setOutput(print);
   UIUserSimulator::setSnapshotFolder(state.sandbox + "/snapshots");
   UIDocumentPickerViewController::setDocumentsFolder(state.sandbox + "/device/Files");
+  MVRScriptLine::setOutput(print);
   context->appWindow()->setListener(printDelivery);
   context->appWindow()->setStreamListener(printStreamedDelivery);
   context->appWindow()->setKeepsTranscripts(false);  // printed as they come; never read back

@@ -55,6 +55,13 @@ Ref<MVRCoreAppFrame> MVRCoreAppFrame::make(std::string frameID, std::string name
   frame->webEngine_ = H5WEWebEngine::make(frame);
   frame->setAccessibilityLabel(frame->frameID_);
   frame->setClipsToBounds(true);
+  frame->showPageView();
+  WeakRef<MVRCoreAppFrame> weak = frame;
+  frame->setTitleChangeHook([weak] {
+    if (auto titled = weak.lock())
+      NSNotificationCenter::defaultCenter().postNotificationName(
+          MVRCoreAppFrameTitleUpdaedNotificationKey, titled);
+  });
   return frame;
 }
 
@@ -167,7 +174,11 @@ void MVRCoreAppFrame::applyStyles(const Json& styles) {
 
 void MVRCoreAppFrame::layoutInContainer(CGSize size) {
   if (preventLayout_) return;
+  const CGSize before = bounds().size;
   setFrame(MVRFrameStyle(styles_).frameInContainer(size));
+  if (bounds().size == before) return;
+  NSNotificationCenter::defaultCenter().postNotificationName(MVRCoreAppFrameResizeNotificationKey,
+                                                             self());
 }
 
 void MVRCoreAppFrame::appendFllowNView(const Ref<UIView>& view) {
@@ -216,6 +227,7 @@ void MVRCoreAppFrame::postLoadStep(unsigned long generation, std::size_t step) {
   if (generation != loadGeneration_ || closed_ || step >= std::size(kLoadSteps)) return;
   const LoadStep& state = kLoadSteps[step];
   auto self = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
+  if (step == 0) webEngine_->didCommitPage();
   if (state.name == std::string_view(MVRCoreAppFrameDidLoadNotificationKey)) didLoad();
   auto& center = NSNotificationCenter::defaultCenter();
   if (state.progress < 0) {
@@ -230,6 +242,14 @@ void MVRCoreAppFrame::postLoadStep(unsigned long generation, std::size_t step) {
                  });
 }
 
+// The page fills the window and follows its size.
+void MVRCoreAppFrame::showPageView() {
+  const auto& page = webEngine_->webview();
+  page->setFrame(bounds());
+  page->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+  addSubview(page);
+}
+
 // The page's plugins learn of each finished load before anyone hears the load state.
 void MVRCoreAppFrame::didLoad() {
   loaded_ = true;
@@ -237,4 +257,14 @@ void MVRCoreAppFrame::didLoad() {
   for (const auto& plugin : plugins()) {
     if (plugin->respondsToSelector(loaded)) objc_msgSend<void>(plugin, loaded);
   }
+}
+void MVRCoreAppFrame::setDocTitle(std::string title) {
+  if (title == docTitle_) return;
+  docTitle_ = std::move(title);
+  WeakRef<MVRCoreAppFrame> weak = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
+  dispatch_async(dispatch_get_main_queue(), [weak] {
+    if (auto frame = weak.lock(); frame != nullptr && frame->titleChangeHook_) {
+      frame->titleChangeHook_();
+    }
+  });
 }

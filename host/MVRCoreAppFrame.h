@@ -127,6 +127,12 @@ class MVRCoreAppFrame : public UIView {
   // Marks the frame closed and lets go of its plugins.
   void close();
 
+  // The page's title as its script last set it (empty when none). A change calls the title
+  // hook on a later main-queue turn, never from inside the running script.
+  const std::string& docTitle() const { return docTitle_; }
+  void setDocTitle(std::string title);
+  void setTitleChangeHook(std::function<void()> hook) { titleChangeHook_ = std::move(hook); }
+
  private:
   // Entries keep the answer's text; it is parsed only when someone reads the transcript.
   struct Entry {
@@ -154,6 +160,7 @@ class MVRCoreAppFrame : public UIView {
 
   void postLoadStep(unsigned long generation, std::size_t step);
   void didLoad();
+  void showPageView();
   std::string resolve(const std::string& url) const;
 
   Json userData_;
@@ -172,4 +179,6 @@ class MVRCoreAppFrame : public UIView {
   unsigned long loadGeneration_ = 0;
   bool loaded_ = false;
   Ref<MVRKeyEventDelegate> keyEventDelegate_ = objc_new<MVRKeyEventDelegate>();
+  std::string docTitle_;
+  std::function<void()> titleChangeHook_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a window tells the rest of the host, posted on the main thread with the frame as the
-// notification's object unless a line says otherwise.
+// notification's object unless a line says otherwise. (Recovery after a lost page process is
+// the web engine's: MVRCoreAppFrameRecoveryEventName.)
 inline constexpr const char* MVRCoreAppFrameWillLoadNotificationKey =
     "MVRCoreAppFrameWillLoadNotificationKey";
 // Object: [frame, fraction 0...1].
@@ -33,7 +34,6 @@ inline constexpr const char* MVRCoreAppFramePopGestureEndNotificationKey =
     "MVRCoreAppFramePopGestureEndNotificationKey";
 inline constexpr const char* MVRCoreAppFrameMaskClickNotificationKey =
     "MVRCoreAppFrameMaskClickNotificationKey";
-inline constexpr const char* MVRCoreAppFrameRecoveryEventName = "MVRCoreAppFrameRecoveryEventName";
 inline constexpr const char* MVRCoreAppFrameSlideBounceNotificationKey =
     "MVRCoreAppFrameSlideBounceNotificationKey";
 inline constexpr const char* MVRCoreAppFrameRefreshTableHeaderEndNotificationKey =

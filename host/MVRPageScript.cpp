@@ -5,6 +5,7 @@
 
 #include "host/MVRAppManifest.h"
 #include "host/MVRPluginDispatcher.h"
+#include "host/MVRScriptLine.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONReader.h"
 #include "platform/uikit/UIUserSimulator.h"
@@ -40,6 +41,8 @@ void perform(const Run& run, const nlohmann::ordered_json& line) {
   auto& window = run.context->appWindow();
   if (UIUserSimulator::handles(line)) {
     UIUserSimulator::perform(line);
+  } else if (MVRScriptLine::handles(line)) {
+    MVRScriptLine::perform(line, run.context, run.launchFrameID);
   } else if (line.contains("input")) {
     run.inputs.at(line["input"].get<std::string>())(line);
   } else if (line.contains("open")) {
@@ -86,6 +89,7 @@ std::string MVRPageScript::checkLine(const Json& line,
                : "\"wait\" takes a number of milliseconds";
   }
   if (UIUserSimulator::handles(line)) return UIUserSimulator::check(line);
+  if (MVRScriptLine::handles(line)) return MVRScriptLine::check(line);
   if (line.contains("input")) {
     if (!isText(line, "input")) return "\"input\" takes a kind";
     return inputs.count(line["input"]) != 0

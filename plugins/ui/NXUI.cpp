@@ -56,6 +56,7 @@ const std::map<std::string, NXUI::Handler, std::less<>>& NXUI::windowMethods() {
       {"JSWindow_Sync_parent:", &call<&NXUI::JSWindow_Sync_parent>},
       {"JSWindow_Sync_children:", &call<&NXUI::JSWindow_Sync_children>},
       {"JSWindow_Sync_getUrl:", &call<&NXUI::JSWindow_Sync_getUrl>},
+      {"JSWindow_Sync_getTitle:", &call<&NXUI::JSWindow_Sync_getTitle>},
       {"JSWindow_addEventListener:", &call<&NXUI::JSWindow_addEventListener>},
       {"JSWindow_removeEventLisenter:", &call<&NXUI::JSWindow_removeEventLisenter>},
       {"JSWindow_setcallbackid:", &call<&NXUI::JSWindow_setcallbackid>},

@@ -113,6 +113,7 @@ class NXUI : public NXPlugin, public MVRCoreAnimationDelegate {
   Answer JSWindow_Sync_parent(const Json& params);
   Answer JSWindow_Sync_children(const Json& params);
   Answer JSWindow_Sync_getUrl(const Json& params);
+  Answer JSWindow_Sync_getTitle(const Json& params);
 
   template <auto Member>
   static Answer call(NXUI& ui, const Json& params);

@@ -141,6 +141,7 @@ void NXUI::handleWebviewEvent(const std::string& event, const Ref<NSNotification
 NXUI::Json NXUI::eventArgs(const std::string& event, const Ref<MVRCoreAppFrame>& frame,
                            const Json& userInfo) {
   if (frame == nullptr) return nullptr;
+  if (event == g_mvr_string_titleUpdate) return Json{{"title", frame->docTitle()}};
   if (event == g_mvr_string_slideBounce) return userInfo.is_object() ? userInfo : Json();
   if (event == g_mvr_string_resize) {
     auto content = std::dynamic_pointer_cast<UIView>(frame->webEngine()->webview());

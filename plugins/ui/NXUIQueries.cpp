@@ -149,3 +149,10 @@ NXUI::Answer NXUI::JSWindow_Sync_getUrl(const Json& params) {
   auto frame = windowOf(params);
   return resultWithString(frame == nullptr ? "" : frame->currenLocationHref());
 }
+
+NXUI::Answer NXUI::JSWindow_Sync_getTitle(const Json& params) {
+  if (!at(params, 0).is_string()) return std::nullopt;
+  auto frame = windowOf(params);
+  if (frame == nullptr || frame->docTitle().empty()) return std::nullopt;
+  return resultWithString(frame->docTitle());
+}
