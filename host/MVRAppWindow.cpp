@@ -4,6 +4,7 @@
 
 #include "host/KJPathUtil.h"
 #include "host/MVRCoreAnimation.h"
+#include "host/MVRWindowMotion.h"
 #include "host/NXPlugin.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/ClassBuilder.h"
@@ -153,12 +154,11 @@ void MVRAppWindow::forEachPlugin(const std::function<void(const Ref<NXPlugin>&)>
 
 Ref<UIView> MVRAppWindow::containerView() const {
   if (auto container = container_.lock()) return container;
-  auto& own = const_cast<Ref<UIView>&>(ownContainer_);
-  if (own == nullptr) {
-    own = objc_new<UIView>();
-    own->setFrame(UIScreen::mainScreen()->bounds());
+  if (ownContainer_ == nullptr) {
+    ownContainer_ = objc_new<UIView>();
+    ownContainer_->setFrame(UIScreen::mainScreen()->bounds());
   }
-  return own;
+  return ownContainer_;
 }
 
 void MVRAppWindow::setContainerView(const Ref<UIView>& view) {
@@ -253,6 +253,19 @@ void MVRAppWindow::removeFrameFromParent(const Ref<MVRCoreAppFrame>& frame) {
 
 bool MVRAppWindow::delayShowFrame(const Ref<MVRCoreAppFrame>&) const {
   return delaysShows_;
+}
+
+void MVRAppWindow::animationWithWebview_withFollowWebview_withDelegate_withContext(
+    const nlohmann::ordered_json& webview, const nlohmann::ordered_json& follow,
+    const Ref<NSObject>& delegate, const nlohmann::ordered_json& context) {
+  MVRWindowMotion::animate(*this, webview, follow, delegate, context);
+}
+
+void MVRAppWindow::dragWebview_withOptions_withBindWebview_withJSTriggerWebview_callbackId(
+    const nlohmann::ordered_json& webview, const nlohmann::ordered_json& options,
+    const nlohmann::ordered_json& bind, const nlohmann::ordered_json& trigger,
+    const nlohmann::ordered_json& callbackId) {
+  MVRWindowMotion::drag(*this, webview, options, bind, trigger, callbackId);
 }
 
 Ref<MVRWebviewGroup> MVRAppWindow::createWebviewGroup_withID_withSubWebviews(

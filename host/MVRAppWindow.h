@@ -6,6 +6,7 @@
 
 #include "host/H5CoreWebviewCreateOptins.h"
 #include "host/MVRCoreAppFrame.h"
+#include "host/MVRNativeViewRegistry.h"
 #include "host/MVRWebviewGroup.h"
 
 // The application's window: its web view frames, in the order they were opened, shown in its
@@ -66,11 +67,23 @@ class MVRAppWindow final : public NSObject {
   bool delayShowFrame(const Ref<MVRCoreAppFrame>& frame) const;
   void setDelaysShows(bool delays) { delaysShows_ = delays; }
 
+  // Two windows moved together, and a window the user drags (see MVRWindowMotion).
+  void animationWithWebview_withFollowWebview_withDelegate_withContext(
+      const nlohmann::ordered_json& webview, const nlohmann::ordered_json& follow,
+      const Ref<NSObject>& delegate, const nlohmann::ordered_json& context);
+  void dragWebview_withOptions_withBindWebview_withJSTriggerWebview_callbackId(
+      const nlohmann::ordered_json& webview, const nlohmann::ordered_json& options,
+      const nlohmann::ordered_json& bind, const nlohmann::ordered_json& trigger,
+      const nlohmann::ordered_json& callbackId);
+
   // Makes (or, for an id in use, replaces) a group of windows (see MVRWebviewGroup).
   Ref<MVRWebviewGroup> createWebviewGroup_withID_withSubWebviews(
       const nlohmann::ordered_json& styles, const std::string& groupID,
       std::vector<Ref<MVRCoreAppFrame>> frames);
   Ref<MVRWebviewGroup> getWebviewGroupByID(const std::string& groupID) const;
+
+  // The native views pages create (MVRNView kinds), by native and script id.
+  MVRNativeViewRegistry& nativeViews() { return nativeViews_; }
 
   // The back key: offered to the top window's key dispatcher; when nothing takes it, the
   // front-most window that is not the launch window closes. Answers whether it was taken.
@@ -95,13 +108,14 @@ class MVRAppWindow final : public NSObject {
  private:
   WeakRef<MVRAppContext> context_;
   std::vector<Ref<MVRCoreAppFrame>> frames_;
-  Ref<UIView> ownContainer_;
+  mutable Ref<UIView> ownContainer_;  // made on first use, until a host container is set
   WeakRef<UIView> container_;
   Listener listener_;
   StreamListener streamListener_;
   bool keepsTranscripts_ = true;
   bool delaysShows_ = false;
   std::map<std::string, Ref<MVRWebviewGroup>> groups_;
+  MVRNativeViewRegistry nativeViews_;
 
   void listenTo(const Ref<MVRCoreAppFrame>& frame);
   void place(const Ref<MVRCoreAppFrame>& frame, const Ref<MVRCoreAppFrame>& behind);

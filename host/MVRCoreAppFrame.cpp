@@ -1,6 +1,7 @@
 #include "host/MVRCoreAppFrame.h"
 
 #include "host/MVRAppContext.h"
+#include "host/MVRFrameGestures.h"
 #include "host/MVRFrameStyle.h"
 #include "host/NXPlugin.h"
 #include "platform/foundation/Dispatch.h"
@@ -169,6 +170,9 @@ void MVRCoreAppFrame::applyStyles(const Json& styles) {
   if (style.background() != nullptr) setBackgroundColor(style.background());
   if (style.opacity()) setAlpha(*style.opacity());
   popGesture_ = style.popGesture();
+  auto self = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
+  if (popGesture_ != "none") MVRFrameGestures::attachPopGesture(self);
+  MVRFrameGestures::setMask(self, style.mask());
   if (auto container = superview()) layoutInContainer(container->bounds().size);
 }
 

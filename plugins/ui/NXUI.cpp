@@ -61,6 +61,8 @@ const std::map<std::string, NXUI::Handler, std::less<>>& NXUI::windowMethods() {
       {"JSWindow_removeEventLisenter:", &call<&NXUI::JSWindow_removeEventLisenter>},
       {"JSWindow_setcallbackid:", &call<&NXUI::JSWindow_setcallbackid>},
       {"JSWindow_setContentVisible:", &call<&NXUI::JSWindow_setContentVisible>},
+      {"JSWindow_startAnimation:", &call<&NXUI::JSWindow_startAnimation>},
+      {"JSWindow_drag:", &call<&NXUI::JSWindow_drag>},
   };
   return methods;
 }

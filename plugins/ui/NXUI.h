@@ -82,6 +82,8 @@ class NXUI : public NXPlugin, public MVRCoreAnimationDelegate {
   void JSWindow_setVisible(const Json& params);
   Answer JSWindow_Sync_isVisible(const Json& params);
   void JSWindow_setContentVisible(const Json& params);
+  void JSWindow_startAnimation(const Json& params);
+  void JSWindow_drag(const Json& params);
 
   // Events.
   void JSWindow_addEventListener(const Json& params);
@@ -124,6 +126,8 @@ class NXUI : public NXPlugin, public MVRCoreAnimationDelegate {
   Ref<MVRCoreAppFrame> windowOf(const Json& params) const;
   std::string callingFrameID() const;
   void showCallbackDone(const std::string& callbackId) const;
+  Ref<UIView> captureView(const Json& extras) const;
+  void attachCaptureView(const Ref<MVRCoreAppFrame>& frame, const Json& extras, bool unhide) const;
   void hideOrClose(const Json& params, bool close);
 
   NXUIState state_;

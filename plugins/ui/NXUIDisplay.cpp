@@ -34,6 +34,7 @@ struct ShowValues {
   double seconds = kDefaultShowSeconds;
   std::string assignName;
   std::string callbackId;
+  NXUI::Json extras;
 };
 
 ShowValues showValues(const NXUI::Json& values, double frameSeconds) {
@@ -50,9 +51,42 @@ ShowValues showValues(const NXUI::Json& values, double frameSeconds) {
   }
   show.assignName = text(NXUI::at(values, 2));
   if (values.size() >= 4) show.callbackId = text(NXUI::at(values, 3));
+  show.extras = NXUI::at(values, 4);
   return show;
 }
 }  // namespace
+
+// A native view named by the extras' "capture" {"__uuid__"}, found through the live module of
+// the feature "NativeObj" (by native id, then by script id), when there is one.
+Ref<UIView> NXUI::captureView(const Json& extras) const {
+  const std::string& id = text(field(field(extras, "capture"), "__uuid__"));
+  auto window = appWindow();
+  if (id.empty() || window == nullptr) return nullptr;
+  Ref<NXPlugin> finder;
+  window->forEachPlugin([&finder](const Ref<NXPlugin>& plugin) {
+    if (finder == nullptr && plugin->name() == "NativeObj") finder = plugin;
+  });
+  if (finder == nullptr) return nullptr;
+  for (const char* lookup : {"__getNativeViewById:", "__getNativeViewByJSId:"}) {
+    SEL sel = sel_registerName(lookup);
+    if (!finder->respondsToSelector(sel)) continue;
+    if (auto view = std::dynamic_pointer_cast<UIView>(objc_msgSend<Ref<NSObject>>(finder, sel, id)))
+      return view;
+  }
+  return nullptr;
+}
+
+// The capture view leaves the views the module tracks and travels with the window.
+void NXUI::attachCaptureView(const Ref<MVRCoreAppFrame>& frame, const Json& extras,
+                             bool unhide) const {
+  auto view = captureView(extras);
+  if (view == nullptr) return;
+  SEL untrack = sel_registerName("removeFormUIStrack");
+  if (view->respondsToSelector(untrack)) objc_msgSend<void>(view, untrack);
+  if (view->superview() != nullptr) return;
+  frame->appendFllowNView(view);
+  if (unhide) view->setHidden(false);
+}
 
 void NXUI::showCallbackDone(const std::string& callbackId) const {
   if (callbackId.empty()) return;
@@ -67,6 +101,7 @@ void NXUI::JSWindow_show(const Json& params) {
   if (frame->superview() != nullptr && frame->belongTo() == kBelongsOutside)
     frame->removeFromSuperview();
   const ShowValues show = showValues(at(params, 1), frame->duration());
+  attachCaptureView(frame, show.extras, true);
   auto assign = show.assignName.empty() ? nullptr : window->getFrameByName(show.assignName);
   bool animated = true;
   if (frame->superview() != nullptr) {
@@ -108,6 +143,7 @@ void NXUI::hideOrClose(const Json& params, bool close) {
   double seconds = frame->duration();
   const std::string& type = text(at(values, 0));
   if (at(values, 1).is_number()) seconds = secondsFromMilliseconds(at(values, 1).get<double>());
+  attachCaptureView(frame, at(values, 2), false);
   if (!close) return window->hideFrame_withAnitype_withDuration(frame, type, seconds);
   frame->setPreventLayout(true);
   if (auto engine = frame->webEngine()) {
@@ -146,6 +182,24 @@ void NXUI::JSWindow_setContentVisible(const Json& params) {
   auto content = std::dynamic_pointer_cast<UIView>(frame->webEngine()->webview());
   if (content != nullptr)
     content->setHidden(!NXPluginParamHelper::getBoolValue_defalut(at(at(params, 1), 0), false));
+}
+
+void NXUI::JSWindow_startAnimation(const Json& params) {
+  auto window = appWindow();
+  if (window == nullptr) return;
+  const Json& values = at(params, 1);
+  const std::string& callbackId = text(at(values, 3));
+  MVRCoreAnimation::Instance()->trackDelegate(self());
+  window->animationWithWebview_withFollowWebview_withDelegate_withContext(
+      at(values, 0), at(values, 1), self(), callbackId.empty() ? Json() : Json(callbackId));
+}
+
+void NXUI::JSWindow_drag(const Json& params) {
+  auto window = appWindow();
+  if (window == nullptr) return;
+  const Json& values = at(params, 1);
+  window->dragWebview_withOptions_withBindWebview_withJSTriggerWebview_callbackId(
+      at(params, 0), at(values, 0), at(values, 1), at(values, 2), at(values, 3));
 }
 
 void NXUI::animationDidEnd_finished_context(const Ref<NSObject>&, bool, const Json& context) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSNumber.h"
+#include "platform/uikit/UIUserSimulator.h"
 #include "tests/plugins/ui/NXUIFixture.h"
 
 namespace {
@@ -201,6 +202,35 @@ TEST_F(NXUIEventsTest, TheBackKeyGoesToThePageWhileItsRegistrationsLast) {
   EXPECT_FALSE(window()->handleBackKey());
   app().advance(0.1);
   EXPECT_NE(frame("main"), nullptr);
+}
+
+TEST_F(NXUIEventsTest, TheUsersEdgeDragAndMaskTapArePostedAsEvents) {
+  putOnScreen();
+  create("w", {{"popGesture", "close"}, {"mask", "rgba(0,0,0,0.5)"}});
+  for (const char* event : {"popGesture", "maskClick", "close"}) listen("w", event);
+  exec("NWindow", "show", Json::array({"w", Json::array({"none", 0})}));
+  app().runUntilIdle();
+  UIUserSimulator::perform({{"tap", {200, 400}}});
+  app().advance(1);
+  ASSERT_EQ(heard().size(), 1u);
+  EXPECT_EQ(heard()[0], Json({{"evt", "maskClick"}}));
+
+  UIUserSimulator::perform({{"touch", {{2, 400, 0}, {60, 400, 50}, {150, 400, 100}}}});
+  app().advance(1);
+  EXPECT_NE(frame("w"), nullptr) << "released before half the width: the window stays";
+  UIUserSimulator::perform({{"touch", {{2, 400, 0}, {100, 400, 50}, {300, 400, 100}}}});
+  app().advance(1);
+  EXPECT_EQ(frame("w"), nullptr);
+  Json names = Json::array();
+  Json results = Json::array();
+  for (const auto& event : heard()) {
+    names.push_back(event["evt"]);
+    if (event["evt"] == "popGesture" && event["args"].contains("result"))
+      results.push_back(event["args"]["result"]);
+  }
+  EXPECT_EQ(results, Json::array({"cancel", "close"}));
+  EXPECT_EQ(names.back(), "close");
+  EXPECT_EQ(heard()[1]["args"]["private_args"]["uuid"], "w");
 }
 
 }  // namespace

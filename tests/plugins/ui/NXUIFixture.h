@@ -4,6 +4,8 @@
 
 #include "host/MVRCore.h"
 #include "host/MVRPluginDispatcher.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
 #include "plugins/ui/NXUI.h"
 #include "tests/harness/TestApp.h"
 #include "tests/platform/uikit/UIKitFixture.h"
@@ -15,11 +17,12 @@ class NXUIFixture : public UIKitFixture {
 
   void SetUp() override {
     UIKitFixture::SetUp();
-    app_ = std::make_unique<TestApp>(Json{{"UI", "NXUI"}});
+    app_ = std::make_unique<TestApp>(Json{{"UI", "NXUI"}, {"NativeObj", "NXUITestNativeObj"}});
     window()->showFrame(app_->frame("main"));
   }
   void TearDown() override {
     app_.reset();
+    screen_ = nullptr;
     UIKitFixture::TearDown();
   }
 
@@ -45,10 +48,20 @@ class NXUIFixture : public UIKitFixture {
     exec("NWindow", "NWindow",
          Json::array({id, Json::array({"page.html", styles, cb, "_www/main.html"})}));
   }
+  // Puts the application window's container on a key window of the screen, for touches.
+  void putOnScreen() {
+    screen_ = objc_new<UIWindow>();
+    screen_->setFrame(CGRectMake(0, 0, 390, 844));
+    auto root = objc_new<UIViewController>();
+    screen_->setRootViewController(root);
+    screen_->makeKeyAndVisible();
+    window()->setContainerView(root->view());
+  }
   Json results(const std::string& callbackId, const std::string& frameID = "main") {
     return app_->results(callbackId, frameID);
   }
 
  private:
   std::unique_ptr<TestApp> app_;
+  Ref<UIWindow> screen_;
 };

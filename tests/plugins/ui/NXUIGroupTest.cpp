@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/uikit/UIUserSimulator.h"
-#include "platform/uikit/UIViewController.h"
-#include "platform/uikit/UIWindow.h"
 #include "tests/plugins/ui/NXUIFixture.h"
 
 namespace {
@@ -55,12 +53,7 @@ TEST_F(NXUIGroupTest, SelectingAPageShowsItAndPostsTheSelection) {
 }
 
 TEST_F(NXUIGroupTest, ASwipeTurnsThePage) {
-  auto screen = objc_new<UIWindow>();
-  screen->setFrame(CGRectMake(0, 0, 390, 844));
-  auto root = objc_new<UIViewController>();
-  screen->setRootViewController(root);
-  screen->makeKeyAndVisible();
-  window()->setContainerView(root->view());
+  putOnScreen();
   makeGroup();
   exec("NWindow", "show", Json::array({"a", Json::array({"none", 0})}));
   app().runUntilIdle();

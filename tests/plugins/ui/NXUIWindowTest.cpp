@@ -1,8 +1,31 @@
 #include <gtest/gtest.h>
 
 #include "host/MVRCoreAnimation.h"
+#include "platform/objc/ClassBuilder.h"
+#include "platform/uikit/UIUserSimulator.h"
 #include "plugins/ui/NXUI.h"
 #include "tests/plugins/ui/NXUIFixture.h"
+
+// The native-object module as far as windows use it: views by native id and by script id.
+class NXUITestCapture : public UIView {
+  OBJC_CLASS(NXUITestCapture, UIView);
+  void removeFormUIStrack() { ++untracked; }
+  int untracked = 0;
+};
+OBJC_IMPLEMENT(NXUITestCapture) {
+  builder.method<&NXUITestCapture::removeFormUIStrack>("removeFormUIStrack");
+}
+
+class NXUITestNativeObj : public NXPlugin {
+  OBJC_CLASS(NXUITestNativeObj, NXPlugin);
+  Ref<NSObject> byID(const std::string& id) { return id == "cap" ? view : nullptr; }
+  Ref<NSObject> byJSID(const std::string& id) { return id == "js-cap" ? view : nullptr; }
+  Ref<NXUITestCapture> view = objc_new<NXUITestCapture>();
+};
+OBJC_IMPLEMENT(NXUITestNativeObj) {
+  builder.method<&NXUITestNativeObj::byID>("__getNativeViewById:")
+      .method<&NXUITestNativeObj::byJSID>("__getNativeViewByJSId:");
+}
 
 namespace {
 
@@ -153,6 +176,24 @@ TEST_F(NXUIWindowTest, ShowingAWindowOnScreenAgainAnswersAtOnceUnlessTheHostDela
   EXPECT_EQ(window()->getTopWebview(), frame("w"));
 }
 
+TEST_F(NXUIWindowTest, ACaptureViewTravelsWithTheWindow) {
+  auto module = std::dynamic_pointer_cast<NXUITestNativeObj>(
+      MVRPluginDispatcher::pluginFor(app().frame("main"), "NativeObj"));
+  ASSERT_NE(module, nullptr);
+  module->view->setHidden(true);
+  create("w");
+  exec("NWindow", "show",
+       Json::array(
+           {"w",
+            Json::array({"none", 0, nullptr, nullptr, {{"capture", {{"__uuid__", "js-cap"}}}}})}));
+  EXPECT_EQ(module->view->superview(), frame("w"));
+  EXPECT_FALSE(module->view->isHidden());
+  EXPECT_EQ(module->view->untracked, 1);
+  exec("NWindow", "hide",
+       Json::array({"w", Json::array({"none", 0, {{"capture", {{"__uuid__", "nobody"}}}}})}));
+  EXPECT_EQ(module->view->untracked, 1);
+}
+
 TEST_F(NXUIWindowTest, WindowsAnotherOwnerShowsAreLeftAlone) {
   create("w");
   frame("w")->setBelongTo(4);
@@ -231,6 +272,53 @@ TEST_F(NXUIWindowTest, DragEndsShowHideOrCloseTheWindow) {
   ui.drag_view_doAction(frame("w"), 4);
   app().advance(0.01);
   EXPECT_EQ(frame("w"), nullptr);
+}
+
+TEST_F(NXUIWindowTest, TwoWindowsMoveTogetherAndTheirEndIsAnswered) {
+  create("a");
+  create("b");
+  exec("NWindow", "show", Json::array({"a"}));
+  app().advance(1);
+  const Json first{{"view", "a"},
+                   {"styles", {{"fromLeft", "0%"}, {"toLeft", "-100%"}}},
+                   {"action", "hide"},
+                   {"duration", 200}};
+  const Json follow{
+      {"view", "b"}, {"styles", {{"fromLeft", "100%"}, {"toLeft", 0}}}, {"action", "show"}};
+  exec("NWindow", "startAnimation",
+       Json::array({nullptr, Json::array({first, follow, 0, "moved"})}));
+  EXPECT_EQ(frame("b")->superview(), window()->containerView());
+  app().advance(0.15);
+  EXPECT_TRUE(results("moved").empty());
+  app().advance(0.1);
+  EXPECT_TRUE(frame("a")->isHidden());
+  EXPECT_FALSE(frame("b")->isHidden());
+  EXPECT_DOUBLE_EQ(frame("b")->frame().origin.x, 0);
+  ASSERT_EQ(results("moved").size(), 1u);
+  EXPECT_EQ(results("moved")[0]["message"], Json({{"id", "a"}, {"target", {{"uuid", "b"}}}}));
+}
+
+TEST_F(NXUIWindowTest, ADragPastHalfTheWidthEndsThroughThePlugin) {
+  putOnScreen();
+  create("w");
+  create("b");
+  exec("NWindow", "show", Json::array({"w", Json::array({"none", 0})}));
+  app().runUntilIdle();
+  exec("NWindow", "drag",
+       Json::array(
+           {"w",
+            Json::array({{{"direction", "left"}, {"action", "close"}}, "b", "main", "dragged"})}));
+  UIUserSimulator::perform({{"touch", {{350, 400, 0}, {300, 400, 50}, {250, 400, 100}}}});
+  app().advance(1);
+  EXPECT_NE(frame("w"), nullptr);
+  UIUserSimulator::perform({{"touch", {{350, 400, 0}, {250, 400, 50}, {60, 400, 100}}}});
+  app().advance(1);
+  EXPECT_EQ(frame("w"), nullptr);
+  EXPECT_FALSE(frame("b")->isHidden());
+  EXPECT_EQ(window()->getTopWebview(), frame("b"));
+  Json ends = Json::array();
+  for (const auto& result : results("dragged")) ends.push_back(result["message"]["result"]);
+  EXPECT_EQ(ends, Json::array({false, true}));
 }
 
 TEST_F(NXUIWindowTest, AnimationEndsReachOnlyTrackedLiveDelegatesWithACallbackId) {
