@@ -66,7 +66,7 @@ void perform(const Run& run, const nlohmann::ordered_json& line) {
   } else if (line.contains("input")) {
     run.inputs.at(line["input"].get<std::string>())(line);
   } else if (line.contains("open")) {
-    window->openFrame(line["open"], line["open"], line.value("url", ""));
+    window->showFrame(window->openFrame(line["open"], line["open"], line.value("url", "")));
   } else if (line.contains("close")) {
     window->closeFrame(line["close"]);
   } else {
