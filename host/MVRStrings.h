@@ -39,3 +39,13 @@ inline constexpr const char* g_mvr_string_width = "width";
 inline constexpr const char* g_mvr_string_height = "height";
 inline constexpr const char* g_mvr_string_bps = "bps";
 inline constexpr const char* g_mvr_string_filename = "filename";
+// Photo and camera options.
+inline constexpr const char* g_mvr_string_left = "left";
+inline constexpr const char* g_mvr_string_top = "top";
+inline constexpr const char* g_mvr_string_animation = "animation";
+inline constexpr const char* g_mvr_string_filter = "filter";
+inline constexpr const char* g_mvr_string_none = "none";
+inline constexpr const char* g_mvr_string_video = "video";
+inline constexpr const char* g_mvr_string_png = "png";
+inline constexpr const char* g_mvr_string_jpg = "jpg";
+inline constexpr const char* g_mvr_string_popover = "popover";
