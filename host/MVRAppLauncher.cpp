@@ -21,6 +21,7 @@
 #include "platform/objc/NSString.h"
 #include "platform/payments/AlipaySDK.h"
 #include "platform/payments/WXApi.h"
+#include "platform/photos/PHPhotoLibrary.h"
 #include "platform/uikit/ATTrackingManager.h"
 #include "platform/uikit/UIAccelerometer.h"
 #include "platform/uikit/UIApplication.h"
@@ -229,6 +230,8 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
   if (state.sandbox.empty()) state.sandbox = defaultSandbox(manifest->id);
   NSSetHomeDirectory(state.sandbox);
   seedDeviceFolder(state.appFolder, state.sandbox);
+  PHPhotoLibrary::applyDeviceJSON(manifest->device);
+  PHPhotoLibrary::sharedPhotoLibrary()->startIndexing();
   auto info = MVRAppInfo::make(manifest->id, state.appFolder, state.sandbox);
   info->setName(manifest->name);
   info->setVersion(manifest->version);

@@ -70,3 +70,12 @@ inline constexpr const char* g_mvr_string_searchInputConfirmed = "titleNViewSear
 inline constexpr const char* g_mvr_string_searchInputClicked = "titleNViewSearchInputClicked";
 inline constexpr const char* g_mvr_string_searchInputFocusChanged =
     "titleNViewSearchInputFocusChanged";
+// Photo and camera options.
+inline constexpr const char* g_mvr_string_left = "left";
+inline constexpr const char* g_mvr_string_top = "top";
+inline constexpr const char* g_mvr_string_animation = "animation";
+inline constexpr const char* g_mvr_string_filter = "filter";
+inline constexpr const char* g_mvr_string_video = "video";
+inline constexpr const char* g_mvr_string_png = "png";
+inline constexpr const char* g_mvr_string_jpg = "jpg";
+inline constexpr const char* g_mvr_string_popover = "popover";
