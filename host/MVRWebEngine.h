@@ -11,6 +11,10 @@
 
 class MVRCoreAppFrame;
 
+// Posted on a later turn after a page's content process died and the page reloaded; the
+// object is the frame.
+inline constexpr const char* MVRCoreAppFrameRecoveryEventName = "MVRCoreAppFrameRecoveryEventName";
+
 // A frame's script engine: one script context per committed page, made on the first script
 // and used on the main thread only. Evaluations may be asked for from any thread; each runs on
 // a later main-queue turn, in the order asked.
