@@ -174,6 +174,8 @@ TEST_F(WebEngineTest, TheStepBudgetEndsRunawayScriptsEvenInsideTryCatch) {
       "function f() { try { for (;;) {} } catch (e) { return f(); } } f()",
       "({toJSON: function () { for (;;) {} }})",
       "[3, 1, 2].sort(function () { for (;;) {} })",
+      "[].forEach.call({length: 4e9}, function () {})",
+      "for (;;) { try { /(a+)+b/.test('a'.repeat(40) + 'c'); } catch (e) {} }",
   };
   for (const char* script : runaways) {
     Answer answer = evaluate(script);
