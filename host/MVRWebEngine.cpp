@@ -8,11 +8,6 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/ClassBuilder.h"
 
-namespace {
-// The window layer's name for the event; spelled here so the engine needs none of its headers.
-constexpr const char* kRecoveryNotification = "MVRCoreAppFrameRecoveryEventName";
-}  // namespace
-
 OBJC_IMPLEMENT(MVRWebEngine) {
   builder.method<&MVRWebEngine::reload>("reload").method<&MVRWebEngine::didCommitPage>(
       "didCommitPage");
@@ -66,7 +61,10 @@ void MVRWebEngine::didCommitPage() {
   context_.reset();
 }
 
+// Through the frame's navigation, so the page hears loading, loaded and the rest again; its
+// commit gives the fresh context.
 void MVRWebEngine::reload() {
+  if (auto frame = frame_.lock()) return frame->loadURL(frame->pageurl());
   didCommitPage();
 }
 
@@ -76,7 +74,8 @@ void MVRWebEngine::webContentProcessDidTerminate() {
   WeakRef<MVRCoreAppFrame> weakFrame = frame_;
   dispatch_async(dispatch_get_main_queue(), [weakFrame] {
     if (auto frame = weakFrame.lock()) {
-      NSNotificationCenter::defaultCenter().postNotificationName(kRecoveryNotification, frame);
+      NSNotificationCenter::defaultCenter().postNotificationName(MVRCoreAppFrameRecoveryEventName,
+                                                                 frame);
     }
   });
 }

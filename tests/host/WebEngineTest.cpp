@@ -218,18 +218,24 @@ TEST_F(WebEngineTest, AContentCrashGivesANewContextAndPostsRecoveryLater) {
   evaluate("var survivor = 1");
   std::vector<Ref<NSObject>> posted;
   auto token = NSNotificationCenter::defaultCenter().addObserverForName(
-      "MVRCoreAppFrameRecoveryEventName", nullptr,
+      MVRCoreAppFrameRecoveryEventName, nullptr,
       [&posted](const Ref<NSNotification>& notification) {
         posted.push_back(notification->object());
       });
+  std::vector<std::string> loads;
+  auto loading = NSNotificationCenter::defaultCenter().addObserverForName(
+      "MVRCoreAppFrameDidLoadNotificationKey", frame,
+      [&loads](const Ref<NSNotification>& notification) { loads.push_back(notification->name()); });
   Json line{{"input", "webContentCrash"}, {"frame", "main"}};
   MVRScriptLine::crashWebContent(line, app_.context());
   EXPECT_TRUE(posted.empty());
   app_.runUntilIdle();
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0], frame);
+  EXPECT_EQ(loads.size(), 1u);
   EXPECT_EQ(evaluate("typeof survivor").value, Json("undefined"));
   NSNotificationCenter::defaultCenter().removeObserver(token);
+  NSNotificationCenter::defaultCenter().removeObserver(loading);
 }
 
 TEST_F(WebEngineTest, TheJsLinePrintsTheValueOrTheErrorOfItsFrame) {
