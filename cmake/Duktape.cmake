@@ -2,13 +2,39 @@
 # is built without the executor's interrupt counter, so a page script that never ends could not
 # be stopped; the sources are compiled here with the counter and the time-out check on, the
 # check being the host's (mvr_script_should_stop, the script context's step budget and memory
-# cap). One function is added to the amalgamation: mvr_script_interrupt_soon makes the
-# executor check at its next instruction rather than up to 262144 steps later, which the
-# memory cap needs (every refused allocation costs duktape ten collections).
+# cap). Three additions to the amalgamation: mvr_script_interrupt_soon makes the executor check
+# at its next instruction rather than up to 262144 steps later, which the memory cap needs
+# (every refused allocation costs duktape ten collections); and property reads and regular
+# expression steps, which run in native loops the executor never sees ([].indexOf.call({length:
+# 4e9}), a backtracking pattern), are charged to the step budget every 65536 of them
+# (mvr_script_charge).
 find_path(DUKTAPE_SOURCE_DIR duktape.c PATHS /usr/share/duktape NO_DEFAULT_PATH REQUIRED)
 
 set(duktape_dir ${CMAKE_BINARY_DIR}/duktape)
 file(READ ${DUKTAPE_SOURCE_DIR}/duktape.c duktape_c)
+set(charge_reads [=[
+	{
+		static duk_uint32_t mvr__reads;
+		if ((++mvr__reads & 0xFFFFU) == 0U && mvr_script_charge(thr->heap->heap_udata, 0x10000U)) {
+			DUK_ERROR_RANGE(thr, "execution timeout");
+		}
+	}
+]=])
+set(getprop_entry
+    "DUK_INTERNAL duk_bool_t duk_hobject_getprop(duk_hthread *thr, duk_tval *tv_obj, duk_tval *tv_key) {\n")
+set(regexp_step "\t\tif (re_ctx->steps_count >= re_ctx->steps_limit) {\n")
+foreach(anchor IN ITEMS getprop_entry regexp_step)
+  string(FIND "${duktape_c}" "${${anchor}}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "duktape.c has no ${anchor} to charge to the step budget")
+  endif()
+endforeach()
+string(REPLACE "${getprop_entry}" "${getprop_entry}${charge_reads}" duktape_c "${duktape_c}")
+string(REPLACE "${regexp_step}" [=[
+		if (re_ctx->steps_count >= re_ctx->steps_limit ||
+		    ((re_ctx->steps_count & 0xFFFFU) == 0xFFFFU &&
+		     mvr_script_charge(re_ctx->thr->heap->heap_udata, 0x10000U))) {
+]=] duktape_c "${duktape_c}")
 string(APPEND duktape_c [=[
 
 #if defined(DUK_USE_INTERRUPT_COUNTER)
@@ -31,8 +57,10 @@ string(REPLACE "#undef DUK_USE_INTERRUPT_COUNTER\n" "#define DUK_USE_INTERRUPT_C
 string(REPLACE "#undef DUK_USE_EXEC_TIMEOUT_CHECK\n" [=[
 #if defined(__cplusplus)
 extern "C" int mvr_script_should_stop(void *udata);
+extern "C" int mvr_script_charge(void *udata, unsigned int steps);
 #else
 extern int mvr_script_should_stop(void *udata);
+extern int mvr_script_charge(void *udata, unsigned int steps);
 #endif
 #define DUK_USE_EXEC_TIMEOUT_CHECK(udata) mvr_script_should_stop((udata))
 ]=] duk_config "${duk_config}")

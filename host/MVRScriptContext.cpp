@@ -9,18 +9,28 @@
 
 #include "platform/foundation/JSONReader.h"
 
+// Added to duktape's amalgamation by the build: the executor checks at its next instruction.
+extern "C" void mvr_script_interrupt_soon(duk_context* ctx);
+
 // Duktape's executor calls this every kStepsPerCheck steps. Once it answers yes it must keep
 // answering yes until the script has unwound, which the flags guarantee: only the next
 // evaluation clears them. A heap made without a budget (a bare context) is never stopped.
 extern "C" int mvr_script_should_stop(void* udata) {
   if (udata == nullptr) return 0;
   auto* budget = static_cast<MVRScriptContext::Budget*>(udata);
-  if (++budget->checks > budget->checksAllowed) budget->stepsExhausted = true;
+  budget->charge(MVRScriptContext::kStepsPerCheck);
   return budget->shouldStop() ? 1 : 0;
 }
 
-// Added to duktape's amalgamation by the build: the executor checks at its next instruction.
-extern "C" void mvr_script_interrupt_soon(duk_context* ctx);
+// Work done in native loops (property reads, regular expression steps), charged by the build's
+// additions to duktape; a yes ends the script at the executor's next instruction.
+extern "C" int mvr_script_charge(void* udata, unsigned int steps) {
+  if (udata == nullptr) return 0;
+  auto* budget = static_cast<MVRScriptContext::Budget*>(udata);
+  budget->charge(steps);
+  if (budget->shouldStop() && budget->heap != nullptr) mvr_script_interrupt_soon(budget->heap);
+  return budget->shouldStop() ? 1 : 0;
+}
 
 namespace {
 using Budget = MVRScriptContext::Budget;
@@ -205,8 +215,7 @@ MVRScriptContext::MVRScriptContext(Limits limits, Page page)
     : limits_(limits), page_(std::move(page)) {
   budget_.owner = this;
   budget_.bytesAllowed = limits_.bytes;
-  budget_.checksAllowed =
-      std::max<std::uint64_t>(1, (limits_.steps + kStepsPerCheck - 1) / kStepsPerCheck);
+  budget_.stepsAllowed = limits_.steps;
   heap_ = duk_create_heap(allocate, reallocate, release, &budget_, fatal);
   budget_.heap = heap_;
   if (heap_ != nullptr && !installGlobals()) {
@@ -306,7 +315,7 @@ std::string MVRScriptContext::stoppedText() const {
 
 MVRScriptContext::Result MVRScriptContext::evaluate(std::string_view script) {
   if (heap_ == nullptr) return {std::nullopt, "Error: the page's script context could not be made"};
-  budget_.checks = 0;
+  budget_.stepsUsed = 0;
   budget_.stepsExhausted = false;
   budget_.memoryExhausted = false;
   Result result;

@@ -20,7 +20,8 @@ class MVRScriptContext {
   using Json = nlohmann::ordered_json;
 
   struct Limits {
-    // Bytecode steps one evaluation may run; checked every kStepsPerCheck steps.
+    // Steps one evaluation may run: bytecode instructions (checked every kStepsPerCheck),
+    // property reads and regular expression steps (charged every 65536).
     std::uint64_t steps = 100'000'000;
     // Bytes the heap may hold at once.
     std::size_t bytes = std::size_t{32} << 20;
@@ -59,8 +60,8 @@ class MVRScriptContext {
 
   // Duktape's allocator and time-out check reach the budget through its heap's user data.
   struct Budget {
-    std::uint64_t checksAllowed = 0;
-    std::uint64_t checks = 0;
+    std::uint64_t stepsAllowed = 0;
+    std::uint64_t stepsUsed = 0;
     std::size_t bytesAllowed = 0;
     std::size_t bytesInUse = 0;
     bool stepsExhausted = false;
@@ -68,6 +69,10 @@ class MVRScriptContext {
     MVRScriptContext* owner = nullptr;
     duk_hthread* heap = nullptr;
     bool shouldStop() const { return stepsExhausted || memoryExhausted; }
+    void charge(std::uint64_t steps) {
+      stepsUsed += steps;
+      if (stepsUsed > stepsAllowed) stepsExhausted = true;
+    }
   };
 
  private:

@@ -61,7 +61,10 @@ void MVRWebEngine::didCommitPage() {
   context_.reset();
 }
 
+// Through the frame's navigation, so the page hears loading, loaded and the rest again; its
+// commit gives the fresh context.
 void MVRWebEngine::reload() {
+  if (auto frame = frame_.lock()) return frame->loadURL(frame->pageurl());
   didCommitPage();
 }
 

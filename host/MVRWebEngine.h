@@ -11,8 +11,8 @@
 
 class MVRCoreAppFrame;
 
-// Posted on a later turn after a page's content process died and the page reloaded; the
-// object is the frame.
+// Posted (object: the frame) on a later turn once a frame has recovered from the loss of its
+// page's content process.
 inline constexpr const char* MVRCoreAppFrameRecoveryEventName = "MVRCoreAppFrameRecoveryEventName";
 
 // A frame's script engine: one script context per committed page, made on the first script
@@ -37,11 +37,11 @@ class MVRWebEngine : public NSObject {
   // The frame committed a page: the next script runs in a fresh context that sees the frame's
   // address at that time. Main thread.
   void didCommitPage();
-  // Shows the page again; here that commits the same address anew. Main thread.
+  // Loads the page's address again through the frame's navigation (a fresh context at its
+  // commit). Main thread.
   virtual void reload();
-  // The page's content process died: its context is dropped, the page reloads, and the
-  // notification "MVRCoreAppFrameRecoveryEventName" (object: the frame) is posted on a later
-  // turn. Main thread.
+  // The page's content process died: its context is dropped, the page reloads, and
+  // MVRCoreAppFrameRecoveryEventName is posted on a later turn. Main thread.
   void webContentProcessDidTerminate();
 
   // Limits for contexts made from now on, in place of the settings' "webScript".

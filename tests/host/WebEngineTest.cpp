@@ -174,6 +174,8 @@ TEST_F(WebEngineTest, TheStepBudgetEndsRunawayScriptsEvenInsideTryCatch) {
       "function f() { try { for (;;) {} } catch (e) { return f(); } } f()",
       "({toJSON: function () { for (;;) {} }})",
       "[3, 1, 2].sort(function () { for (;;) {} })",
+      "[].forEach.call({length: 4e9}, function () {})",
+      "for (;;) { try { /(a+)+b/.test('a'.repeat(40) + 'c'); } catch (e) {} }",
   };
   for (const char* script : runaways) {
     Answer answer = evaluate(script);
@@ -216,18 +218,24 @@ TEST_F(WebEngineTest, AContentCrashGivesANewContextAndPostsRecoveryLater) {
   evaluate("var survivor = 1");
   std::vector<Ref<NSObject>> posted;
   auto token = NSNotificationCenter::defaultCenter().addObserverForName(
-      "MVRCoreAppFrameRecoveryEventName", nullptr,
+      MVRCoreAppFrameRecoveryEventName, nullptr,
       [&posted](const Ref<NSNotification>& notification) {
         posted.push_back(notification->object());
       });
+  std::vector<std::string> loads;
+  auto loading = NSNotificationCenter::defaultCenter().addObserverForName(
+      "MVRCoreAppFrameDidLoadNotificationKey", frame,
+      [&loads](const Ref<NSNotification>& notification) { loads.push_back(notification->name()); });
   Json line{{"input", "webContentCrash"}, {"frame", "main"}};
   MVRScriptLine::crashWebContent(line, app_.context());
   EXPECT_TRUE(posted.empty());
   app_.runUntilIdle();
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0], frame);
+  EXPECT_EQ(loads.size(), 1u);
   EXPECT_EQ(evaluate("typeof survivor").value, Json("undefined"));
   NSNotificationCenter::defaultCenter().removeObserver(token);
+  NSNotificationCenter::defaultCenter().removeObserver(loading);
 }
 
 TEST_F(WebEngineTest, TheJsLinePrintsTheValueOrTheErrorOfItsFrame) {
