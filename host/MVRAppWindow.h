@@ -42,6 +42,7 @@ class MVRAppWindow final : public NSObject {
   void forEachPlugin(const std::function<void(const Ref<NXPlugin>&)>& visit) const;
 
   Ref<UIView> containerView() const;
+  Ref<UIView> contentView() const { return containerView(); }
   // Moves every window on screen into `view` (the host's root container).
   void setContainerView(const Ref<UIView>& view);
 

@@ -3,6 +3,7 @@
 #include "host/MVRAppContext.h"
 #include "host/MVRFrameGestures.h"
 #include "host/MVRFrameStyle.h"
+#include "host/MVRNView.h"
 #include "host/NXPlugin.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONReader.h"
@@ -27,7 +28,10 @@ OBJC_IMPLEMENT(MVRCoreAppFrame) {
       .method<&MVRCoreAppFrame::isLoaded>("isLoaded")
       .method<&MVRCoreAppFrame::currenLocationHref>("currenLocationHref")
       .method<&MVRCoreAppFrame::setPreventLayout>("setPreventLayout:")
-      .method<&MVRCoreAppFrame::appendFllowNView>("appendFllowNView:");
+      .method<&MVRCoreAppFrame::appendFllowNView>("appendFllowNView:")
+      .method<&MVRCoreAppFrame::needTouchEvent>("needTouchEvent")
+      .method<&MVRCoreAppFrame::isTitleNViewAppendStatusbarHeight>(
+          "isTitleNViewAppendStatusbarHeight");
 }
 
 namespace {
@@ -244,6 +248,14 @@ void MVRCoreAppFrame::postLoadStep(unsigned long generation, std::size_t step) {
                  [weak = WeakRef<MVRCoreAppFrame>(self), generation, step] {
                    if (auto frame = weak.lock()) frame->postLoadStep(generation, step + 1);
                  });
+}
+
+std::vector<Ref<UIView>> MVRCoreAppFrame::allSubNViews() const {
+  std::vector<Ref<UIView>> views;
+  for (const auto& view : subviews()) {
+    if (std::dynamic_pointer_cast<MVRNView>(view) != nullptr) views.push_back(view);
+  }
+  return views;
 }
 
 // The page fills the window and follows its size.

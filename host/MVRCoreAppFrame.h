@@ -118,6 +118,22 @@ class MVRCoreAppFrame : public UIView {
   void loadURL(const std::string& url);
   const std::string& currenLocationHref() const { return baseURL_; }
   bool isLoaded() const { return loaded_; }
+  // A window that shows a native-rendered page: the id its modules are reached by (else null).
+  const Json& weexInstanceId() const { return weexInstanceId_; }
+  void setWeexInstanceId(Json id) { weexInstanceId_ = std::move(id); }
+  // Whether the title bar reaches under the status bar.
+  bool isTitleNViewAppendStatusbarHeight() const { return titleNViewAppendsStatusBar_; }
+  void setTitleNViewAppendStatusbarHeight(bool appends) { titleNViewAppendsStatusBar_ = appends; }
+  // The page's favourite and share options (dictionaries, or null).
+  const Json& mFavoriteOptions() const { return favoriteOptions_; }
+  void setMFavoriteOptions(Json options) { favoriteOptions_ = std::move(options); }
+  const Json& mShareOptions() const { return shareOptions_; }
+  void setMShareOptions(Json options) { shareOptions_ = std::move(options); }
+  // The page asked for the window's touches.
+  void needTouchEvent() { wantsTouchEvents_ = true; }
+  bool wantsTouchEvents() const { return wantsTouchEvents_; }
+  // The native views inside the window, in their order.
+  std::vector<Ref<UIView>> allSubNViews() const;
   // Hardware keys offered to this window go to its dispatcher's delegates.
   const Ref<MVRKeyEventDelegate>& keyEventDelegate() const { return keyEventDelegate_; }
 
@@ -179,6 +195,11 @@ class MVRCoreAppFrame : public UIView {
   unsigned long loadGeneration_ = 0;
   bool loaded_ = false;
   Ref<MVRKeyEventDelegate> keyEventDelegate_ = objc_new<MVRKeyEventDelegate>();
+  Json weexInstanceId_;
+  bool titleNViewAppendsStatusBar_ = false;
+  Json favoriteOptions_;
+  Json shareOptions_;
+  bool wantsTouchEvents_ = false;
   std::string docTitle_;
   std::function<void()> titleChangeHook_;
 };

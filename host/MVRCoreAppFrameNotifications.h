@@ -40,7 +40,7 @@ inline constexpr const char* MVRCoreAppFrameRefreshTableHeaderEndNotificationKey
     "MVRCoreAppFrameRefreshTableHeaderEndNotificationKey";
 inline constexpr const char* MVRCoreAppFrameOverrideUrlLoadingNotificationKey =
     "MVRCoreAppFrameOverrideUrlLoadingNotificationKey";
-// Object: none; user info {"NwindowId", "text", "focus"}.
+// User info {"NwindowId", "text", "focus"}; the object is the window named there.
 inline constexpr const char* MVRCoreAppFrameTitleNViewSearchInputChangedNotificationKey =
     "MVRCoreAppFrameTitleNViewSearchInputChangedNotificationKey";
 inline constexpr const char* MVRCoreAppFrameTitleNViewSearchInputConfirmedNotificationKey =

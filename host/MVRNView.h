@@ -16,6 +16,16 @@ class MVRNView : public UIView {
   void setNativeID(std::string id) { nativeID_ = std::move(id); }
   const std::string& jsID() const { return jsID_; }
   void setJsID(std::string id) { jsID_ = std::move(id); }
+  // What the page made it as: its "id" option, its view id, the creating call's callback id
+  // and its view type.
+  const std::string& viewName() const { return viewName_; }
+  void setViewName(std::string name) { viewName_ = std::move(name); }
+  const std::string& viewUUID() const { return viewUUID_; }
+  void setViewUUID(std::string id) { viewUUID_ = std::move(id); }
+  const std::string& jsCallbackId() const { return jsCallbackId_; }
+  void setJsCallbackId(std::string id) { jsCallbackId_ = std::move(id); }
+  const std::string& identity() const { return identity_; }
+  void setIdentity(std::string type) { identity_ = std::move(type); }
   const nlohmann::ordered_json& styles() const { return styles_; }
   virtual void setStyles(const nlohmann::ordered_json& styles);
   // Takes the place its styles give within a container of `size`.
@@ -24,5 +34,9 @@ class MVRNView : public UIView {
  private:
   std::string nativeID_;
   std::string jsID_;
+  std::string viewName_;
+  std::string viewUUID_;
+  std::string jsCallbackId_;
+  std::string identity_;
   nlohmann::ordered_json styles_;
 };

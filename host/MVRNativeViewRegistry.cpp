@@ -25,6 +25,7 @@ Ref<MVRNView> MVRNativeViewRegistry::createView(const std::string& type,
   view->init();
   view->setNativeID(nativeID);
   view->setJsID(jsID);
+  view->setIdentity(type);
   view->setStyles(styles);
   if (auto native = std::dynamic_pointer_cast<NXNativeView>(view)) native->setContext(context);
   views_[nativeID] = view;

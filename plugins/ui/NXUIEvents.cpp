@@ -176,7 +176,13 @@ void NXUI::deliverGroupSelection(const Ref<NSNotification>& notification) {
   const Json& info = notification->userInfo();
   const std::string& group = text(NXUI::field(info, g_mvr_string_id));
   auto calling = JSFrameContext();
-  if (group.empty() || calling == nullptr || !state_.eventListeners.is_object()) return;
+  auto window = appWindow();
+  if (group.empty() || calling == nullptr || window == nullptr ||
+      !state_.eventListeners.is_object())
+    return;
+  // Only this application's own group: another one's may share the id.
+  auto own = window->getWebviewGroupByID(group);
+  if (own == nullptr || own != notification->object()) return;
   const Json listeners = state_.eventListeners.value(g_mvr_string_selectchanged, Json::array());
   for (const auto& id : listeners) {
     if (text(id) != group) continue;
@@ -191,7 +197,9 @@ void NXUI::deliverSearchInput(const std::string& event, const Ref<NSNotification
   const std::string& windowID = text(NXUI::field(info, "NwindowId"));
   auto window = appWindow();
   auto frame = window == nullptr ? nullptr : window->getFrameByID(windowID);
-  if (frame == nullptr || !state_.eventListeners.is_object()) return;
+  // Only this application's own window, as its poster names it.
+  if (frame == nullptr || frame != notification->object() || !state_.eventListeners.is_object())
+    return;
   const Json args = event == g_mvr_string_searchInputFocusChanged
                         ? Json{{"focus", NXUI::field(info, "focus") == "true"}}
                         : Json{{"text", NXUI::field(info, "text")}};

@@ -367,4 +367,43 @@ TEST_F(OrvoAppRunTest, TheBundledDemoTourSucceedsStepByStepAndKeepsItsStoredValu
     EXPECT_EQ(tour.stored[0], pass == std::string("first run") ? "null:" : tour.stored[1]);
   }
 }
+// The bundled windows example: a window slides in below the top fifth and takes its title
+// from page script.
+TEST_F(OrvoAppRunTest, RunsTheWindowsExample) {
+  fs::copy(fs::path(ORVO_EXAMPLES_PATH) / "windows", app_, fs::copy_options::recursive);
+  Outcome result = run();
+  ASSERT_EQ(result.status, 0) << testing::PrintToString(result.err);
+  std::vector<Json> lines;
+  for (const std::string& text : result.out) lines.push_back(Json::parse(text));
+  const std::vector<Json> expected{
+      Json::parse(R"({"frame":"windows","callbackId":"shown",
+                      "result":{"status":1,"message":null,"keepCallback":false}})"),
+      Json::parse(R"({"frame":"w2","js":42})"),
+      Json::parse(R"({"frame":"windows","callbackId":"w2cb","result":{"status":1,
+                      "message":{"evt":"titleUpdate","args":{"title":"Two"}},"keepCallback":true}})")};
+  EXPECT_EQ(lines, expected) << testing::PrintToString(result.out);
+  EXPECT_GT(fs::file_size(root_ / "sandbox" / "snapshots" / "two.png"), 0u);
+}
+
+// The back key closes the top window a page made; an opened frame comes to the front.
+TEST_F(OrvoAppRunTest, TheBackKeyAndOpenGoThroughTheWindows) {
+  write("manifest.json", R"({"id": "keys", "name": "Keys", "features": {"UI": "NXUI"}})");
+  write(
+      "main.jsonl",
+      R"({"feature":"UI","action":"execMethod","args":["NWindow","NWindow",["w",["w.html",{},"wcb","_www/main.jsonl"]]]}
+{"feature":"UI","action":"execMethod","args":["NWindow","addEventListener",["w",["close"]]]}
+{"feature":"UI","action":"execMethod","args":["NWindow","show",["w",["none",0]]]}
+{"input":"key","key":"back"}
+{"input":"key","key":"home"}
+{"open":"second"}
+{"feature":"UI","action":"syncExecMethod","args":["NWindow","getTopWebview",[]],"sync":true}
+)");
+  Outcome result = run();
+  ASSERT_EQ(result.status, 0) << testing::PrintToString(result.err);
+  ASSERT_EQ(result.out.size(), 2u) << testing::PrintToString(result.out);
+  EXPECT_EQ(Json::parse(result.out[0])["result"]["message"], Json({{"evt", "close"}}));
+  EXPECT_EQ(Json::parse(result.out[1])["value"]["uuid"], "second");
+  EXPECT_TRUE(mentions(result.err, "no key \"home\""));
+}
+
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(NXUIEventsTest, OtherApplicationsWindowsAndUnknownNamesAreIgnored) {
   EXPECT_TRUE(heard().empty());
 }
 
-TEST_F(NXUIEventsTest, SearchInputAndGroupSelectionGoByIdWithoutApplicationCheck) {
+TEST_F(NXUIEventsTest, SearchInputAndGroupSelectionReachOnlyTheirOwnApplication) {
   create("w");
   for (const char* event : {"titleNViewSearchInputFocusChanged", "titleNViewSearchInputChanged"})
     listen("w", event);
@@ -142,20 +142,29 @@ TEST_F(NXUIEventsTest, SearchInputAndGroupSelectionGoByIdWithoutApplicationCheck
       {MVRCoreAppFrameTitleNViewSearchInputChangedNotificationKey, nullptr, {{"text", "abc"}}},
   };
   for (const Case& c : cases) {
-    post(c.notification, nullptr, {{"NwindowId", "w"}, {"text", "abc"}, {"focus", c.focus}});
+    post(c.notification, frame("w"), {{"NwindowId", "w"}, {"text", "abc"}, {"focus", c.focus}});
     ASSERT_FALSE(heard().empty());
     EXPECT_EQ(heard().back()["args"], c.args) << c.focus;
   }
-  post(MVRCoreAppFrameTitleNViewSearchInputChangedNotificationKey, nullptr, {{"NwindowId", "x"}});
+  TestApp other{Json{{"UI", "NXUI"}}};
+  auto stranger = other.context()->appWindow()->openFrame("w", "w", "");
+  post(MVRCoreAppFrameTitleNViewSearchInputChangedNotificationKey, stranger, {{"NwindowId", "w"}});
+  post(MVRCoreAppFrameTitleNViewSearchInputChangedNotificationKey, nullptr, {{"NwindowId", "w"}});
   EXPECT_EQ(heard().size(), cases.size());
 
-  app().frame("main")->setCallbackId_forFrame("gcb", "g");
+  exec("WebviewGroup", "createGroup",
+       Json::array({"g", Json::array({Json::array({Json::array({"a", Json::array({"a.html"})}),
+                                                   Json::array({"b", Json::array({"b.html"})})}),
+                                      nullptr, "gcb"})}));
   listen("g", "selectchanged");
-  post(H5CoreWebviewGroupSelectchanged, nullptr, {{"id", "g"}, {"page", 2}});
-  post(H5CoreWebviewGroupSelectchanged, nullptr, {{"id", "h"}, {"page", 1}});
+  auto foreign = other.context()->appWindow()->createWebviewGroup_withID_withSubWebviews(
+      nullptr, "g", {stranger});
+  post(H5CoreWebviewGroupSelectchanged, foreign, {{"id", "g"}, {"page", 0}});
+  post(H5CoreWebviewGroupSelectchanged, nullptr, {{"id", "g"}, {"page", 0}});
+  exec("NWindow", "setSelectIndex", Json::array({"g", Json::array({1})}));
   ASSERT_EQ(results("gcb").size(), 1u);
   EXPECT_EQ(results("gcb")[0]["message"],
-            Json({{"evt", "selectchanged"}, {"args", {{"selectIndex", 2}}}}));
+            Json({{"evt", "selectchanged"}, {"args", {{"selectIndex", 1}}}}));
 }
 
 TEST_F(NXUIEventsTest, NothingIsDeliveredAfterTheListeningPageIsReleased) {

@@ -33,6 +33,8 @@ TEST_F(NXUINativeViewTest, ViewsShowHideLayOutAndClose) {
   auto view = registry().createView("view", "n1", "", {{"top", "50%"}}, app().context());
   MVRNativeViewRegistry::show(view, app().frame("main"));
   EXPECT_EQ(view->superview(), app().frame("main"));
+  EXPECT_EQ(app().frame("main")->allSubNViews(), std::vector<Ref<UIView>>{view})
+      << "the page view is no native view";
   EXPECT_DOUBLE_EQ(view->frame().origin.y, app().frame("main")->bounds().size.height / 2);
   MVRNativeViewRegistry::hide(view);
   EXPECT_TRUE(view->isHidden());
