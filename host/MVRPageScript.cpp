@@ -5,6 +5,7 @@
 
 #include "host/MVRAppManifest.h"
 #include "host/MVRPluginDispatcher.h"
+#include "host/MVRScriptLine.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSRunLoop.h"
@@ -60,10 +61,12 @@ void perform(const Run& run, const nlohmann::ordered_json& line) {
   auto& window = run.context->appWindow();
   if (UIUserSimulator::handles(line)) {
     UIUserSimulator::perform(line);
+  } else if (MVRScriptLine::handles(line)) {
+    MVRScriptLine::perform(line, run.context, run.launchFrameID);
   } else if (line.contains("input")) {
     run.inputs.at(line["input"].get<std::string>())(line);
   } else if (line.contains("open")) {
-    window->openFrame(line["open"], line["open"], line.value("url", ""));
+    window->showFrame(window->openFrame(line["open"], line["open"], line.value("url", "")));
   } else if (line.contains("close")) {
     window->closeFrame(line["close"]);
   } else {
@@ -107,6 +110,7 @@ std::string MVRPageScript::checkLine(const Json& line,
                : "\"wait\" takes a number of milliseconds or \"idle\"";
   }
   if (UIUserSimulator::handles(line)) return UIUserSimulator::check(line);
+  if (MVRScriptLine::handles(line)) return MVRScriptLine::check(line);
   if (line.contains("input")) {
     if (!isText(line, "input")) return "\"input\" takes a kind";
     return inputs.count(line["input"]) != 0
