@@ -23,6 +23,7 @@ const JsonMutator& mutator() {
                             "close", "input", "x", "y", "z", "near", "orientation", "type"}) {
       words.emplace_back(key);
     }
+    words.emplace_back("idle");  // the word "wait" takes besides a number
     return words;
   }());
   return instance;
