@@ -1,0 +1,94 @@
+#include "platform/photos/PHAssetCollection.h"
+
+#include "platform/foundation/NSIndexSet.h"
+#include "platform/objc/ClassBuilder.h"
+#include "platform/photos/PHPhotoLibrary.h"
+
+OBJC_IMPLEMENT(PHAssetCollection) {}
+
+namespace {
+
+struct SmartAlbum {
+  long subtype;
+  const char* title;
+  PHLibraryStore::Scope scope;
+};
+// In the order the library lists them.
+constexpr SmartAlbum kSmartAlbums[] = {
+    {PHAssetCollectionSubtypeSmartAlbumVideos, "Videos", PHLibraryStore::Scope::videos},
+    {PHAssetCollectionSubtypeSmartAlbumFavorites, "Favorites", PHLibraryStore::Scope::favorites},
+    {PHAssetCollectionSubtypeSmartAlbumAllHidden, "Hidden", PHLibraryStore::Scope::hidden},
+    {PHAssetCollectionSubtypeSmartAlbumUserLibrary, "Recents", PHLibraryStore::Scope::library},
+    {PHAssetCollectionSubtypeSmartAlbumRecentlyDeleted, "Recently Deleted",
+     PHLibraryStore::Scope::deleted},
+};
+
+bool accessGranted() {
+  const long status = PHPhotoLibrary::authorizationStatusForAccessLevel(PHAccessLevelReadWrite);
+  return status == PHAuthorizationStatusAuthorized || status == PHAuthorizationStatusLimited;
+}
+
+}  // namespace
+
+Ref<PHAssetCollection> PHAssetCollection::smartAlbum(long subtype) {
+  for (const SmartAlbum& album : kSmartAlbums) {
+    if (album.subtype != subtype) continue;
+    auto collection = objc_new<PHAssetCollection>();
+    collection->localIdentifier_ = "SMART-" + std::to_string(subtype) + "/L0/040";
+    collection->localizedTitle_ = album.title;
+    collection->type_ = PHAssetCollectionTypeSmartAlbum;
+    collection->subtype_ = subtype;
+    collection->estimatedAssetCount_ = NSIndexSet::kNotFound;
+    return collection;
+  }
+  return nullptr;
+}
+
+std::vector<Ref<NSObject>> PHAssetCollection::userAlbums() {
+  std::vector<Ref<NSObject>> albums;
+  if (!accessGranted()) return albums;
+  auto library = PHPhotoLibrary::sharedPhotoLibrary();
+  for (const PHLibraryStore::Album& album : library->albums()) {
+    auto collection = objc_new<PHAssetCollection>();
+    collection->localIdentifier_ = album.localIdentifier;
+    collection->localizedTitle_ = album.name;
+    collection->album_ = album.name;
+    collection->estimatedAssetCount_ = library->visibleRowIDs(collection->query()).size();
+    albums.push_back(collection);
+  }
+  return albums;
+}
+
+Ref<PHFetchResult> PHAssetCollection::fetchAssetCollectionsWithType_subtype_options(
+    long type, long subtype, const Ref<PHFetchOptions>&) {
+  std::vector<Ref<NSObject>> found;
+  if (type == PHAssetCollectionTypeSmartAlbum && accessGranted()) {
+    for (const SmartAlbum& album : kSmartAlbums) {
+      if (subtype == PHAssetCollectionSubtypeAny || subtype == album.subtype) {
+        found.push_back(smartAlbum(album.subtype));
+      }
+    }
+  } else if (type == PHAssetCollectionTypeAlbum &&
+             (subtype == PHAssetCollectionSubtypeAny ||
+              subtype == PHAssetCollectionSubtypeAlbumRegular)) {
+    found = userAlbums();
+  }
+  return PHFetchResult::withObjects(std::move(found));
+}
+
+Ref<PHFetchResult> PHAssetCollection::fetchTopLevelUserCollectionsWithOptions(
+    const Ref<PHFetchOptions>&) {
+  return PHFetchResult::withObjects(userAlbums());
+}
+
+PHLibraryStore::Query PHAssetCollection::query() const {
+  PHLibraryStore::Query query;
+  if (type_ == PHAssetCollectionTypeAlbum) {
+    query.album = album_;
+    return query;
+  }
+  for (const SmartAlbum& album : kSmartAlbums) {
+    if (album.subtype == subtype_) query.scope = album.scope;
+  }
+  return query;
+}

@@ -1,0 +1,5 @@
+#include "platform/photos/PHCachingImageManager.h"
+
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(PHCachingImageManager) {}

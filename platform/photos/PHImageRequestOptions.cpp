@@ -1,0 +1,5 @@
+#include "platform/photos/PHImageRequestOptions.h"
+
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(PHImageRequestOptions) {}
