@@ -1,20 +1,27 @@
 // Downloads 10 MB from a loopback server through the whole application: `orvo-app` runs a
 // page script that opens and sends one XMLHttpRequest and prints every state the page
-// receives (each chunk state with the whole text so far) into a file. Beside it, the same
-// application on an empty body (its start-up and shut-down) and the curl command line on the
-// same server; the download's cost is the difference of the two runs. Medians of alternated
-// runs.
+// receives (each chunk state with the whole text so far). Beside it, the same application on
+// an empty body (its start-up and shut-down) and the curl command line on the same server;
+// the download's cost is the difference of the two runs. Medians of alternated runs.
+//
+// The application's output goes into a pipe this benchmark reads, not into a file: every
+// byte is still formatted, written and read, but a file would add the cost of the kernel
+// finding fresh page-cache pages for tens of megabytes, which on a shared virtual machine
+// runs at about 100 MB/s and measures the machine rather than the application (curl, beside
+// it, writes to /dev/null).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/BenchReport.h"
@@ -32,11 +39,11 @@ using Json = nlohmann::ordered_json;
 constexpr int kRounds = 7;
 constexpr std::size_t kSize = 10 * 1024 * 1024;
 
-// One application folder per body, each printing into its own file.
+// One application folder per body.
 class AppRun {
  public:
   AppRun(const fs::path& root, const std::string& name, const std::string& url)
-      : folder_(root / name), sandbox_(root / "sandbox"), out_(root / (name + ".out")) {
+      : folder_(root / name), sandbox_(root / "sandbox") {
     fs::create_directories(folder_);
     std::ofstream(folder_ / "manifest.json")
         << R"({"id": "bench", "name": "Bench", "features": {"XMLHttpRequest": "NXXHR"}})";
@@ -45,11 +52,15 @@ class AppRun {
     std::ofstream(folder_ / "main.jsonl") << open.dump() << '\n' << send.dump() << '\n';
   }
 
-  // Seconds for the whole process; 0 when it did not run or exit cleanly.
-  double run() const {
+  // Seconds for the whole process; 0 when it did not run or exit cleanly. Its standard output
+  // is read through a pipe as it comes, as a parent process or a terminal reads it: the last
+  // line is kept, lines and bytes are counted.
+  double run() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string binary = ORVO_APP_PATH;
     std::string sandbox = sandbox_.string();
@@ -59,35 +70,59 @@ class AppRun {
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int status = -1;
-    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    const bool spawned =
+        posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    ::close(ends[1]);
+    if (spawned) {
+      readOutput(ends[0]);
       ::waitpid(pid, &status, 0);
     }
     const double seconds = secondsSince(start);
+    ::close(ends[0]);
     posix_spawn_file_actions_destroy(&actions);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : 0;
   }
 
-  // Whether the last line printed is the finished state of `size` bytes; with the lines and
-  // bytes printed.
-  bool finished(std::size_t size, std::size_t& lines, std::uintmax_t& bytes) const {
-    std::ifstream in(out_);
-    std::string line;
-    std::string last;
-    lines = 0;
-    while (std::getline(in, line)) {
-      ++lines;
-      last.swap(line);
-    }
-    bytes = fs::file_size(out_);
-    const Json parsed = Json::parse(last, nullptr, false);
+  // Whether the last line printed is the finished state of `size` bytes.
+  bool finished(std::size_t size) const {
+    const Json parsed = Json::parse(last_, nullptr, false);
     return !parsed.is_discarded() &&
            parsed["result"]["message"] == Json{{"readyState", 4}, {"revSize", size}};
   }
+  std::size_t lines() const { return lines_; }
+  std::size_t bytes() const { return bytes_; }
 
  private:
+  void readOutput(int fd) {
+    std::vector<char> buffer(1 << 16);
+    std::string line;
+    lines_ = 0;
+    bytes_ = 0;
+    last_.clear();
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      bytes_ += static_cast<std::size_t>(got);
+      const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
+      std::size_t from = 0;
+      for (std::size_t end = chunk.find('\n'); end != std::string_view::npos;
+           end = chunk.find('\n', from)) {
+        line.append(chunk.substr(from, end - from));
+        last_.swap(line);
+        line.clear();
+        ++lines_;
+        from = end + 1;
+      }
+      line.append(chunk.substr(from));
+    }
+  }
+
   fs::path folder_;
   fs::path sandbox_;
-  fs::path out_;
+  std::string last_;
+  std::size_t lines_ = 0;
+  std::size_t bytes_ = 0;
 };
 
 }  // namespace
@@ -98,13 +133,13 @@ int main() {
   const fs::path root = pattern;
   LoopbackHttpServer server;
   server.route("/empty", LoopbackHttpServer::Response::text(""));
-  const AppRun empty(root, "empty", server.url("/empty"));
+  AppRun empty(root, "empty", server.url("/empty"));
   std::printf("%-12s %10s %10s %10s %10s %8s %8s %10s\n", "body", "app ms", "empty ms", "10 MB ms",
               "curl ms", "ratio", "lines", "printed");
   for (const auto& [kind, line] : {std::pair{"prose", kProse}, std::pair{"json", kRecords}}) {
     const std::string path = std::string("/") + kind;
     server.route(path, LoopbackHttpServer::Response::text(bodyOf(line, kSize), "text/plain"));
-    const AppRun download(root, kind, server.url(path));
+    AppRun download(root, kind, server.url(path));
     std::vector<double> app;
     std::vector<double> base;
     std::vector<double> curl;
@@ -113,17 +148,15 @@ int main() {
       base.push_back(empty.run());
       curl.push_back(throughCurlCommand(server.url(path)));
     }
-    std::size_t lines = 0;
-    std::uintmax_t printed = 0;
-    if (!download.finished(kSize, lines, printed)) {
+    if (!download.finished(kSize)) {
       std::fprintf(stderr, "%s: the download did not finish\n", kind);
     }
     const double a = median(app);
     const double e = median(base);
     const double c = median(curl);
     std::printf("%-6s 10 MB %10.2f %10.2f %10.2f %10.2f %8.2f %8zu %9.1fM\n", kind, a * 1000,
-                e * 1000, (a - e) * 1000, c * 1000, c > 0 ? (a - e) / c : 0, lines,
-                static_cast<double>(printed) / (1 << 20));
+                e * 1000, (a - e) * 1000, c * 1000, c > 0 ? (a - e) / c : 0, download.lines(),
+                static_cast<double>(download.bytes()) / (1 << 20));
     // The download's share of the run (the same application on an empty body subtracted),
     // printed output included, against curl's own transfer time; and the whole run beside it.
     BenchReport::ratio(std::string("XHR 10 MB ") + kind + " through orvo-app vs curl",

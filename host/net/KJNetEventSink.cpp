@@ -1,9 +1,17 @@
 #include "host/net/KJNetEventSink.h"
 
+#include <algorithm>
+
 #include "host/net/KJNetConnection.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/HugePages.h"
+
+namespace {
+constexpr long long kMostReserved = 64LL << 20;
+}  // namespace
 
 void KJNetEventSink::response(Ref<NSHTTPURLResponse> response) {
+  reserveForBody(response->expectedContentLength());
   post([response = std::move(response)](KJNetConnection& connection, std::uint64_t transfer) {
     connection.receiveResponse(transfer, response);
   });
@@ -41,6 +49,17 @@ std::optional<KJNetEventSink::Clock::time_point> KJNetEventSink::nextHeldDeliver
   if (now < due) return due;
   queueFlushLocked(now);
   return std::nullopt;
+}
+
+void KJNetEventSink::reserveForBody(long long length) {
+  if (length <= 0) return;
+  const auto room = static_cast<std::size_t>(std::min(length, kMostReserved));
+  std::lock_guard lock(mutex_);
+  for (std::string* buffer : {&pending_, &spare_}) {
+    if (buffer->capacity() >= room) continue;
+    buffer->reserve(room);
+    HugePages::advise(buffer->data(), buffer->capacity());
+  }
 }
 
 // Blocks run in posting order, so a flush queued before the final event runs before it, and

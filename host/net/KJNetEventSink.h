@@ -44,6 +44,10 @@ class KJNetEventSink : public std::enable_shared_from_this<KJNetEventSink> {
   std::optional<Clock::time_point> nextHeldDelivery(Clock::time_point now);
 
  private:
+  // Room in both buffers for a body of the announced length, advised for huge pages before it
+  // is written: growing them by doubling would copy and fault in fresh memory again and again
+  // while a fast download is held back. A length beyond reason is not trusted.
+  void reserveForBody(long long length);
   void post(std::function<void(KJNetConnection&, std::uint64_t)> delivery);
   // With the lock held: queues a delivery of the pending bytes.
   void queueFlushLocked(Clock::time_point now);

@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 
 #include "host/zip/ZVZipExtractor.h"
+#include "platform/foundation/ZipLibrary.h"
 
 namespace fs = std::filesystem;
 
@@ -36,34 +36,38 @@ bool writeEmptyArchive(const std::string& zipPath) {
 
 bool addEntry(zip_t* archive, const Entry& entry) {
   if (entry.name.back() == '/') {
-    return zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
+    return ZipLibrary::api().zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
   }
-  zip_source_t* source = zip_source_file_create(entry.source.c_str(), 0, -1, nullptr);
+  zip_source_t* source =
+      ZipLibrary::api().zip_source_file_create(entry.source.c_str(), 0, -1, nullptr);
   if (source == nullptr) return false;
-  zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  zip_int64_t index =
+      ZipLibrary::api().zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
-    zip_source_free(source);
+    ZipLibrary::api().zip_source_free(source);
     return false;
   }
   // libzip defaults to zlib's slowest level; 6, as zip tools use, is over three times faster.
-  return zip_set_file_compression(archive, index, ZIP_CM_DEFLATE, kDeflateLevel) == 0;
+  return ZipLibrary::api().zip_set_file_compression(archive, index, ZIP_CM_DEFLATE,
+                                                    kDeflateLevel) == 0;
 }
 
 // libzip writes the archive under a temporary name beside it and renames it when complete,
 // so a failure leaves no half archive behind.
 bool writeArchive(const std::string& zipPath, const std::vector<Entry>& entries) {
   if (entries.empty()) return writeEmptyArchive(zipPath);
+  if (ZipLibrary::load() == nullptr) return false;
   int error = 0;
-  zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
+  zip_t* archive = ZipLibrary::api().zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_EXCL, &error);
   if (archive == nullptr) return false;
   for (const Entry& entry : entries) {
     if (!addEntry(archive, entry)) {
-      zip_discard(archive);
+      ZipLibrary::api().zip_discard(archive);
       return false;
     }
   }
-  if (zip_close(archive) != 0) {
-    zip_discard(archive);
+  if (ZipLibrary::api().zip_close(archive) != 0) {
+    ZipLibrary::api().zip_discard(archive);
     return false;
   }
   return true;

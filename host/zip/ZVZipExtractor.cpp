@@ -1,10 +1,10 @@
 #include "host/zip/ZVZipExtractor.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/ZipLibrary.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <memory>
 #include <vector>
@@ -16,17 +16,18 @@ namespace {
 constexpr std::size_t kBufferSize = 256 * 1024;
 
 struct ArchiveCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
+  void operator()(zip_t* archive) const { ZipLibrary::api().zip_discard(archive); }
 };
 struct FileCloser {
-  void operator()(zip_file_t* file) const { zip_fclose(file); }
+  void operator()(zip_file_t* file) const { ZipLibrary::api().zip_fclose(file); }
 };
 
 // The Unix mode an archive stored for an entry; 0 when it stored none.
 mode_t unixModeOf(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0 ||
+  if (ZipLibrary::api().zip_file_get_external_attributes(archive, index, 0, &system, &attributes) !=
+          0 ||
       system != ZIP_OPSYS_UNIX) {
     return 0;
   }
@@ -65,9 +66,10 @@ bool ZVZipExtractor::isSafeEntryName(std::string_view name) {
 }
 
 bool ZVZipExtractor::extract(const std::string& zipPath, const std::string& destination) {
-  if (zipPath.empty() || destination.empty()) return false;
+  if (zipPath.empty() || destination.empty() || ZipLibrary::load() == nullptr) return false;
   int error = 0;
-  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(zipPath.c_str(), ZIP_RDONLY, &error));
+  std::unique_ptr<zip_t, ArchiveCloser> archive(
+      ZipLibrary::api().zip_open(zipPath.c_str(), ZIP_RDONLY, &error));
   if (archive == nullptr || !withinDeclaredLimits(archive.get())) return false;
   fs::path target = fs::path(destination).lexically_normal();
   if (!target.has_filename()) target = target.parent_path();
@@ -80,12 +82,12 @@ bool ZVZipExtractor::extract(const std::string& zipPath, const std::string& dest
 }
 
 bool ZVZipExtractor::withinDeclaredLimits(zip_t* archive) const {
-  zip_int64_t count = zip_get_num_entries(archive, 0);
+  zip_int64_t count = ZipLibrary::api().zip_get_num_entries(archive, 0);
   if (count < 0 || static_cast<std::uint64_t>(count) > limits_.maxEntries) return false;
   std::uint64_t total = 0;
   for (zip_int64_t index = 0; index < count; ++index) {
     zip_stat_t stat;
-    if (zip_stat_index(archive, index, 0, &stat) != 0) return false;
+    if (ZipLibrary::api().zip_stat_index(archive, index, 0, &stat) != 0) return false;
     if (stat.valid & ZIP_STAT_SIZE) total += stat.size;
     if (total > limits_.maxTotalBytes) return false;
   }
@@ -93,7 +95,7 @@ bool ZVZipExtractor::withinDeclaredLimits(zip_t* archive) const {
 }
 
 bool ZVZipExtractor::extractEntries(zip_t* archive, const fs::path& staging) {
-  zip_int64_t count = zip_get_num_entries(archive, 0);
+  zip_int64_t count = ZipLibrary::api().zip_get_num_entries(archive, 0);
   for (zip_int64_t index = 0; index < count; ++index) {
     if (!extractEntry(archive, index, staging)) return false;
   }
@@ -101,7 +103,7 @@ bool ZVZipExtractor::extractEntries(zip_t* archive, const fs::path& staging) {
 }
 
 bool ZVZipExtractor::extractEntry(zip_t* archive, std::uint64_t index, const fs::path& staging) {
-  const char* raw = zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
+  const char* raw = ZipLibrary::api().zip_get_name(archive, index, ZIP_FL_ENC_GUESS);
   if (raw == nullptr || !isSafeEntryName(raw)) return false;
   std::string_view name(raw);
   mode_t stored = unixModeOf(archive, index);
@@ -116,7 +118,8 @@ bool ZVZipExtractor::extractEntry(zip_t* archive, std::uint64_t index, const fs:
   fs::path path = (staging / name).lexically_normal();
   fs::create_directories(path.parent_path(), error);
   if (error) return false;
-  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, index, 0));
+  std::unique_ptr<zip_file_t, FileCloser> file(
+      ZipLibrary::api().zip_fopen_index(archive, index, 0));
   return file != nullptr && writeFile(file.get(), path, fileModeOf(stored));
 }
 
@@ -140,7 +143,7 @@ bool ZVZipExtractor::writeFile(zip_file_t* file, const fs::path& path, mode_t mo
 bool ZVZipExtractor::copyData(zip_file_t* file, int fd) {
   std::vector<char> buffer(kBufferSize);
   for (;;) {
-    zip_int64_t count = zip_fread(file, buffer.data(), buffer.size());
+    zip_int64_t count = ZipLibrary::api().zip_fread(file, buffer.data(), buffer.size());
     if (count < 0) return false;
     if (count == 0) return true;
     // Counted as written, since declared sizes are only the archive's word.

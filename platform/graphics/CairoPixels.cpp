@@ -71,7 +71,7 @@ CairoSurfaceRef CairoPixels::surfaceOfImage(const VipsImageRef& image) {
     }
     DrawingLibrary::api().cairo_surface_mark_dirty(surface.get());
   }
-  g_free(memory);
+  VipsLibrary::api().g_free(memory);
   return surface;
 }
 

@@ -116,7 +116,9 @@
   X(pango, pango_layout_set_justify)                  \
   X(pango, pango_layout_set_text)                     \
   X(pango, pango_layout_set_width)                    \
-  X(pango, pango_layout_set_wrap)
+  X(pango, pango_layout_set_wrap)                     \
+  X(pango, g_free)                                    \
+  X(pango, g_object_unref)
 
 class DrawingLibrary {
  public:

@@ -13,13 +13,13 @@ std::atomic<long> gPixelCap{ImageCodec::kDefaultPixelCap};
 
 std::optional<ImageBytes> takeBuffer(int status, void* buffer, size_t length) {
   if (status != 0 || buffer == nullptr) {
-    g_free(buffer);
+    VipsLibrary::api().g_free(buffer);
     ImageCodec::clearError();
     return std::nullopt;
   }
   auto* begin = static_cast<const std::uint8_t*>(buffer);
   ImageBytes bytes(begin, begin + length);
-  g_free(buffer);
+  VipsLibrary::api().g_free(buffer);
   return bytes;
 }
 
@@ -39,7 +39,7 @@ bool ImageCodec::start() {
     VipsLibrary::api().vips_cache_set_max(0);
     // Decoders warn about damaged or unusual files on stderr; failures reach callers as
     // results instead.
-    g_log_set_handler(
+    VipsLibrary::api().g_log_set_handler(
         "VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
         nullptr);
   });
@@ -56,7 +56,7 @@ void ImageCodec::setPixelCap(long pixels) {
 
 VipsImageRef ImageCodec::adopt(VipsImage* image) {
   if (image == nullptr) return nullptr;
-  return VipsImageRef(image, [](VipsImage* owned) { g_object_unref(owned); });
+  return VipsImageRef(image, [](VipsImage* owned) { VipsLibrary::api().g_object_unref(owned); });
 }
 
 void ImageCodec::clearError() {

@@ -11,7 +11,7 @@
 namespace {
 
 struct Unref {
-  void operator()(void* object) const { g_object_unref(object); }
+  void operator()(void* object) const { DrawingLibrary::api().g_object_unref(object); }
 };
 using LayoutRef = std::unique_ptr<PangoLayout, Unref>;
 

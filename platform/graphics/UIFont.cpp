@@ -28,7 +28,7 @@ std::string installedFamily(const std::string& name) {
     const char* family = DrawingLibrary::api().pango_font_family_get_name(families[i]);
     if (ASCIIText::lowercased(family) == wanted) found = family;
   }
-  g_free(families);
+  DrawingLibrary::api().g_free(families);
   return found;
 }
 

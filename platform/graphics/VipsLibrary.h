@@ -3,6 +3,8 @@
 // them. Every libvips call in this tree goes through this table
 // (`VipsLibrary::api().vips_image_get_width(...)`); `ImageCodec::start` loads it, and image
 // entry points answer "no image" when it is missing. A new function is added to the list.
+// The GLib functions its objects and buffers are released with are found through it too, so
+// GLib is not mapped at start either.
 #pragma once
 
 #include <vips/vips.h>
@@ -39,7 +41,10 @@
   X(vips_pngsave_buffer)             \
   X(vips_rot)                        \
   X(vips_thumbnail_buffer)           \
-  X(vips_thumbnail_image)
+  X(vips_thumbnail_image)            \
+  X(g_free)                          \
+  X(g_log_set_handler)               \
+  X(g_object_unref)
 
 class VipsLibrary {
  public:

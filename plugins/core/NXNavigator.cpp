@@ -1,7 +1,5 @@
 #include "plugins/core/NXNavigator.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include "host/MVRStrings.h"
 #include "host/NXPluginParamHelper.h"
 #include "platform/foundation/ASCIIText.h"
+#include "platform/foundation/CryptoLibrary.h"
 #include "platform/foundation/NSCharacterSet.h"
 #include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/foundation/NSNumber.h"
@@ -144,9 +143,13 @@ std::string ownerWord(const Permission& permission) {
 }
 
 std::string md5Hex(const std::string& text) {
+  const CryptoLibrary* crypto = CryptoLibrary::load();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) return "";
+  if (crypto == nullptr || crypto->EVP_Digest(text.data(), text.size(), digest, &length,
+                                              crypto->EVP_md5(), nullptr) != 1) {
+    return "";
+  }
   std::string hex;
   char pair[3];
   for (unsigned int i = 0; i < length; ++i) {

@@ -283,7 +283,9 @@ bool LoopbackHttpServer::answer(int fd, const Request& request) {
   const bool chunked = !response.chunks.empty();
   std::size_t next = 0;
   if (response.hold == Hold::afterHead) {
-    if (chunked && !sendAll(fd, chunkOf(response.chunks[next++]))) return false;
+    for (; chunked && next < std::min(response.chunksBeforeHold, response.chunks.size()); ++next) {
+      if (!sendAll(fd, chunkOf(response.chunks[next]))) return false;
+    }
     if (!waitForRelease()) return false;
   }
   if (request.method == "HEAD") return !closeAfter;

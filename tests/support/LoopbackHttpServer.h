@@ -44,6 +44,8 @@ class LoopbackHttpServer {
     std::string body;
     std::vector<std::string> chunks;
     Hold hold = Hold::none;
+    // With Hold::afterHead, how many chunks of a chunked body go out before the hold.
+    std::size_t chunksBeforeHold = 1;
 
     static Response text(std::string body, std::string contentType = "text/plain; charset=utf-8");
     static Response redirect(int status, std::string location);

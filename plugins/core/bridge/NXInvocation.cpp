@@ -367,8 +367,13 @@ NXInvocation::Json NXInvocation::__getReturnInvocation(const Ref<NSInvocation>& 
   return NXValueRecords::returnRecord(*this, *invocation);
 }
 
+// Built member by member: a braced list copies every value it holds and tests whether it
+// reads as an object, several times the cost of the record itself on the bridge's road.
 NXInvocation::Json NXInvocation::toJsBaseType(Json value) {
-  return Json{{"type", "basic"}, {"value", std::move(value)}};
+  Json record(Json::value_t::object);
+  record["type"] = "basic";
+  record["value"] = std::move(value);
+  return record;
 }
 
 NXInvocation::Json NXInvocation::toJsObjectType(const Ref<NSObject>& object) {

@@ -1,7 +1,5 @@
 #include "plugins/core/contacts/NXContactPhoto.h"
 
-#include <openssl/evp.h>
-
 #include <filesystem>
 #include <regex>
 
@@ -11,6 +9,7 @@
 #include "host/NXPluginParamHelper.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/CryptoLibrary.h"
 #include "platform/foundation/NumberCast.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/objc/MessageSend.h"
@@ -24,9 +23,11 @@ namespace {
 constexpr const char* kFilesClass = "NXFile";
 
 std::string sha256Hex(const std::string& bytes) {
+  const CryptoLibrary* crypto = CryptoLibrary::load();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
+  if (crypto == nullptr || crypto->EVP_Digest(bytes.data(), bytes.size(), digest, &length,
+                                              crypto->EVP_sha256(), nullptr) != 1) {
     return "";
   }
   static const char kHex[] = "0123456789abcdef";

@@ -1,7 +1,6 @@
 #include "plugins/core/files/NXFileDigest.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/ASCIIText.h"
+#include "platform/foundation/CryptoLibrary.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kReadSize = 1 << 20;
 
 struct DigestFreer {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+  void operator()(EVP_MD_CTX* context) const { CryptoLibrary::api().EVP_MD_CTX_free(context); }
 };
 
 class ReadFile {
@@ -59,12 +59,17 @@ std::string hex(const unsigned char* bytes, unsigned length) {
   return text;
 }
 
-std::optional<std::string> digestOf(const std::string& path, const EVP_MD* kind) {
+// `kind` picks the digest from the library's table.
+std::optional<std::string> digestOf(const std::string& path,
+                                    decltype(&::EVP_md5) CryptoLibrary::*kind) {
+  const CryptoLibrary* crypto = CryptoLibrary::load();
+  if (crypto == nullptr) return std::nullopt;
   ReadFile file(path);
   if (!file.isRegular()) return std::nullopt;
   file.adviseSequential();
-  std::unique_ptr<EVP_MD_CTX, DigestFreer> context(EVP_MD_CTX_new());
-  if (context == nullptr || EVP_DigestInit_ex(context.get(), kind, nullptr) != 1) {
+  std::unique_ptr<EVP_MD_CTX, DigestFreer> context(crypto->EVP_MD_CTX_new());
+  if (context == nullptr ||
+      crypto->EVP_DigestInit_ex(context.get(), (crypto->*kind)(), nullptr) != 1) {
     return std::nullopt;
   }
   std::vector<unsigned char> buffer(kReadSize);
@@ -72,24 +77,25 @@ std::optional<std::string> digestOf(const std::string& path, const EVP_MD* kind)
     const ssize_t count = file.read(buffer);
     if (count < 0) return std::nullopt;
     if (count == 0) break;
-    if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(count)) != 1) {
+    if (crypto->EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(count)) !=
+        1) {
       return std::nullopt;
     }
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return std::nullopt;
+  if (crypto->EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return std::nullopt;
   return hex(digest, length);
 }
 
 }  // namespace
 
 std::optional<std::string> NXFileDigest::fileMD5HashWithPath(const std::string& path) {
-  return digestOf(path, EVP_md5());
+  return digestOf(path, &CryptoLibrary::EVP_md5);
 }
 
 std::optional<std::string> NXFileDigest::fileSha1HashWithPath(const std::string& path) {
-  return digestOf(path, EVP_sha1());
+  return digestOf(path, &CryptoLibrary::EVP_sha1);
 }
 
 bool NXFileDigest::selectsSha1(const std::string& algorithm) {

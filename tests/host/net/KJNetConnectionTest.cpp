@@ -204,6 +204,25 @@ TEST_F(NetTest, CancelSilencesEverythingAfterIt) {
   server_.release();
 }
 
+// Data deliveries are spaced, but bytes held back do not wait for more bytes or for the end:
+// here the server pauses right after a second chunk that follows the first at once.
+TEST_F(NetTest, DeliversHeldBackDataWhileTheServerPauses) {
+  Response paused;
+  paused.chunks = {"first,", "second,", "third"};
+  paused.hold = LoopbackHttpServer::Hold::afterHead;
+  paused.chunksBeforeHold = 2;
+  server_.route("/paused", paused);
+
+  auto exchange = begin(server_.url("/paused"));
+  exchange->connection->start();
+  waitFor([&] { return exchange->delegate->body == "first,second,"; });
+  EXPECT_TRUE(exchange->connection->isRunning());
+  server_.release();
+  waitFor([&] { return exchange->delegate->done; });
+  EXPECT_EQ(exchange->delegate->body, "first,second,third");
+  EXPECT_EQ(exchange->delegate->events.back(), "finished");
+}
+
 TEST_F(NetTest, ReportsTransportFailures) {
   Response truncated = Response::text("only ten b");
   truncated.headers.emplace_back("Content-Length", "100");
