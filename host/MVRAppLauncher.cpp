@@ -17,6 +17,9 @@
 #include "platform/foundation/NumberCast.h"
 #include "platform/foundation/RunLoopClock.h"
 #include "platform/location/CLDevicePosition.h"
+#include "platform/media/AVAudioSession.h"
+#include "platform/media/MPRemoteCommandCenter.h"
+#include "platform/media/MicrophoneSource.h"
 #include "platform/objc/NSString.h"
 #include "platform/payments/AlipaySDK.h"
 #include "platform/payments/WXApi.h"
@@ -190,6 +193,23 @@ std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
        [](const Json& line) {
          DeviceNetwork::setType(NXPluginParamHelper::getStringValueInDict_forKey(line, "type"));
        }},
+      {"audioInterruption",
+       [](const Json& line) {
+         AVAudioSession::sharedInstance()->simulateInterruption(flag(line, "began"));
+       }},
+      {"routeChange",
+       [](const Json& line) {
+         AVAudioSession::sharedInstance()->simulateRouteChange(
+             nx_saturate<long>(number(line, "reason")));
+       }},
+      {"remoteCommand",
+       [](const Json& line) {
+         const std::string command =
+             NXPluginParamHelper::getStringValueInDict_forKey(line, "command");
+         if (!MPRemoteCommandCenter::sharedCommandCenter()->simulateCommand(command)) {
+           std::fprintf(stderr, "orvo-app: no remote command \"%s\"\n", command.c_str());
+         }
+       }},
   };
 }
 
@@ -209,9 +229,11 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
   UIDeviceSettings::current().applyJSON(manifest->device);
   DevicePermissions::current().applyJSON(manifest->device);
   CLDevicePosition::current().applyJSON(manifest->device);
+  AVAudioSession::sharedInstance()->applyJSON(manifest->device);
   if (state.sandbox.empty()) state.sandbox = defaultSandbox(manifest->id);
   NSSetHomeDirectory(state.sandbox);
   seedDeviceFolder(state.appFolder, state.sandbox);
+  MicrophoneSource::current().applyJSON(manifest->device, state.sandbox + "/device");
   auto info = MVRAppInfo::make(manifest->id, state.appFolder, state.sandbox);
   info->setName(manifest->name);
   info->setVersion(manifest->version);
@@ -230,6 +252,7 @@ void MVRAppLauncher::start(MVRCore& core) {
   UIUserSimulator::setOutput(print);
   UIUserSimulator::setSnapshotFolder(state.sandbox + "/snapshots");
   UIDocumentPickerViewController::setDocumentsFolder(state.sandbox + "/device/Files");
+  MVRPageScript::setOutput(print);
   context->appWindow()->setListener(printDelivery);
   context->appWindow()->setStreamListener(printStreamedDelivery);
   context->appWindow()->setKeepsTranscripts(false);  // printed as they come; never read back

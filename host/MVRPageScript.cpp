@@ -7,6 +7,7 @@
 #include "host/MVRPluginDispatcher.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONReader.h"
+#include "platform/media/MPNowPlayingInfoCenter.h"
 #include "platform/uikit/UIUserSimulator.h"
 
 namespace {
@@ -31,6 +32,16 @@ struct Run {
 
 void step(const std::shared_ptr<Run>& run);
 
+std::function<void(const nlohmann::ordered_json&)>& output() {
+  static auto* printer = new std::function<void(const nlohmann::ordered_json&)>;
+  return *printer;
+}
+
+void printNowPlaying() {
+  if (output())
+    output()({{"nowPlaying", MPNowPlayingInfoCenter::defaultCenter()->nowPlayingInfo()}});
+}
+
 void continueAfter(const std::shared_ptr<Run>& run, double seconds) {
   if (seconds > 0) return dispatch_after(seconds, dispatch_get_main_queue(), [run] { step(run); });
   dispatch_async(dispatch_get_main_queue(), [run] { step(run); });
@@ -46,6 +57,8 @@ void perform(const Run& run, const nlohmann::ordered_json& line) {
     window->openFrame(line["open"], line["open"], line.value("url", ""));
   } else if (line.contains("close")) {
     window->closeFrame(line["close"]);
+  } else if (line.contains("nowPlaying")) {
+    printNowPlaying();
   } else {
     std::string frameID = line.value("frame", run.launchFrameID);
     auto frame = window->getFrameByID(frameID);
@@ -97,6 +110,9 @@ std::string MVRPageScript::checkLine(const Json& line,
     return optionalIs(line, "url", &Json::is_string) ? "" : "\"url\" is a text";
   }
   if (line.contains("close")) return isText(line, "close") ? "" : "\"close\" takes a frame id";
+  if (line.contains("nowPlaying")) {
+    return line["nowPlaying"].is_boolean() ? "" : "\"nowPlaying\" takes true";
+  }
   if (!isText(line, "feature") || !isText(line, "action")) {
     return "a call names a \"feature\" and an \"action\"";
   }
@@ -104,6 +120,10 @@ std::string MVRPageScript::checkLine(const Json& line,
   if (!optionalIs(line, "sync", &Json::is_boolean)) return "\"sync\" is true or false";
   if (!optionalIs(line, "frame", &Json::is_string)) return "\"frame\" is a frame id";
   return "";
+}
+
+void MVRPageScript::setOutput(std::function<void(const Json&)> printer) {
+  output() = std::move(printer);
 }
 
 std::optional<MVRPageScript> MVRPageScript::load(const std::string& path,

@@ -34,7 +34,8 @@ class PlaybackEngine {
     double duration = 0;  // seconds; 0 while unknown
     double loadedStart = 0;
     double loadedEnd = 0;
-    bool bufferEmpty = true;
+    // The consumer asked for more than was there: playback stalls until enough is back.
+    bool bufferEmpty = false;
     bool likelyToKeepUp = false;
     bool bufferFull = false;
   };
@@ -109,6 +110,7 @@ class PlaybackEngine {
   std::size_t head_ = 0;  // first unread sample in samples_
   double position_ = 0;
   bool endOfSource_ = false;
+  bool starved_ = false;
   bool seekRunning_ = false;
   std::vector<PendingSeek> seeks_;
   bool stopping_ = false;
