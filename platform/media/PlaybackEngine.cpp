@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -314,6 +315,9 @@ bool PlaybackEngine::readPacket() {
       std::lock_guard lock(mutex_);
       if (seeks_.empty()) endOfSource_ = true;
       starved_ = false;
+      // The container's figure counts whole coded frames; the decoded end leaves out the
+      // encoder's delay and padding, which is what plays.
+      if (seeks_.empty() && decodeTime_ > 0) state_.duration = std::round(decodeTime_ * 1e6) / 1e6;
     }
     progress_.notify_all();
     changed_();

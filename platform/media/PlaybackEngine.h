@@ -31,7 +31,9 @@ class PlaybackEngine {
     Phase phase = Phase::opening;
     Failure failure = Failure::none;
     std::string message;
-    double duration = 0;  // seconds; 0 while unknown
+    // Seconds; 0 while unknown. The container's figure until the decoder reaches the end,
+    // then what was decoded.
+    double duration = 0;
     double loadedStart = 0;
     double loadedEnd = 0;
     // The consumer asked for more than was there: playback stalls until enough is back.

@@ -124,7 +124,12 @@ void NXPlayerContext::setPlayingCenterInfoDelay_newInfo(bool, bool newInfo) {
   const double rate = player == nullptr ? 0 : player->rate();
   const double duration = item == nullptr ? 0 : item->duration();
   const double elapsed = item == nullptr ? 0 : item->currentTime();
-  auto finish = [rate, duration, elapsed](Json info) {
+  // A cover that arrives after the player was closed or its background control turned off
+  // publishes nothing: the information was cleared meanwhile.
+  WeakRef<NXPlayerContext> weak = std::static_pointer_cast<NXPlayerContext>(self());
+  auto finish = [weak, rate, duration, elapsed](Json info) {
+    const Ref<NXPlayerContext> context = weak.lock();
+    if (context == nullptr || !context->backgroundControl || context->delegate.expired()) return;
     info[MPMediaItemPropertyPlaybackDuration] = duration;
     info[MPNowPlayingInfoPropertyElapsedPlaybackTime] = elapsed;
     info[MPNowPlayingInfoPropertyPlaybackRate] = static_cast<long>(std::trunc(rate));
