@@ -20,7 +20,6 @@
 // Main thread: the host's calls, the item's observations and the session's notifications.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -112,11 +111,9 @@ class NXAudio : public NXPlugin {
   void closeRecorder();
 
   std::map<std::string, Ref<NXPlayerContext>> m_pPlayerDic;
-  bool m_hasPlayerDic = false;
   std::string catType = "playback";
   bool isListenerInterruption = false;
   std::string lastEvent;
   bool isReadyToPlay = false;
-  std::atomic<bool> conventToMp3Finish{false};
   std::shared_ptr<NXRecorderTable> m_pRecorderDic = std::make_shared<NXRecorderTable>();
 };
