@@ -18,6 +18,9 @@
 #include "platform/foundation/NumberCast.h"
 #include "platform/foundation/RunLoopClock.h"
 #include "platform/location/CLDevicePosition.h"
+#include "platform/media/AVAudioSession.h"
+#include "platform/media/MPRemoteCommandCenter.h"
+#include "platform/media/MicrophoneSource.h"
 #include "platform/objc/NSString.h"
 #include "platform/payments/AlipaySDK.h"
 #include "platform/payments/WXApi.h"
@@ -208,6 +211,23 @@ std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
        [](const Json& line) {
          MVRScriptLine::crashWebContent(line, MVRCore::Instance()->currentApp());
        }},
+      {"audioInterruption",
+       [](const Json& line) {
+         AVAudioSession::sharedInstance()->simulateInterruption(flag(line, "began"));
+       }},
+      {"routeChange",
+       [](const Json& line) {
+         AVAudioSession::sharedInstance()->simulateRouteChange(
+             nx_saturate<long>(number(line, "reason")));
+       }},
+      {"remoteCommand",
+       [](const Json& line) {
+         const std::string command =
+             NXPluginParamHelper::getStringValueInDict_forKey(line, "command");
+         if (!MPRemoteCommandCenter::sharedCommandCenter()->simulateCommand(command)) {
+           std::fprintf(stderr, "orvo-app: no remote command \"%s\"\n", command.c_str());
+         }
+       }},
   };
 }
 
@@ -227,11 +247,13 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
   UIDeviceSettings::current().applyJSON(manifest->device);
   DevicePermissions::current().applyJSON(manifest->device);
   CLDevicePosition::current().applyJSON(manifest->device);
+  AVAudioSession::sharedInstance()->applyJSON(manifest->device);
   if (state.sandbox.empty()) state.sandbox = defaultSandbox(manifest->id);
   NSSetHomeDirectory(state.sandbox);
   seedDeviceFolder(state.appFolder, state.sandbox);
   PHPhotoLibrary::applyDeviceJSON(manifest->device);
   PHPhotoLibrary::sharedPhotoLibrary()->startIndexing();
+  MicrophoneSource::current().applyJSON(manifest->device, state.sandbox + "/device");
   auto info = MVRAppInfo::make(manifest->id, state.appFolder, state.sandbox);
   info->setName(manifest->name);
   info->setVersion(manifest->version);
@@ -251,6 +273,7 @@ void MVRAppLauncher::start(MVRCore& core) {
   UIUserSimulator::setSnapshotFolder(state.sandbox + "/snapshots");
   UIDocumentPickerViewController::setDocumentsFolder(state.sandbox + "/device/Files");
   MVRScriptLine::setOutput(print);
+  MVRPageScript::setOutput(print);
   context->appWindow()->setListener(printDelivery);
   context->appWindow()->setStreamListener(printStreamedDelivery);
   context->appWindow()->setKeepsTranscripts(false);  // printed as they come; never read back

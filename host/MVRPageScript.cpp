@@ -10,6 +10,7 @@
 #include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/RunLoopClock.h"
+#include "platform/media/MPNowPlayingInfoCenter.h"
 #include "platform/uikit/UIUserSimulator.h"
 
 namespace {
@@ -33,6 +34,16 @@ struct Run {
 };
 
 void step(const std::shared_ptr<Run>& run);
+
+std::function<void(const nlohmann::ordered_json&)>& output() {
+  static auto* printer = new std::function<void(const nlohmann::ordered_json&)>;
+  return *printer;
+}
+
+void printNowPlaying() {
+  if (output())
+    output()({{"nowPlaying", MPNowPlayingInfoCenter::defaultCenter()->nowPlayingInfo()}});
+}
 
 void continueAfter(const std::shared_ptr<Run>& run, double seconds) {
   if (seconds > 0) return dispatch_after(seconds, dispatch_get_main_queue(), [run] { step(run); });
@@ -69,6 +80,8 @@ void perform(const Run& run, const nlohmann::ordered_json& line) {
     window->showFrame(window->openFrame(line["open"], line["open"], line.value("url", "")));
   } else if (line.contains("close")) {
     window->closeFrame(line["close"]);
+  } else if (line.contains("nowPlaying")) {
+    printNowPlaying();
   } else {
     std::string frameID = line.value("frame", run.launchFrameID);
     auto frame = window->getFrameByID(frameID);
@@ -122,6 +135,9 @@ std::string MVRPageScript::checkLine(const Json& line,
     return optionalIs(line, "url", &Json::is_string) ? "" : "\"url\" is a text";
   }
   if (line.contains("close")) return isText(line, "close") ? "" : "\"close\" takes a frame id";
+  if (line.contains("nowPlaying")) {
+    return line["nowPlaying"].is_boolean() ? "" : "\"nowPlaying\" takes true";
+  }
   if (!isText(line, "feature") || !isText(line, "action")) {
     return "a call names a \"feature\" and an \"action\"";
   }
@@ -129,6 +145,10 @@ std::string MVRPageScript::checkLine(const Json& line,
   if (!optionalIs(line, "sync", &Json::is_boolean)) return "\"sync\" is true or false";
   if (!optionalIs(line, "frame", &Json::is_string)) return "\"frame\" is a frame id";
   return "";
+}
+
+void MVRPageScript::setOutput(std::function<void(const Json&)> printer) {
+  output() = std::move(printer);
 }
 
 std::optional<MVRPageScript> MVRPageScript::load(const std::string& path,

@@ -19,6 +19,8 @@
 //   {"tree" | "tap" | "longPress" | "type" | "touch" | "pinch": ...}   the user's hands (see
 //                                        UIUserSimulator)
 //   {"js": CODE, "frame": ID?}           page script run in a frame (see MVRScriptLine)
+//   {"nowPlaying": true}                 prints {"nowPlaying": DICTIONARY or null}, what the lock
+//                                        screen shows (MPNowPlayingInfoCenter)
 // Blank lines are skipped. Steps run one after another on the main run loop.
 class MVRPageScript {
  public:
@@ -36,6 +38,9 @@ class MVRPageScript {
            std::function<void()> finished) const;
 
   const std::vector<Json>& steps() const { return steps_; }
+
+  // Where lines that print go (the now-playing line); nothing is printed without one.
+  static void setOutput(std::function<void(const Json&)> output);
 
  private:
   static std::string checkLine(const Json& line, const std::map<std::string, InputHandler>& inputs);

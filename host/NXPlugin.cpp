@@ -72,6 +72,14 @@ void NXPlugin::toSucessCallback_withJSON_keepCallback(const std::string& callbac
       callbackId, MVRPluginResult::JSONStringFor(MVRCommandStatus::OK, payload, keepCallback));
 }
 
+void NXPlugin::toSucessCallback_withString_keepCallback(const std::string& callbackId,
+                                                        const std::string& text,
+                                                        bool keepCallback) const {
+  if (callbackId.empty()) return;
+  toCallback_withReslut(callbackId,
+                        MVRPluginResult::JSONStringFor(MVRCommandStatus::OK, text, keepCallback));
+}
+
 void NXPlugin::toErrorCallback_withCode(const std::string& callbackId, long code) const {
   toErrorCallback_withCode_withMessage(callbackId, code, errorMsgWithCode(code));
 }

@@ -53,6 +53,9 @@ class NXPlugin : public NSObject {
   void toSucessCallback_withJSON(const std::string& callbackId, const Json& payload) const;
   void toSucessCallback_withJSON_keepCallback(const std::string& callbackId, const Json& payload,
                                               bool keepCallback) const;
+  // A text payload as it is: {"status":1,"message":TEXT,"keepCallback":KEEP}.
+  void toSucessCallback_withString_keepCallback(const std::string& callbackId,
+                                                const std::string& text, bool keepCallback) const;
   void toErrorCallback_withCode(const std::string& callbackId, long code) const;
   void toErrorCallback_withCode_withMessage(const std::string& callbackId, long code,
                                             const std::string& message) const;

@@ -79,7 +79,7 @@ class AVPlayerItem : public NSObject {
   Ref<NSError> error_;
   double duration_ = 0;
   std::vector<TimeRange> loaded_;
-  bool bufferEmpty_ = true;
+  bool bufferEmpty_ = false;
   bool likelyToKeepUp_ = false;
   bool bufferFull_ = false;
   bool publishing_ = false;

@@ -66,10 +66,17 @@ void AudioSink::catchUp() {
   const double due = elapsed * rate_ * sampleRate + carry_;
   const auto frames = static_cast<std::size_t>(due);
   carry_ = due - static_cast<double>(frames);
-  std::size_t taken = pull(frames);
-  if (taken < frames && !engine_->drained() && RunLoopClock::isVirtual() &&
-      engine_->waitForFrames(frames - taken, kDecoderWaitSeconds)) {
-    taken += pull(frames - taken);
+  // Under the virtual clock the decoder is given (real) time to catch up with each part
+  // before it is taken, so only a source that holds its data back runs the buffer dry.
+  const bool virtualClock = RunLoopClock::isVirtual();
+  const auto part = static_cast<std::size_t>(sampleRate * PlaybackEngine::kReadAheadSeconds / 2);
+  std::size_t taken = 0;
+  while (taken < frames) {
+    const std::size_t want = virtualClock ? std::min(frames - taken, part) : frames - taken;
+    if (virtualClock) engine_->waitForFrames(want, kDecoderWaitSeconds);
+    const std::size_t got = pull(want);
+    taken += got;
+    if (got < want) break;
   }
   if (taken == frames) return;
   if (engine_->drained()) {

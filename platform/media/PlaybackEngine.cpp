@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -65,7 +66,7 @@ PlaybackEngine::State PlaybackEngine::state() const {
   const std::size_t buffered = bufferedFramesLocked();
   state.loadedStart = position_;
   state.loadedEnd = position_ + static_cast<double>(buffered) / rate_;
-  state.bufferEmpty = buffered == 0 && !endOfSource_;
+  state.bufferEmpty = starved_;
   state.likelyToKeepUp =
       endOfSource_ || buffered >= static_cast<std::size_t>(kKeepUpSeconds * rate_);
   state.bufferFull = endOfSource_ || buffered >= capacityFramesLocked();
@@ -88,6 +89,7 @@ std::size_t PlaybackEngine::read(std::int16_t* out, std::size_t frames) {
     std::lock_guard lock(mutex_);
     if (channels_ == 0) return 0;
     count = std::min(frames, bufferedFramesLocked());
+    if (count < frames && !endOfSource_ && seeks_.empty()) starved_ = true;
     const std::size_t values = count * channels_;
     std::memcpy(out, samples_.data() + head_, values * sizeof(std::int16_t));
     head_ += values;
@@ -312,6 +314,10 @@ bool PlaybackEngine::readPacket() {
     {
       std::lock_guard lock(mutex_);
       if (seeks_.empty()) endOfSource_ = true;
+      starved_ = false;
+      // The container's figure counts whole coded frames; the decoded end leaves out the
+      // encoder's delay and padding, which is what plays.
+      if (seeks_.empty() && decodeTime_ > 0) state_.duration = std::round(decodeTime_ * 1e6) / 1e6;
     }
     progress_.notify_all();
     changed_();
@@ -370,6 +376,9 @@ void PlaybackEngine::append(const AVFrame& frame) {
     if (!seeks_.empty() || skip == frames) return;
     samples_.insert(samples_.end(), data + static_cast<std::size_t>(skip) * channels_,
                     data + static_cast<std::size_t>(frames) * channels_);
+    if (bufferedFramesLocked() >= static_cast<std::size_t>(kKeepUpSeconds * rate_)) {
+      starved_ = false;
+    }
   }
   progress_.notify_all();
   changed_();

@@ -31,10 +31,13 @@ class PlaybackEngine {
     Phase phase = Phase::opening;
     Failure failure = Failure::none;
     std::string message;
-    double duration = 0;  // seconds; 0 while unknown
+    // Seconds; 0 while unknown. The container's figure until the decoder reaches the end,
+    // then what was decoded.
+    double duration = 0;
     double loadedStart = 0;
     double loadedEnd = 0;
-    bool bufferEmpty = true;
+    // The consumer asked for more than was there: playback stalls until enough is back.
+    bool bufferEmpty = false;
     bool likelyToKeepUp = false;
     bool bufferFull = false;
   };
@@ -109,6 +112,7 @@ class PlaybackEngine {
   std::size_t head_ = 0;  // first unread sample in samples_
   double position_ = 0;
   bool endOfSource_ = false;
+  bool starved_ = false;
   bool seekRunning_ = false;
   std::vector<PendingSeek> seeks_;
   bool stopping_ = false;

@@ -78,7 +78,8 @@ FuzzApp::Json FuzzApp::coreFeatures() {
               {"Contacts", "NXContacts"},
               {"Payment",
                {{"class", "NXPlatbyManager"},
-                {"extends", {{"alipay", "NXAlixPay"}, {"wxpay", "NXWXPay"}}}}}};
+                {"extends", {{"alipay", "NXAlixPay"}, {"wxpay", "NXWXPay"}}}}},
+              {"Audio", "NXAudio"}};
 }
 
 void FuzzApp::start() {
