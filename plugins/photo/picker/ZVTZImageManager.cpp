@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/ZVLocalizable.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSDate.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/objc/MessageSend.h"
 #include "platform/objc/ObjcSelector.h"
@@ -524,4 +526,72 @@ Ref<UIImage> ZVTZImageManager::fixOrientation(const Ref<UIImage>& image) const {
   if (upright == nullptr) return image;
   VipsImageRef pixels = upright->pixels();
   return pixels != nullptr ? UIImage::imageWithPixels(pixels, 1) : image;
+}
+
+// ---- saving ----
+
+void ZVTZImageManager::saveAsset(const std::function<Ref<PHAssetCreationRequest>()>& make,
+                                 const std::string& logText, SaveAssetCompletion completion) {
+  auto identifier = std::make_shared<std::string>();
+  PHPhotoLibrary::sharedPhotoLibrary()->performChanges_completionHandler(
+      [make, identifier] {
+        Ref<PHAssetCreationRequest> request = make();
+        if (request == nullptr) return;
+        request->creationDate = NSDate::date();
+        *identifier = request->placeholderForCreatedAsset()->localIdentifier();
+      },
+      [identifier, logText, completion](bool success, Ref<NSError> error) {
+        if (success && identifier->empty()) {
+          success = false;
+          error = NSError::errorWithDomain("PHPhotosErrorDomain", 3302,
+                                           "The picture or video could not be read.");
+        }
+        if (!success && error == nullptr) {
+          // The caller must learn of a failure even when the library names none.
+          error = NSError::errorWithDomain("PHPhotosErrorDomain", -1, "The save failed.");
+        }
+        onMain([success, error, identifier, logText, completion] {
+          if (!success) {
+            const std::string format = ZVLocalizable::devLocalizedStringForKey(logText);
+            const auto at = format.find("%@");
+            std::string line = format;
+            if (at != std::string::npos) line.replace(at, 2, error->localizedDescription());
+            std::fprintf(stderr, "%s\n", line.c_str());
+          }
+          if (completion) completion(success ? *identifier : "", success ? nullptr : error);
+        });
+      });
+}
+
+void ZVTZImageManager::savePhotoWithImage_completion(const Ref<UIImage>& image,
+                                                     SaveCompletion completion) {
+  savePhotoWithImage_assetCompletion(image, [completion](std::string, Ref<NSError> error) {
+    if (completion) completion(error);
+  });
+}
+
+void ZVTZImageManager::savePhotoWithImage_assetCompletion(const Ref<UIImage>& image,
+                                                          SaveAssetCompletion completion) {
+  saveAsset([image] { return PHAssetCreationRequest::creationRequestForAssetFromImage(image); },
+            "Error saving photo: %@", std::move(completion));
+}
+
+void ZVTZImageManager::saveVideoWithUrl_completion(const std::string& url,
+                                                   SaveCompletion completion) {
+  saveVideoWithUrl_assetCompletion(url, [completion](std::string, Ref<NSError> error) {
+    if (completion) completion(error);
+  });
+}
+
+void ZVTZImageManager::saveVideoWithUrl_assetCompletion(const std::string& url,
+                                                        SaveAssetCompletion completion) {
+  saveAsset(
+      [url] {
+        auto request = PHAssetCreationRequest::creationRequestForAsset();
+        if (request != nullptr) {
+          request->addResourceWithType_fileURL_options(PHAssetResourceTypeVideo, url, {true});
+        }
+        return request;
+      },
+      "Error saving video: %@", std::move(completion));
 }

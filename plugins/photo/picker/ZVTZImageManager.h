@@ -11,6 +11,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHAssetCollection.h"
+#include "platform/photos/PHAssetCreationRequest.h"
 #include "platform/photos/PHCachingImageManager.h"
 #include "platform/photos/PHImageManager.h"
 #include "plugins/photo/NXGalleryOption.h"
@@ -100,6 +101,19 @@ class ZVTZImageManager : public NSObject {
   Ref<UIImage> scaleImage_toSize(const Ref<UIImage>& image, CGSize size) const;
   Ref<UIImage> fixOrientation(const Ref<UIImage>& image) const;
 
+  // Saving into the library, each in one library change; the completion runs once on the
+  // main queue with nil or the error (a failure the library reports without one gets a
+  // generic error), and a failure is logged. A photo is stored as JPEG (quality 0.9); a video
+  // file is moved into the library. The second forms also hand back the new asset's local
+  // identifier (empty on failure).
+  using SaveCompletion = std::function<void(Ref<NSError> error)>;
+  using SaveAssetCompletion = std::function<void(std::string localIdentifier, Ref<NSError> error)>;
+  void savePhotoWithImage_completion(const Ref<UIImage>& image, SaveCompletion completion);
+  void savePhotoWithImage_assetCompletion(const Ref<UIImage>& image,
+                                          SaveAssetCompletion completion);
+  void saveVideoWithUrl_completion(const std::string& url, SaveCompletion completion);
+  void saveVideoWithUrl_assetCompletion(const std::string& url, SaveAssetCompletion completion);
+
   // Configuration whose setters change the screen measures.
   double photoWidth() const { return photoWidth_; }
   void setPhotoWidth(double width);
@@ -132,6 +146,9 @@ class ZVTZImageManager : public NSObject {
   static Ref<PHFetchOptions> fetchOptions(bool allowPickingVideo, bool allowPickingImage,
                                           bool ascending);
   void measureScreen();
+  // One creation in a library change; `logText` is the English log line's format.
+  static void saveAsset(const std::function<Ref<PHAssetCreationRequest>()>& make,
+                        const std::string& logText, SaveAssetCompletion completion);
   CGSize displayTargetSize(const Ref<PHAsset>& asset, double width) const;
   bool delegateAcceptsAlbum(const std::string& title, const Ref<PHFetchResult>& result) const;
   bool delegateAcceptsAsset(const Ref<PHAsset>& asset) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIScreen.h"
 #include "plugins/photo/picker/ZVTZImagePickerConfig.h"
@@ -278,6 +279,54 @@ TEST_F(ZVTZImageManagerTest, TheAdapterHearsLibraryChangesFromSystemVersion14) {
   add("newest.jpg", photos::jpeg(10, 10));
   scan();
   EXPECT_EQ(heard, 1);
+}
+
+TEST_F(ZVTZImageManagerTest, SavingAddsAssetsAndAlwaysAnswers) {
+  auto manager = ZVTZImageManager::manager();
+  struct Answer {
+    std::string identifier;
+    Ref<NSError> error;
+    bool onMain = false;
+  };
+  std::vector<Answer> answers;
+  auto record = [&answers](std::string identifier, Ref<NSError> error) {
+    answers.push_back({identifier, error, NSThread::isMainThread()});
+  };
+  manager->savePhotoWithImage_assetCompletion(UIImage::imageWithData(photos::jpeg(30, 20)), record);
+  TestClip clip;
+  clip.frames = 3;
+  const fs::path source = root_ / "capture.mp4";
+  ASSERT_EQ(clip.write(source), "");
+  manager->saveVideoWithUrl_assetCompletion("file://" + source.string(), record);
+  manager->savePhotoWithImage_assetCompletion(nullptr, record);
+  ASSERT_TRUE(loop().runUntil([&] { return answers.size() == 3; }, 5));
+  loop().runUntilIdle();
+  ASSERT_EQ(answers.size(), 3u);
+  for (const Answer& answer : answers) EXPECT_TRUE(answer.onMain);
+  EXPECT_EQ(answers[0].error, nullptr);
+  EXPECT_EQ(answers[1].error, nullptr);
+  EXPECT_FALSE(fs::exists(source));
+  ASSERT_NE(answers[2].error, nullptr);
+  EXPECT_EQ(answers[2].identifier, "");
+  auto saved = PHAsset::fetchAssetsWithLocalIdentifiers_options(
+      {answers[0].identifier, answers[1].identifier}, nullptr);
+  ASSERT_EQ(saved->count(), 2u);
+  EXPECT_EQ(std::dynamic_pointer_cast<PHAsset>(saved->objectAtIndex(0))->valueForKey("filename"),
+            "IMG_0001.JPG");
+  EXPECT_EQ(std::dynamic_pointer_cast<PHAsset>(saved->objectAtIndex(1))->valueForKey("filename"),
+            "IMG_0002.MP4");
+
+  DevicePermissions::current().setStatus("photos", Status::denied);
+  Ref<NSError> refused;
+  bool answered = false;
+  manager->savePhotoWithImage_completion(UIImage::imageWithData(photos::jpeg(8, 8)),
+                                         [&](Ref<NSError> error) {
+                                           refused = error;
+                                           answered = true;
+                                         });
+  ASSERT_TRUE(loop().runUntil([&] { return answered; }, 5));
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->code(), 3311);
 }
 
 }  // namespace
