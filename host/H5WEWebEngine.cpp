@@ -9,12 +9,12 @@ OBJC_IMPLEMENT(H5WEWebEngine) {
 
 Ref<H5WEWebEngine> H5WEWebEngine::make(const Ref<MVRCoreAppFrame>& frame) {
   auto engine = objc_new<H5WEWebEngine>();
-  engine->frame_ = frame;
+  engine->setFrame(frame);
   engine->webview_ = H5WEWebView::make(frame);
   return engine;
 }
 
 std::string H5WEWebEngine::pageurl() const {
-  auto frame = frame_.lock();
-  return frame == nullptr ? std::string() : frame->pageurl();
+  auto owner = frame();
+  return owner == nullptr ? std::string() : owner->pageurl();
 }

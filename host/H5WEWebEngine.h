@@ -3,10 +3,11 @@
 #include <string>
 
 #include "host/H5WEWebView.h"
+#include "host/MVRWebEngine.h"
 
-// A frame's web engine: the web view it drives and the page it loaded.
-class H5WEWebEngine final : public NSObject {
-  OBJC_CLASS(H5WEWebEngine, NSObject);
+// The web engine a frame is made with: the web view it drives and the page it loaded.
+class H5WEWebEngine final : public MVRWebEngine {
+  OBJC_CLASS(H5WEWebEngine, MVRWebEngine);
 
   static Ref<H5WEWebEngine> make(const Ref<MVRCoreAppFrame>& frame);
 
@@ -15,6 +16,5 @@ class H5WEWebEngine final : public NSObject {
   std::string pageurl() const;
 
  private:
-  WeakRef<MVRCoreAppFrame> frame_;
   Ref<H5WEWebView> webview_;
 };

@@ -1,6 +1,7 @@
 #include "host/H5WEWebView.h"
 
 #include "host/MVRCoreAppFrame.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(H5WEWebView) {
@@ -20,5 +21,18 @@ std::string H5WEWebView::URL() const {
 }
 
 void H5WEWebView::evaluateJavaScript(const std::string& script) {
-  if (auto frame = frame_.lock()) frame->evaluateJavaScript(script);
+  evaluateJavaScript_completionHandler(script, nullptr);
+}
+
+void H5WEWebView::evaluateJavaScript_completionHandler(const std::string& script,
+                                                       MVRWebEngine::Completion completion) {
+  auto frame = frame_.lock();
+  if (frame != nullptr && frame->webEngine() != nullptr) {
+    frame->webEngine()->evaluateJavaScript_completionHandler(script, std::move(completion));
+    return;
+  }
+  if (!completion) return;
+  dispatch_async(dispatch_get_main_queue(), [completion = std::move(completion)] {
+    completion(std::nullopt, std::string("Error: the page is gone"));
+  });
 }

@@ -2,20 +2,26 @@
 
 #include <string>
 
-#include "platform/objc/NSObject.h"
+#include "host/MVRWebEngine.h"
+#include "platform/uikit/UIView.h"
 
 class MVRCoreAppFrame;
 
-// The web view of a frame as native code and scripts see it: the page it shows and script
-// evaluation into it. The frame owns its engine, the engine its web view.
-class H5WEWebView final : public NSObject {
-  OBJC_CLASS(H5WEWebView, NSObject);
+// The web view of a frame as native code and scripts see it: the view that shows the page,
+// its address and script evaluation into it (through the frame's engine). The frame owns its
+// engine, the engine its web view.
+class H5WEWebView final : public UIView {
+  OBJC_CLASS(H5WEWebView, UIView);
 
   static Ref<H5WEWebView> make(const Ref<MVRCoreAppFrame>& frame);
 
   // The page address; empty once the frame is gone.
   std::string URL() const;
+  // Recorded and run in the page, answering nobody.
   void evaluateJavaScript(const std::string& script);
+  // As the engine's; a view whose frame is gone answers with an error on a later turn.
+  void evaluateJavaScript_completionHandler(const std::string& script,
+                                            MVRWebEngine::Completion completion);
 
  private:
   WeakRef<MVRCoreAppFrame> frame_;

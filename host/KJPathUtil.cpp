@@ -235,3 +235,8 @@ std::string KJPathUtil::uniqueNameInAppDocHasPrefix_suffix_context(
   return uniqueFileNameWithPrefix_ext_inPath_create(prefix, suffix,
                                                     context->appInfo()->documentPath(), true);
 }
+
+std::string KJPathUtil::getUpOneLevelUrl(const std::string& url) {
+  const std::size_t slash = url.rfind('/');
+  return slash == std::string::npos ? "" : url.substr(0, slash + 1);
+}

@@ -73,4 +73,8 @@ class KJPathUtil {
   static std::string uniqueNameInAppDocHasPrefix_suffix_context(const std::string& prefix,
                                                                 const std::string& suffix,
                                                                 const Ref<MVRAppContext>& context);
+
+  // The folder of a page address, with its trailing separator ("_www/a/b.html" -> "_www/a/");
+  // empty for an address without a folder.
+  static std::string getUpOneLevelUrl(const std::string& url);
 };

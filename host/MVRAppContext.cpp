@@ -1,7 +1,7 @@
 #include "host/MVRAppContext.h"
 
 #include "host/MVRInfoDictionary.h"
-#include "host/NXPluginParamHelper.h"
+#include "host/MVRPluginInfo.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIDeviceSettings.h"
 
@@ -29,15 +29,14 @@ Ref<MVRAppContext> MVRAppContext::make(Ref<MVRAppInfo> appInfo, Json featureList
 }
 
 std::string MVRAppContext::classNameForFeature(const std::string& feature) const {
-  const Json& entry = NXPluginParamHelper::getJSONValueInDict_forKey(featureList_, feature);
-  if (entry.is_object()) return NXPluginParamHelper::getStringValueInDict_forKey(entry, "class");
-  return NXPluginParamHelper::getStringValueInDict_forKey(featureList_, feature);
+  auto entry = featureList_.find(feature);
+  return entry == featureList_.end() ? "" : MVRPluginInfo::infoWithEntry(*entry)->className();
 }
 
 MVRAppContext::Json MVRAppContext::getPuginExtend(const std::string& feature) const {
-  const Json entry = NXPluginParamHelper::getJSONValueInDict_forKey(featureList_, feature);
-  return NXPluginParamHelper::getJSONValue_defalut(
-      NXPluginParamHelper::getJSONValueInDict_forKey(entry, "extends"), Json::object());
+  auto entry = featureList_.find(feature);
+  return entry == featureList_.end() ? Json::object()
+                                     : MVRPluginInfo::infoWithEntry(*entry)->extends();
 }
 
 const MVRAppContext::Json& MVRAppContext::infoDictionary() const {
@@ -106,4 +105,14 @@ long MVRAppContext::statusBarStyle() const {
 void MVRAppContext::setStatusBarStyle(long style) {
   std::lock_guard guard(stateLock_);
   statusBarStyle_ = style;
+}
+
+Ref<MVRCoreAppFrame> MVRAppContext::createWebview_withOptions(
+    const std::string& url, const Ref<H5CoreWebviewCreateOptins>& options) {
+  return appWindow_->createWebview_withOptions(url, options);
+}
+
+Ref<MVRCoreAppFrame> MVRAppContext::secondWebview() const {
+  const auto& frames = appWindow_->allFrames();
+  return frames.size() < 2 ? nullptr : frames[1];
 }

@@ -48,6 +48,12 @@ class MVRAppContext final : public NSObject {
 
   static constexpr const char* kUserAgentMarker = "Orvo/1.0";
 
+  // The window opened second (the first after the launch window), or null.
+  Ref<MVRCoreAppFrame> secondWebview() const;
+  // A window a page creates, made by the application window (see MVRAppWindow).
+  Ref<MVRCoreAppFrame> createWebview_withOptions(const std::string& url,
+                                                 const Ref<H5CoreWebviewCreateOptins>& options);
+
  private:
   Ref<MVRAppInfo> appInfo_;
   Ref<MVRAppWindow> appWindow_;

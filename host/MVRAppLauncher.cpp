@@ -8,6 +8,7 @@
 
 #include "host/MVRAppManifest.h"
 #include "host/MVRCore.h"
+#include "host/MVRScriptLine.h"
 #include "host/NXPluginParamHelper.h"
 #include "host/WXComponent.h"
 #include "platform/foundation/DeviceNetwork.h"
@@ -146,6 +147,17 @@ void answerPayment(const Json& line) {
   if (channel == "wechat") answered = WXApi::answerPendingRequest(result);
   if (!answered) std::fprintf(stderr, "orvo-app: no payment waits in \"%s\"\n", channel.c_str());
 }
+
+// A hardware key pressed on the phone; only the back key exists here.
+void pressKey(const Json& line) {
+  const std::string key = NXPluginParamHelper::getStringValueInDict_forKey(line, "key");
+  auto context = MVRCore::Instance()->currentApp();
+  if (key != "back" || context == nullptr) {
+    std::fprintf(stderr, "orvo-app: no key \"%s\"\n", key.c_str());
+    return;
+  }
+  context->appWindow()->handleBackKey();
+}
 }  // namespace
 
 std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
@@ -191,6 +203,11 @@ std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
        [](const Json& line) {
          DeviceNetwork::setType(NXPluginParamHelper::getStringValueInDict_forKey(line, "type"));
        }},
+      {"key", pressKey},
+      {"webContentCrash",
+       [](const Json& line) {
+         MVRScriptLine::crashWebContent(line, MVRCore::Instance()->currentApp());
+       }},
   };
 }
 
@@ -233,12 +250,15 @@ void MVRAppLauncher::start(MVRCore& core) {
   UIUserSimulator::setOutput(print);
   UIUserSimulator::setSnapshotFolder(state.sandbox + "/snapshots");
   UIDocumentPickerViewController::setDocumentsFolder(state.sandbox + "/device/Files");
+  MVRScriptLine::setOutput(print);
   context->appWindow()->setListener(printDelivery);
   context->appWindow()->setStreamListener(printStreamedDelivery);
   context->appWindow()->setKeepsTranscripts(false);  // printed as they come; never read back
   const std::string& launchID = state.manifest.id;
   std::string base = "file://" + context->appInfo()->wwwPath() + "/" + state.manifest.launch;
-  context->appWindow()->openFrame(launchID, launchID, base);
+  auto launchFrame = context->appWindow()->openFrame(launchID, launchID, base);
+  context->appWindow()->setContainerView(std::dynamic_pointer_cast<UIView>(core.containerView()));
+  context->appWindow()->showFrame(launchFrame);
   state.script->run(context, launchID,
                     [] { terminateWhenIdle(RunLoopClock::now() + kIdleWaitLimit); });
 }

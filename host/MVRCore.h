@@ -56,6 +56,9 @@ class MVRCore final : public NSObject {
   // Runs the block on the main thread and waits; runs it at once on the main thread.
   static void syncRunInMainThread(const Block& block);
 
+  // How the engine was started (initEngineWihtOptions:withRunMode:withDelegate:); in mode 1
+  // pages create no windows.
+  long runMode() const { return runMode_; }
   const Ref<MVRCoreSettings>& settings() const { return settings_; }
   // Also applies the settings that bound every later read of outside JSON.
   void setSettings(Ref<MVRCoreSettings> settings);

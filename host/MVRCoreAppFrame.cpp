@@ -1,19 +1,50 @@
 #include "host/MVRCoreAppFrame.h"
 
 #include "host/MVRAppContext.h"
+#include "host/MVRFrameGestures.h"
+#include "host/MVRFrameStyle.h"
 #include "host/NXPlugin.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONReader.h"
+#include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
+#include "platform/objc/MessageSend.h"
 
 OBJC_IMPLEMENT(MVRCoreAppFrame) {
   builder.method<&MVRCoreAppFrame::frameID>("frameID")
       .method<&MVRCoreAppFrame::baseURL>("baseURL")
       .method<&MVRCoreAppFrame::pageurl>("pageurl")
       .method<&MVRCoreAppFrame::webEngine>("webEngine")
-      .method<&MVRCoreAppFrame::evaluateJavaScript>("evaluateJavaScript:");
+      .method<&MVRCoreAppFrame::evaluateJavaScript>("evaluateJavaScript:")
+      .method<&MVRCoreAppFrame::viewUUID>("viewUUID")
+      .method<&MVRCoreAppFrame::viewName>("viewName")
+      .method<&MVRCoreAppFrame::belongTo>("belongTo")
+      .method<&MVRCoreAppFrame::kind>("kind")
+      .method<&MVRCoreAppFrame::duration>("duration")
+      .method<&MVRCoreAppFrame::isLoaded>("isLoaded")
+      .method<&MVRCoreAppFrame::currenLocationHref>("currenLocationHref")
+      .method<&MVRCoreAppFrame::setPreventLayout>("setPreventLayout:")
+      .method<&MVRCoreAppFrame::appendFllowNView>("appendFllowNView:");
 }
+
+namespace {
+// Load states, one a turn; progress rides between them as [frame, fraction].
+struct LoadStep {
+  const char* name;
+  double progress;  // below 0: a plain post
+};
+constexpr LoadStep kLoadSteps[] = {
+    {MVRCoreAppFrameWillLoadNotificationKey, -1},
+    {MVRCoreAppFrameProgressChangeNotificationKey, 0.1},
+    {MVRCoreAppFrameProgressChangeNotificationKey, 1},
+    {MVRCoreAppFrameDidLoadNotificationKey, -1},
+    {MVRCoreAppFrameRenderingNotificationKey, -1},
+    {MVRCoreAppFrameRenderedNotificationKey, -1},
+};
+}  // namespace
 
 Ref<MVRCoreAppFrame> MVRCoreAppFrame::make(std::string frameID, std::string name,
                                            std::string baseURL, const Ref<MVRAppContext>& context) {
@@ -23,6 +54,15 @@ Ref<MVRCoreAppFrame> MVRCoreAppFrame::make(std::string frameID, std::string name
   frame->baseURL_ = std::move(baseURL);
   frame->context_ = context;
   frame->webEngine_ = H5WEWebEngine::make(frame);
+  frame->setAccessibilityLabel(frame->frameID_);
+  frame->setClipsToBounds(true);
+  frame->showPageView();
+  WeakRef<MVRCoreAppFrame> weak = frame;
+  frame->setTitleChangeHook([weak] {
+    if (auto titled = weak.lock())
+      NSNotificationCenter::defaultCenter().postNotificationName(
+          MVRCoreAppFrameTitleUpdaedNotificationKey, titled);
+  });
   return frame;
 }
 
@@ -108,4 +148,127 @@ std::vector<Ref<NXPlugin>> MVRCoreAppFrame::plugins() const {
 void MVRCoreAppFrame::close() {
   closed_ = true;
   plugins_.clear();
+}
+
+std::string MVRCoreAppFrame::callbackIdForFrame(const std::string& frameID) const {
+  auto found = callBackHash_.find(frameID);
+  return found != callBackHash_.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
+void MVRCoreAppFrame::setCallbackId_forFrame(const std::string& callbackId,
+                                             const std::string& frameID) {
+  if (callbackId.empty()) {
+    callBackHash_.erase(frameID);
+  } else {
+    callBackHash_[frameID] = callbackId;
+  }
+}
+
+void MVRCoreAppFrame::applyStyles(const Json& styles) {
+  styles_ = styles.is_object() ? styles : Json();
+  const MVRFrameStyle style(styles_);
+  if (style.background() != nullptr) setBackgroundColor(style.background());
+  if (style.opacity()) setAlpha(*style.opacity());
+  popGesture_ = style.popGesture();
+  auto self = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
+  if (popGesture_ != "none") MVRFrameGestures::attachPopGesture(self);
+  MVRFrameGestures::setMask(self, style.mask());
+  if (auto container = superview()) layoutInContainer(container->bounds().size);
+}
+
+void MVRCoreAppFrame::layoutInContainer(CGSize size) {
+  if (preventLayout_) return;
+  const CGSize before = bounds().size;
+  setFrame(MVRFrameStyle(styles_).frameInContainer(size));
+  if (bounds().size == before) return;
+  NSNotificationCenter::defaultCenter().postNotificationName(MVRCoreAppFrameResizeNotificationKey,
+                                                             self());
+}
+
+void MVRCoreAppFrame::appendFllowNView(const Ref<UIView>& view) {
+  if (view == nullptr || view.get() == this) return;
+  addSubview(view);
+  followViews_.push_back(view);
+}
+
+std::vector<Ref<UIView>> MVRCoreAppFrame::children(long which) const {
+  std::vector<Ref<UIView>> list;
+  for (const auto& child : childFrames_) {
+    if (auto strong = child.lock()) list.push_back(strong);
+  }
+  if (which == 1) return list;
+  for (const auto& view : followViews_) {
+    if (auto strong = view.lock()) list.push_back(strong);
+  }
+  return list;
+}
+
+void MVRCoreAppFrame::addChildFrame(const Ref<MVRCoreAppFrame>& child) {
+  if (child == nullptr || child.get() == this) return;
+  child->setParent(frameID_);
+  childFrames_.push_back(child);
+}
+
+// Relative addresses are taken against the window's base (its creator's folder).
+std::string MVRCoreAppFrame::resolve(const std::string& url) const {
+  if (url.find("://") != std::string::npos || baseURL_.empty()) return url;
+  std::string base = baseURL_;
+  if (!base.ends_with("/")) base = base.substr(0, base.rfind('/') + 1);
+  return base + url;
+}
+
+void MVRCoreAppFrame::loadURL(const std::string& url) {
+  baseURL_ = resolve(url);
+  loaded_ = false;
+  const unsigned long generation = ++loadGeneration_;
+  auto self = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
+  dispatch_async(dispatch_get_main_queue(), [weak = WeakRef<MVRCoreAppFrame>(self), generation] {
+    if (auto frame = weak.lock()) frame->postLoadStep(generation, 0);
+  });
+}
+
+void MVRCoreAppFrame::postLoadStep(unsigned long generation, std::size_t step) {
+  if (generation != loadGeneration_ || closed_ || step >= std::size(kLoadSteps)) return;
+  const LoadStep& state = kLoadSteps[step];
+  auto self = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
+  if (step == 0) webEngine_->didCommitPage();
+  if (state.name == std::string_view(MVRCoreAppFrameDidLoadNotificationKey)) didLoad();
+  auto& center = NSNotificationCenter::defaultCenter();
+  if (state.progress < 0) {
+    center.postNotificationName(state.name, self);
+  } else {
+    center.postNotificationName(
+        state.name, NSArray::arrayWithObjects({self, NSNumber::numberWithDouble(state.progress)}));
+  }
+  dispatch_async(dispatch_get_main_queue(),
+                 [weak = WeakRef<MVRCoreAppFrame>(self), generation, step] {
+                   if (auto frame = weak.lock()) frame->postLoadStep(generation, step + 1);
+                 });
+}
+
+// The page fills the window and follows its size.
+void MVRCoreAppFrame::showPageView() {
+  const auto& page = webEngine_->webview();
+  page->setFrame(bounds());
+  page->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+  addSubview(page);
+}
+
+// The page's plugins learn of each finished load before anyone hears the load state.
+void MVRCoreAppFrame::didLoad() {
+  loaded_ = true;
+  SEL loaded = sel_registerName("handleWebviewLoaded");
+  for (const auto& plugin : plugins()) {
+    if (plugin->respondsToSelector(loaded)) objc_msgSend<void>(plugin, loaded);
+  }
+}
+void MVRCoreAppFrame::setDocTitle(std::string title) {
+  if (title == docTitle_) return;
+  docTitle_ = std::move(title);
+  WeakRef<MVRCoreAppFrame> weak = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
+  dispatch_async(dispatch_get_main_queue(), [weak] {
+    if (auto frame = weak.lock(); frame != nullptr && frame->titleChangeHook_) {
+      frame->titleChangeHook_();
+    }
+  });
 }

@@ -9,17 +9,21 @@
 #include <vector>
 
 #include "host/H5WEWebEngine.h"
+#include "host/MVRCoreAppFrameNotifications.h"
+#include "host/MVRKeyEventDelegate.h"
 #include "host/MVRSharedText.h"
-#include "platform/objc/NSObject.h"
+#include "platform/uikit/UIView.h"
 
 class MVRAppContext;
 class NXPlugin;
 
-// A web view frame. It owns the plugins created for it (one per feature) and keeps a
-// transcript of everything delivered to the page: callback results, synchronous answers and
-// evaluated scripts, in order. Deliveries from other threads are moved to the main thread.
-class MVRCoreAppFrame final : public NSObject {
-  OBJC_CLASS(MVRCoreAppFrame, NSObject);
+// A web view frame: a window of the application (a view the application window shows, hides
+// and closes) that owns the plugins created for it (one per feature) and keeps a transcript of
+// everything delivered to the page: callback results, synchronous answers and evaluated
+// scripts, in order. Deliveries from other threads are moved to the main thread; everything
+// else is main thread only.
+class MVRCoreAppFrame : public UIView {
+  OBJC_CLASS(MVRCoreAppFrame, UIView);
   using Json = nlohmann::ordered_json;
   using Listener = std::function<void(const Json& entry)>;
   // A streamed answer's text in its two pieces: the shared prefix, then the answer's own tail.
@@ -60,11 +64,74 @@ class MVRCoreAppFrame final : public NSObject {
   // application that only listens turns it off so answers are not held forever.
   void setKeepsTranscript(bool keeps) { keepsTranscript_ = keeps; }
 
+  // The window's identity: its id (also its view id), its name and the page's extras.
+  const std::string& viewUUID() const { return frameID_; }
+  const std::string& viewName() const { return name_; }
+  // A dictionary, or null for none.
+  const Json& userData() const { return userData_; }
+  void setUserData(Json data) { userData_ = data.is_object() ? std::move(data) : Json(); }
+  // Listening window id -> the callback id on which it hears this window's events.
+  const Json& callBackHash() const { return callBackHash_; }
+  std::string callbackIdForFrame(const std::string& frameID) const;
+  // An empty callback id removes the entry.
+  void setCallbackId_forFrame(const std::string& callbackId, const std::string& frameID);
+
+  // Where the window belongs: 1 a window of the application window (the default), 0 a frame
+  // placed outside it (a show first takes it out), 4 a frame another owner shows (the window
+  // calls leave it alone).
+  long belongTo() const { return belongTo_; }
+  void setBelongTo(long belongTo) { belongTo_ = belongTo; }
+  // 0 the launch window, 1 a window a page created.
+  long kind() const { return kind_; }
+  void setKind(long kind) { kind_ = kind; }
+  // The window's own transition time, seconds.
+  double duration() const { return duration_; }
+  void setDuration(double seconds) { duration_ = seconds; }
+  // Ids of the window that opened this one and of the window this one is a child of.
+  const std::string& opener() const { return opener_; }
+  void setOpener(std::string frameID) { opener_ = std::move(frameID); }
+  const std::string& parent() const { return parent_; }
+  void setParent(std::string frameID) { parent_ = std::move(frameID); }
+  // Set while an animated close runs: lookups that skip closing windows no longer find it.
+  bool isClosing() const { return closing_; }
+  void setClosing(bool closing) { closing_ = closing; }
+
+  // The styles the window was created with (a dictionary, or null).
+  virtual const Json& options() const { return styles_; }
+  // Applies layout styles (see MVRFrameStyle): place, background, opacity, gestures.
+  void applyStyles(const Json& styles);
+  // Takes the place the styles give within a container of `size`, unless layout is prevented.
+  void layoutInContainer(CGSize size);
+  // A closing window keeps the place it has, whatever its container does.
+  void setPreventLayout(bool prevent) { preventLayout_ = prevent; }
+  bool preventLayout() const { return preventLayout_; }
+  // "close", "hide" or "none": what a drag from the left edge past half the width does.
+  const std::string& popGesture() const { return popGesture_; }
+  // Views that travel with the window during a transition, in front of its page.
+  void appendFllowNView(const Ref<UIView>& view);
+  // The windows appended to this one (1); any other value adds the follow views.
+  std::vector<Ref<UIView>> children(long which) const;
+  void addChildFrame(const Ref<MVRCoreAppFrame>& child);
+
+  // Navigation: the address is taken at once; loading, progress, loaded, rendering and
+  // rendered are posted on later turns, one a turn. A newer load ends the older one's posts.
+  void loadURL(const std::string& url);
+  const std::string& currenLocationHref() const { return baseURL_; }
+  bool isLoaded() const { return loaded_; }
+  // Hardware keys offered to this window go to its dispatcher's delegates.
+  const Ref<MVRKeyEventDelegate>& keyEventDelegate() const { return keyEventDelegate_; }
+
   Ref<NXPlugin> pluginForFeature(const std::string& feature) const;
   void setPlugin(const std::string& feature, Ref<NXPlugin> plugin);
   std::vector<Ref<NXPlugin>> plugins() const;
   // Marks the frame closed and lets go of its plugins.
   void close();
+
+  // The page's title as its script last set it (empty when none). A change calls the title
+  // hook on a later main-queue turn, never from inside the running script.
+  const std::string& docTitle() const { return docTitle_; }
+  void setDocTitle(std::string title);
+  void setTitleChangeHook(std::function<void()> hook) { titleChangeHook_ = std::move(hook); }
 
  private:
   // Entries keep the answer's text; it is parsed only when someone reads the transcript.
@@ -90,4 +157,28 @@ class MVRCoreAppFrame final : public NSObject {
   bool keepsTranscript_ = true;
   std::map<std::string, Ref<NXPlugin>> plugins_;
   bool closed_ = false;
+
+  void postLoadStep(unsigned long generation, std::size_t step);
+  void didLoad();
+  void showPageView();
+  std::string resolve(const std::string& url) const;
+
+  Json userData_;
+  Json callBackHash_ = Json::object();
+  long belongTo_ = 1;
+  long kind_ = 0;
+  double duration_ = 0.3;
+  std::string opener_;
+  std::string parent_;
+  bool closing_ = false;
+  Json styles_;
+  bool preventLayout_ = false;
+  std::string popGesture_ = "none";
+  std::vector<WeakRef<UIView>> followViews_;
+  std::vector<WeakRef<MVRCoreAppFrame>> childFrames_;
+  unsigned long loadGeneration_ = 0;
+  bool loaded_ = false;
+  Ref<MVRKeyEventDelegate> keyEventDelegate_ = objc_new<MVRKeyEventDelegate>();
+  std::string docTitle_;
+  std::function<void()> titleChangeHook_;
 };

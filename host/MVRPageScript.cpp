@@ -5,8 +5,11 @@
 
 #include "host/MVRAppManifest.h"
 #include "host/MVRPluginDispatcher.h"
+#include "host/MVRScriptLine.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONReader.h"
+#include "platform/foundation/NSRunLoop.h"
+#include "platform/foundation/RunLoopClock.h"
 #include "platform/uikit/UIUserSimulator.h"
 
 namespace {
@@ -36,14 +39,34 @@ void continueAfter(const std::shared_ptr<Run>& run, double seconds) {
   dispatch_async(dispatch_get_main_queue(), [run] { step(run); });
 }
 
+constexpr double kIdleWaitLimit = 5;  // seconds
+constexpr double kIdlePollInterval = 0.01;
+
+// Answers of work handed to background queues arrive in no fixed order; a script that needs
+// one before its next step waits here until nothing is queued or running (bounded).
+void continueWhenIdle(const std::shared_ptr<Run>& run, double deadline) {
+  if (!NSRunLoop::main().isIdle() && RunLoopClock::now() < deadline) {
+    return dispatch_after(kIdlePollInterval, dispatch_get_main_queue(),
+                          [run, deadline] { continueWhenIdle(run, deadline); });
+  }
+  step(run);
+}
+
+void waitThen(const std::shared_ptr<Run>& run, const nlohmann::ordered_json& value) {
+  if (value.is_string()) return continueWhenIdle(run, RunLoopClock::now() + kIdleWaitLimit);
+  continueAfter(run, value.get<double>() / 1000.0);
+}
+
 void perform(const Run& run, const nlohmann::ordered_json& line) {
   auto& window = run.context->appWindow();
   if (UIUserSimulator::handles(line)) {
     UIUserSimulator::perform(line);
+  } else if (MVRScriptLine::handles(line)) {
+    MVRScriptLine::perform(line, run.context, run.launchFrameID);
   } else if (line.contains("input")) {
     run.inputs.at(line["input"].get<std::string>())(line);
   } else if (line.contains("open")) {
-    window->openFrame(line["open"], line["open"], line.value("url", ""));
+    window->showFrame(window->openFrame(line["open"], line["open"], line.value("url", "")));
   } else if (line.contains("close")) {
     window->closeFrame(line["close"]);
   } else {
@@ -65,7 +88,7 @@ void step(const std::shared_ptr<Run>& run) {
     return;
   }
   const auto& line = run->steps[run->next++];
-  if (line.contains("wait")) return continueAfter(run, line["wait"].get<double>() / 1000.0);
+  if (line.contains("wait")) return waitThen(run, line["wait"]);
   perform(*run, line);
   continueAfter(run, 0);
 }
@@ -81,11 +104,13 @@ std::string MVRPageScript::checkLine(const Json& line,
                                      const std::map<std::string, InputHandler>& inputs) {
   if (!line.is_object()) return "a step is a JSON object";
   if (line.contains("wait")) {
-    return line["wait"].is_number() && line["wait"].get<double>() >= 0
+    const Json& wait = line["wait"];
+    return (wait.is_number() && wait.get<double>() >= 0) || wait == "idle"
                ? ""
-               : "\"wait\" takes a number of milliseconds";
+               : "\"wait\" takes a number of milliseconds or \"idle\"";
   }
   if (UIUserSimulator::handles(line)) return UIUserSimulator::check(line);
+  if (MVRScriptLine::handles(line)) return MVRScriptLine::check(line);
   if (line.contains("input")) {
     if (!isText(line, "input")) return "\"input\" takes a kind";
     return inputs.count(line["input"]) != 0

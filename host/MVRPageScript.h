@@ -18,6 +18,7 @@
 //                                        the embedder: see README)
 //   {"tree" | "tap" | "longPress" | "type" | "touch" | "pinch": ...}   the user's hands (see
 //                                        UIUserSimulator)
+//   {"js": CODE, "frame": ID?}           page script run in a frame (see MVRScriptLine)
 // Blank lines are skipped. Steps run one after another on the main run loop.
 class MVRPageScript {
  public:

@@ -39,12 +39,42 @@ inline constexpr const char* g_mvr_string_width = "width";
 inline constexpr const char* g_mvr_string_height = "height";
 inline constexpr const char* g_mvr_string_bps = "bps";
 inline constexpr const char* g_mvr_string_filename = "filename";
+// Windows: descriptors, animation, keys and the event names pages listen to (each event's
+// text is also the suffix of the window plugin's handler for it).
+inline constexpr const char* g_mvr_string_extras = "extras";
+inline constexpr const char* g_mvr_string_id = "id";
+inline constexpr const char* g_mvr_string_uuid = "uuid";
+inline constexpr const char* g_mvr_string_none = "none";
+inline constexpr const char* g_mvr_string_target = "target";
+inline constexpr const char* g_mvr_string_back = "back";
+inline constexpr const char* g_mvr_string_backbutton = "backbutton";
+inline constexpr const char* g_mvr_string_close = "close";
+inline constexpr const char* g_mvr_string_loaded = "loaded";
+inline constexpr const char* g_mvr_string_titleUpdate = "titleUpdate";
+inline constexpr const char* g_mvr_string_loading = "loading";
+inline constexpr const char* g_mvr_string_failed = "failed";
+inline constexpr const char* g_mvr_string_show = "show";
+inline constexpr const char* g_mvr_string_hide = "hide";
+inline constexpr const char* g_mvr_string_popGesture = "popGesture";
+inline constexpr const char* g_mvr_string_maskClick = "maskClick";
+inline constexpr const char* g_mvr_string_recovery = "recovery";
+inline constexpr const char* g_mvr_string_slideBounce = "slideBounce";
+inline constexpr const char* g_mvr_string_selectchanged = "selectchanged";
+inline constexpr const char* g_mvr_string_rendered = "rendered";
+inline constexpr const char* g_mvr_string_resize = "resize";
+inline constexpr const char* g_mvr_string_rendering = "rendering";
+inline constexpr const char* g_mvr_string_progresschange = "progressChanged";
+inline constexpr const char* g_mvr_string_pullToRefresh = "pullToRefresh";
+inline constexpr const char* g_mvr_string_searchInputChanged = "titleNViewSearchInputChanged";
+inline constexpr const char* g_mvr_string_searchInputConfirmed = "titleNViewSearchInputConfirmed";
+inline constexpr const char* g_mvr_string_searchInputClicked = "titleNViewSearchInputClicked";
+inline constexpr const char* g_mvr_string_searchInputFocusChanged =
+    "titleNViewSearchInputFocusChanged";
 // Photo and camera options.
 inline constexpr const char* g_mvr_string_left = "left";
 inline constexpr const char* g_mvr_string_top = "top";
 inline constexpr const char* g_mvr_string_animation = "animation";
 inline constexpr const char* g_mvr_string_filter = "filter";
-inline constexpr const char* g_mvr_string_none = "none";
 inline constexpr const char* g_mvr_string_video = "video";
 inline constexpr const char* g_mvr_string_png = "png";
 inline constexpr const char* g_mvr_string_jpg = "jpg";

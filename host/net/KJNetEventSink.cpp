@@ -10,26 +10,37 @@ void KJNetEventSink::response(Ref<NSHTTPURLResponse> response) {
 }
 
 void KJNetEventSink::data(const char* bytes, std::size_t size) {
-  {
-    std::lock_guard lock(mutex_);
-    pending_.append(bytes, size);
-    if (flushQueued_) return;
-    flushQueued_ = true;
-  }
-  dispatch_async(dispatch_get_main_queue(), [self = shared_from_this()] { self->flush(); });
+  std::lock_guard lock(mutex_);
+  pending_.append(bytes, size);
+  if (flushQueued_) return;
+  const auto now = Clock::now();
+  if (lastQueued_ && now < *lastQueued_ + kDataInterval) return;  // held: see nextHeldDelivery
+  queueFlushLocked(now);
 }
 
 void KJNetEventSink::finished() {
+  flushHeld();
   post([](KJNetConnection& connection, std::uint64_t transfer) {
     connection.receiveFinish(transfer);
   });
 }
 
 void KJNetEventSink::failed(long code, std::string message) {
+  flushHeld();
   Ref<NSError> error = NSError::errorWithDomain("NSURLErrorDomain", code, std::move(message));
   post([error](KJNetConnection& connection, std::uint64_t transfer) {
     connection.receiveFailure(transfer, error);
   });
+}
+
+std::optional<KJNetEventSink::Clock::time_point> KJNetEventSink::nextHeldDelivery(
+    Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  if (flushQueued_ || pending_.empty() || !lastQueued_) return std::nullopt;
+  const auto due = *lastQueued_ + kDataInterval;
+  if (now < due) return due;
+  queueFlushLocked(now);
+  return std::nullopt;
 }
 
 // Blocks run in posting order, so a flush queued before the final event runs before it, and
@@ -41,6 +52,18 @@ void KJNetEventSink::post(std::function<void(KJNetConnection&, std::uint64_t)> d
                      delivery(*connection, self->transfer_);
                    }
                  });
+}
+
+void KJNetEventSink::queueFlushLocked(Clock::time_point now) {
+  flushQueued_ = true;
+  lastQueued_ = now;
+  dispatch_async(dispatch_get_main_queue(), [self = shared_from_this()] { self->flush(); });
+}
+
+// The end of a transfer does not wait for the interval: its bytes go first.
+void KJNetEventSink::flushHeld() {
+  std::lock_guard lock(mutex_);
+  if (!flushQueued_ && !pending_.empty()) queueFlushLocked(Clock::now());
 }
 
 void KJNetEventSink::flush() {

@@ -1,10 +1,15 @@
 #include "host/net/KJNetThread.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include "host/net/KJNetEventSink.h"
 #include "host/net/KJNetTransfer.h"
 
 namespace {
 
-// An idle wait; curl_multi_poll returns earlier for sockets, its own timers and wake-ups.
+// An idle wait; curl_multi_poll returns earlier for sockets, its own timers and wake-ups, and
+// the thread waits less while a transfer holds data back (deliverHeldData).
 constexpr int kIdleWaitMs = 60'000;
 
 }  // namespace
@@ -60,7 +65,7 @@ void KJNetThread::run() {
     int running = 0;
     CurlLibrary::api().curl_multi_perform(multi_, &running);
     collectDone();
-    CurlLibrary::api().curl_multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
+    CurlLibrary::api().curl_multi_poll(multi_, nullptr, 0, deliverHeldData(), nullptr);
   }
   for (auto& [id, transfer] : transfers_)
     CurlLibrary::api().curl_multi_remove_handle(multi_, transfer->easy());
@@ -90,6 +95,18 @@ void KJNetThread::startTransfer(std::unique_ptr<KJNetTransfer> transfer) {
   CurlLibrary::api().curl_multi_add_handle(multi_, transfer->easy());
   const std::uint64_t id = transfer->id();
   transfers_[id] = std::move(transfer);
+}
+
+int KJNetThread::deliverHeldData() {
+  using namespace std::chrono;
+  const auto now = KJNetEventSink::Clock::now();
+  auto wait = milliseconds(kIdleWaitMs);
+  for (auto& [id, transfer] : transfers_) {
+    if (const auto due = transfer->sink().nextHeldDelivery(now)) {
+      wait = std::min(wait, ceil<milliseconds>(*due - now));
+    }
+  }
+  return static_cast<int>(std::max(wait, milliseconds(1)).count());
 }
 
 void KJNetThread::collectDone() {

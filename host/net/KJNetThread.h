@@ -35,6 +35,8 @@ class KJNetThread {
   void takeCommands();
   void startTransfer(std::unique_ptr<KJNetTransfer> transfer);
   void collectDone();
+  // Queues the data deliveries that are due; answers how long the thread may then wait.
+  int deliverHeldData();
 
   CURLM* multi_ = nullptr;
   std::mutex mutex_;

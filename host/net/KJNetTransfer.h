@@ -27,6 +27,7 @@ class KJNetTransfer {
 
   std::uint64_t id() const { return id_; }
   CURL* easy() const { return easy_; }
+  KJNetEventSink& sink() const { return *sink_; }
 
   // Sets the easy handle up for the current step; on false the sink has heard the failure.
   bool prepare();

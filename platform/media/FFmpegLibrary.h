@@ -42,6 +42,8 @@ extern "C" {
   X(avcodec, av_packet_rescale_ts)            \
   X(avcodec, av_packet_unref)                 \
   X(avformat, av_read_frame)                  \
+  X(avformat, av_seek_frame)                  \
+  X(avformat, av_find_best_stream)            \
   X(avutil, av_rescale_q)                     \
   X(avutil, av_rescale_q_rnd)                 \
   X(avformat, av_stream_get_side_data)        \
@@ -52,6 +54,7 @@ extern "C" {
   X(avcodec, avcodec_find_decoder)            \
   X(avcodec, avcodec_find_encoder)            \
   X(avcodec, avcodec_find_encoder_by_name)    \
+  X(avcodec, avcodec_flush_buffers)           \
   X(avcodec, avcodec_free_context)            \
   X(avcodec, avcodec_get_name)                \
   X(avcodec, avcodec_open2)                   \
@@ -61,16 +64,19 @@ extern "C" {
   X(avcodec, avcodec_receive_packet)          \
   X(avcodec, avcodec_send_frame)              \
   X(avcodec, avcodec_send_packet)             \
+  X(avformat, avformat_alloc_context)         \
   X(avformat, avformat_alloc_output_context2) \
   X(avformat, avformat_close_input)           \
   X(avformat, avformat_find_stream_info)      \
   X(avformat, avformat_free_context)          \
+  X(avformat, avformat_network_init)          \
   X(avformat, avformat_new_stream)            \
   X(avformat, avformat_open_input)            \
   X(avformat, avformat_write_header)          \
   X(avformat, avio_closep)                    \
   X(avformat, avio_open)                      \
   X(swresample, swr_alloc_set_opts2)          \
+  X(swresample, swr_convert)                  \
   X(swresample, swr_convert_frame)            \
   X(swresample, swr_free)                     \
   X(swresample, swr_init)                     \

@@ -220,6 +220,8 @@ TEST_F(OrvoAppRunTest, MalformedFilesExitWithStatusTwoNamingTheFileAndLine) {
        "/main.jsonl:2: not valid JSON"},
       {"script wait", kManifest, script + "\n\n{\"wait\": \"soon\"}\n",
        "/main.jsonl:3: \"wait\" takes a number of milliseconds"},
+      {"script wait word", kManifest, script + "\n{\"wait\": \"later\"}\n",
+       "/main.jsonl:2: \"wait\" takes a number of milliseconds or \"idle\""},
       {"script unknown input", kManifest, "{\"input\": \"shake\"}\n",
        "/main.jsonl:1: unknown input \"shake\""},
       {"script open url", kManifest, script + "\n{\"open\": \"f\", \"url\": 5}\n",
@@ -317,5 +319,52 @@ TEST_F(OrvoAppRunTest, TheContactsExamplePersistsASavedContactAcrossRuns) {
   const Outcome second = run();
   ASSERT_EQ(second.status, 0) << testing::PrintToString(second.err);
   EXPECT_EQ(namesFound(second, "s"), (std::vector<std::string>{"Anna Jones", "Joan Jordan"}));
+}
+
+// The bundled demo as shipped, run twice in one sandbox: every step answers success but the
+// deliberate unknown action, and the stored value written by the first run is read by the
+// second.
+TEST_F(OrvoAppRunTest, TheBundledDemoTourSucceedsStepByStepAndKeepsItsStoredValue) {
+  fs::copy(fs::path(ORVO_EXAMPLES_PATH) / "demo", app_, fs::copy_options::recursive);
+  struct Tour {
+    std::map<std::string, Json> answers;  // the last answer of each callback
+    std::vector<std::string> failures;    // every answer but success, as printed
+    std::vector<Json> stored;             // what the page read with Storage.getItem
+  };
+  auto tourOf = [](const Outcome& outcome) {
+    Tour tour;
+    for (const std::string& text : outcome.out) {
+      const Json line = Json::parse(text, nullptr, false);
+      if (line.is_discarded()) {
+        ADD_FAILURE() << text;
+      } else if (line.contains("callbackId")) {
+        tour.answers[line["callbackId"]] = line["result"];
+        if (line["result"]["status"] != 1) tour.failures.push_back(text);
+      } else if (line.value("sync", "") == "Storage.getItem") {
+        tour.stored.push_back(line["value"]);
+      }
+    }
+    return tour;
+  };
+  const std::vector<std::string> steps{
+      "folder",   "file",   "write", "read",   "digest",   "picture", "shrink", "zip", "unzip",
+      "unzipped", "remove", "cache", "people", "channels", "here",    "acc",    "now", "watch"};
+  for (const char* pass : {"first run", "second run"}) {
+    SCOPED_TRACE(pass);
+    const Outcome outcome = run();
+    ASSERT_EQ(outcome.status, 0) << testing::PrintToString(outcome.err);
+    const Tour tour = tourOf(outcome);
+    for (const std::string& step : steps) EXPECT_TRUE(tour.answers.contains(step)) << step;
+    ASSERT_EQ(tour.failures.size(), 1u) << testing::PrintToString(tour.failures);
+    EXPECT_EQ(Json::parse(tour.failures[0])["callbackId"], "missing");
+    EXPECT_EQ(tour.answers.size(), steps.size() + 1) << testing::PrintToString(outcome.out);
+    EXPECT_EQ(tour.answers.at("read")["message"], "Hello from the Orvo tour");
+    EXPECT_EQ(tour.answers.at("digest")["message"],
+              (Json{{"digest", "316f3fe9413a9963839111b97f032b10f60d2751"}, {"size", 24}}));
+    EXPECT_EQ(tour.answers.at("shrink")["message"]["w"], 160);
+    ASSERT_EQ(tour.stored.size(), 2u);
+    EXPECT_EQ(tour.stored[1], "string:kept in the sandbox");
+    EXPECT_EQ(tour.stored[0], pass == std::string("first run") ? "null:" : tour.stored[1]);
+  }
 }
 }  // namespace

@@ -1,0 +1,20 @@
+#include "host/MVRNView.h"
+
+#include "host/MVRFrameStyle.h"
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(MVRNView) {
+  builder.method<&MVRNView::nativeID>("nativeID").method<&MVRNView::jsID>("jsID");
+}
+
+void MVRNView::setStyles(const nlohmann::ordered_json& styles) {
+  styles_ = styles.is_object() ? styles : nlohmann::ordered_json();
+  const MVRFrameStyle style(styles_);
+  if (style.background() != nullptr) setBackgroundColor(style.background());
+  if (style.opacity()) setAlpha(*style.opacity());
+  if (auto container = superview()) layoutInContainer(container->bounds().size);
+}
+
+void MVRNView::layoutInContainer(CGSize size) {
+  setFrame(MVRFrameStyle(styles_).frameInContainer(size));
+}

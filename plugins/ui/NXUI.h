@@ -1,0 +1,134 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/MVRAppWindow.h"
+#include "host/MVRCoreAnimationDelegate.h"
+#include "host/NXPlugin.h"
+#include "platform/foundation/NSNotification.h"
+#include "plugins/ui/NXUIState.h"
+
+// Web view windows for pages: create, show, hide, close, group, listen to and query the
+// windows of the application. Pages reach three entry points only; each names a window method
+// that must be in the plugin's table (`JSWindow_` methods) or an action a page-made view
+// registered. Parameters of a window method: [window id, [values...]]; a missing position
+// reads as none. Asynchronous methods answer through callbacks or not at all; the `Sync_`
+// methods answer UTF-8 text that the page evaluates. Main thread only.
+class NXUI : public NXPlugin, public MVRCoreAnimationDelegate {
+  OBJC_CLASS(NXUI, NXPlugin);
+
+  ~NXUI() override;
+
+  // [type, method, parameters]: for "UI", "NWindow" and "WebviewGroup" calls "JSWindow_<method>:"
+  // (its own answer dropped); for any other type the view registered under parameters[0]
+  // gets its action "<method>:" with the call [parameters[1]]. Answers true when something
+  // was called, else false.
+  std::string execMethod(Ref<NXMethod> method);
+  // [type, method, parameters]: the answer of "JSWindow_Sync_<method>:"; undefined for another
+  // type or an unknown method.
+  std::string syncExecMethod(Ref<NXMethod> method);
+  // [_, _, full method name, parameter]: that method's answer; undefined when unknown.
+  std::string NViewsyncExecMethod(Ref<NXMethod> method);
+
+  // The window a page creates (`__JSWindow_NWindow:withImmediatelyLoad:`): null when the
+  // parameters have fewer than two entries.
+  Ref<MVRCoreAppFrame> JSWindow_NWindow_withImmediatelyLoad(const Json& params, bool immediately);
+
+  // Host hooks.
+  void onAppFrameWillClose(const Ref<MVRCoreAppFrame>& frame) override;
+  void animationDidEnd_finished_context(const Ref<NSObject>& view, bool finished,
+                                        const Json& context) override;
+  void webViewAnimationDidEnd_viewUUID_finished_context(const std::string& webviewId,
+                                                        const std::string& viewUUID, bool finished,
+                                                        const Json& context) override;
+  // The end of a drag: 2 shows a window, 3 hides it, 4 closes it; another view that answers
+  // drag_view:doAction: gets the call.
+  void drag_view_doAction(const Ref<NSObject>& view, long action);
+
+  // Back key (from the calling window's key dispatcher) and load hooks.
+  void handleWebviewLoaded();
+  bool canHandleKeyEvent(const std::string& key) const;
+  bool handleKeyEvent_withArgs(long keyType, const Ref<NSObject>& args);
+
+  // Keeps a view a page made inside a window, reachable by its id.
+  void registerAppendView(const std::string& viewID, const Ref<NSObject>& view);
+
+  // The descriptor pages get for a window: {"uuid", "id" (name or null), "extras"}.
+  static Json windowDescriptor(const Ref<MVRCoreAppFrame>& frame);
+  // The value at a position of a list; null for a missing position or a value that is no list.
+  static const Json& at(const Json& list, std::size_t index);
+  // The value under a key of a dictionary; null when missing or when `dict` is no dictionary.
+  static const Json& field(const Json& dict, const std::string& key);
+
+  using Answer = std::optional<std::string>;
+  using Handler = Answer (*)(NXUI&, const Json& params);
+  // The page-callable window methods, by full name ("JSWindow_show:").
+  static const std::map<std::string, Handler, std::less<>>& windowMethods();
+
+ private:
+  // Creation and groups.
+  void JSWindow_NWindow(const Json& params);
+  void JSWindow_createGroup(const Json& params);
+  void JSWindow_setSelectIndex(const Json& params);
+
+  // Display.
+  void JSWindow_show(const Json& params);
+  void JSWindow_showBehind(const Json& params);
+  void JSWindow_hide(const Json& params);
+  void JSWindow_close(const Json& params);
+  void JSWindow_setVisible(const Json& params);
+  Answer JSWindow_Sync_isVisible(const Json& params);
+  void JSWindow_setContentVisible(const Json& params);
+  void JSWindow_startAnimation(const Json& params);
+  void JSWindow_drag(const Json& params);
+
+  // Events.
+  void JSWindow_addEventListener(const Json& params);
+  void JSWindow_removeEventLisenter(const Json& params);
+  void JSWindow_setcallbackid(const Json& params);
+  void observe(const std::string& event, const std::vector<const char*>& names);
+  void handleWebviewEvent(const std::string& event, const Ref<NSNotification>& notification);
+  static Json eventArgs(const std::string& event, const Ref<MVRCoreAppFrame>& frame,
+                        const Json& userInfo);
+  void handleNotification(const Ref<MVRCoreAppFrame>& frame, const std::string& event,
+                          const Json& args);
+  void deliverGroupSelection(const Ref<NSNotification>& notification);
+  void deliverSearchInput(const std::string& event, const Ref<NSNotification>& notification);
+  void addKeyJsListenerCount(const std::string& key);
+  void resetJsListenerCount(const std::string& key);
+  void removeKeyJsListenerCount(const std::string& key);
+
+  // Queries.
+  Answer JSWindow_Sync_enumWindow(const Json& params);
+  Answer JSWindow_Sync_getTopWebview(const Json& params);
+  Answer JSWindow_Sync_getLaunchWebview(const Json& params);
+  Answer JSWindow_Sync_getSecondWebview(const Json& params);
+  Answer JSWindow_Sync_currentWebview(const Json& params);
+  Answer JSWindow_Sync_getSelfWindow(const Json& params);
+  Answer JSWindow_Sync_getDisplayWebview(const Json& params);
+  Answer JSWindow_Sync_findWindowByName(const Json& params);
+  Answer JSWindow_Sync_opener(const Json& params);
+  Answer JSWindow_Sync_opened(const Json& params);
+  Answer JSWindow_Sync_parent(const Json& params);
+  Answer JSWindow_Sync_children(const Json& params);
+  Answer JSWindow_Sync_getUrl(const Json& params);
+  Answer JSWindow_Sync_getTitle(const Json& params);
+
+  template <auto Member>
+  static Answer call(NXUI& ui, const Json& params);
+  Answer callWindowMethod(const std::string& name, const Json& params);
+
+  Ref<MVRAppWindow> appWindow() const;
+  // The window a call names by its id at position 0 (windows that are closing are not found).
+  Ref<MVRCoreAppFrame> windowOf(const Json& params) const;
+  std::string callingFrameID() const;
+  void showCallbackDone(const std::string& callbackId) const;
+  Ref<UIView> captureView(const Json& extras) const;
+  void attachCaptureView(const Ref<MVRCoreAppFrame>& frame, const Json& extras, bool unhide) const;
+  void hideOrClose(const Json& params, bool close);
+
+  NXUIState state_;
+};
