@@ -70,6 +70,15 @@ Ref<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
   return bytes ? imageWithData(std::move(*bytes)) : nullptr;
 }
 
+Ref<UIImage> UIImage::animatedImageWithImages_duration(std::vector<Ref<UIImage>> images,
+                                                       double duration) {
+  if (images.empty() || images.front() == nullptr) return nullptr;
+  auto image = make(images.front()->pipeline_, images.front()->scale_);
+  image->images_ = std::move(images);
+  image->duration_ = std::isfinite(duration) && duration > 0 ? duration : 0;
+  return image;
+}
+
 Ref<UIImage> UIImage::imageWithPixels(VipsImageRef pixels, double scale) {
   if (!pixels || !(scale > 0) || !std::isfinite(scale)) return nullptr;
   return make(ImagePipeline::fromPixels(std::move(pixels)), scale);

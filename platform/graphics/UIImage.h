@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGGeometry.h"
@@ -34,6 +35,14 @@ class UIImage : public NSObject {
   static Ref<UIImage> imageWithContentsOfFile(const std::string& path);
   // Decoded pixels (scale in pixels per point).
   static Ref<UIImage> imageWithPixels(VipsImageRef pixels, double scale = 1);
+
+  // An animated picture: the frames in order, shown over `duration` seconds; it draws and
+  // measures as its first frame. Null without frames.
+  static Ref<UIImage> animatedImageWithImages_duration(std::vector<Ref<UIImage>> images,
+                                                       double duration);
+  // The frames of an animated picture; empty for a still one.
+  const std::vector<Ref<UIImage>>& images() const { return images_; }
+  double duration() const { return duration_; }
 
   CGSize size() const;
   double scale() const { return scale_; }
@@ -70,6 +79,8 @@ class UIImage : public NSObject {
 
   ImagePipeline pipeline_;
   double scale_ = 1;
+  std::vector<Ref<UIImage>> images_;
+  double duration_ = 0;
   std::mutex renderLock_;
   VipsImageRef rendered_;
   CairoSurfaceRef surface_;

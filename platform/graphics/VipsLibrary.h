@@ -30,6 +30,9 @@
   X(vips_image_get_bands)            \
   X(vips_image_get_format)           \
   X(vips_image_get_height)           \
+  X(vips_image_get_n_pages)          \
+  X(vips_image_get_page_height)      \
+  X(vips_image_get_array_int)        \
   X(vips_image_get_interpretation)   \
   X(vips_image_get_orientation)      \
   X(vips_image_get_width)            \

@@ -8,6 +8,7 @@
 #include "platform/graphics/ImageSource.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
+#include "platform/photos/PHVideoPoster.h"
 
 OBJC_IMPLEMENT(PHImageManager) {}
 
@@ -50,6 +51,9 @@ std::optional<ImageBytes> readFile(const std::string& path) {
 
 // A picture of the asset's photo fitted to the target; null when it cannot be decoded.
 Ref<UIImage> pictureOf(const Ref<PHAsset>& asset, CGSize target, long contentMode) {
+  if (asset->mediaType() == PHAssetMediaTypeVideo) {
+    return PHVideoPoster::posterOfFile(asset->filePath(), target, contentMode);
+  }
   if (asset->mediaType() != PHAssetMediaTypeImage) return nullptr;
   auto image = UIImage::imageWithContentsOfFile(asset->filePath());
   if (image == nullptr) return nullptr;

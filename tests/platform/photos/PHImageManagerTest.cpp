@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NSThread.h"
+#include "tests/platform/media/TestClip.h"
 #include "tests/platform/photos/PhotoLibraryFixture.h"
 
 namespace {
@@ -173,6 +174,31 @@ TEST_F(PHImageManagerTest, ImageDataIsTheStoredBytes) {
   EXPECT_EQ(*data, bytes);
   EXPECT_EQ(uti, "public.jpeg");
   EXPECT_EQ(orientation, UIImageOrientationRight);
+}
+
+TEST_F(PHImageManagerTest, AVideosPictureIsItsFirstFrameUpright) {
+  TestClip clip;
+  clip.width = 160;
+  clip.height = 120;
+  clip.frames = 3;
+  clip.audio = false;
+  fs::create_directories(photos());
+  ASSERT_EQ(clip.write(photos() / "plain.mp4"), "");
+  clip.displayMatrix = std::array<int32_t, 9>{0, 65536, 0, -65536, 0, 0, 0, 0, 1 << 30};
+  ASSERT_EQ(clip.write(photos() / "portrait.mp4"), "");
+  scan();
+  request(asset("plain.mp4"), {80, 80},
+          options(PHImageRequestOptionsDeliveryModeHighQualityFormat, false));
+  request(asset("portrait.mp4"), {60, 60},
+          options(PHImageRequestOptionsDeliveryModeHighQualityFormat, false));
+  loop().runUntilIdle();
+  ASSERT_EQ(deliveries_.size(), 2u);
+  std::sort(deliveries_.begin(), deliveries_.end(),
+            [](const Delivery& a, const Delivery& b) { return a.width > b.width; });
+  EXPECT_EQ(deliveries_[0].width, 107);  // 160 x 120 filling 80 x 80
+  EXPECT_EQ(deliveries_[0].height, 80);
+  EXPECT_EQ(deliveries_[1].width, 60);  // turned: 120 x 160 filling 60 x 60
+  EXPECT_EQ(deliveries_[1].height, 80);
 }
 
 }  // namespace

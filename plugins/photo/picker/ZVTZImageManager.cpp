@@ -1,0 +1,597 @@
+#include "plugins/photo/picker/ZVTZImageManager.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "host/ZVLocalizable.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSDate.h"
+#include "platform/objc/ClassBuilder.h"
+#include "platform/objc/MessageSend.h"
+#include "platform/objc/ObjcSelector.h"
+#include "platform/photos/PHPhotoLibrary.h"
+#include "platform/uikit/UIScreen.h"
+#include "plugins/photo/picker/ZVTZImagePickerConfig.h"
+
+OBJC_IMPLEMENT(ZVTZImageManager) {}
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+constexpr double kWideScreen = 700;
+constexpr double kAlbumCoverWidth = 80;
+constexpr double kCloudImageScale = 0.1;
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool isTrue(const Json& info, const char* key) {
+  auto found = info.find(key);
+  return found != info.end() && found->is_boolean() && found->get<bool>();
+}
+
+void onMain(std::function<void()> block) {
+  dispatch_async(dispatch_get_main_queue(), std::move(block));
+}
+
+// Progress reports move to the main queue; the stop flag the caller may set is not carried
+// back, as the device does not carry it either once the report has moved.
+PHImageRequestOptions::ProgressHandler mainQueueProgress(
+    ZVTZImageManager::ProgressHandler progress) {
+  if (!progress) return nullptr;
+  return [progress](double value, Ref<NSError> error, bool*, Json info) {
+    onMain([progress, value, error, info] {
+      bool stop = false;
+      progress(value, error, &stop, info);
+    });
+  };
+}
+
+}  // namespace
+
+Ref<ZVTZImageManager> ZVTZImageManager::manager() {
+  static const Ref<ZVTZImageManager> shared = objc_new<ZVTZImageManager>();
+  return shared;
+}
+
+Ref<NSObject> ZVTZImageManager::init() {
+  NSObject::init();
+  measureScreen();
+  return self();
+}
+
+// ---- screen measures ----
+
+void ZVTZImageManager::measureScreen() {
+  const double width = UIScreen::mainScreen()->bounds().size.width;
+  std::lock_guard<std::mutex> guard(measuresLock_);
+  screenWidth_ = width;
+  screenScale_ = width > kWideScreen ? 1.5 : 2;
+}
+
+void ZVTZImageManager::setPhotoWidth(double width) {
+  photoWidth_ = width;
+  std::lock_guard<std::mutex> guard(measuresLock_);
+  screenWidth_ = width / 2;
+}
+
+void ZVTZImageManager::setColumnNumber(long columnNumber) {
+  measureScreen();
+  columnNumber_ = columnNumber;
+  std::lock_guard<std::mutex> guard(measuresLock_);
+  if (columnNumber <= 0) return;
+  const double side =
+      screenScale_ * ((screenWidth_ - 8 - 4) / static_cast<double>(columnNumber) - 4);
+  gridThumbnailSize_ = CGSize{side, side};
+}
+
+double ZVTZImageManager::screenWidth() const {
+  std::lock_guard<std::mutex> guard(measuresLock_);
+  return screenWidth_;
+}
+
+double ZVTZImageManager::screenScale() const {
+  std::lock_guard<std::mutex> guard(measuresLock_);
+  return screenScale_;
+}
+
+CGSize ZVTZImageManager::assetGridThumbnailSize() const {
+  std::lock_guard<std::mutex> guard(measuresLock_);
+  return gridThumbnailSize_;
+}
+
+// ---- authorization ----
+
+long ZVTZImageManager::authorizationStatus() {
+  return PHPhotoLibrary::authorizationStatus();
+}
+
+bool ZVTZImageManager::authorizationStatusAuthorized() {
+  const long status = authorizationStatus();
+  if (status == PHAuthorizationStatusNotDetermined) requestAuthorizationWithCompletion(nullptr);
+  return status == PHAuthorizationStatusAuthorized;
+}
+
+void ZVTZImageManager::requestAuthorizationWithCompletion(std::function<void()> completion) {
+  dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0),
+                 [completion = std::move(completion)] {
+                   PHPhotoLibrary::requestAuthorization([completion](long) {
+                     if (completion) onMain(completion);
+                   });
+                 });
+}
+
+// ---- albums and models ----
+
+Ref<PHFetchOptions> ZVTZImageManager::fetchOptions(bool allowPickingVideo, bool allowPickingImage,
+                                                   bool ascending) {
+  auto options = objc_new<PHFetchOptions>();
+  if (!allowPickingVideo) {
+    options->predicate =
+        NSPredicate::predicateWithFormat("mediaType == %ld", PHAssetMediaTypeImage);
+  }
+  if (!allowPickingImage) {
+    options->predicate =
+        NSPredicate::predicateWithFormat("mediaType == %ld", PHAssetMediaTypeVideo);
+  }
+  if (!ascending) {
+    options->sortDescriptors = {
+        NSSortDescriptor::sortDescriptorWithKey_ascending("creationDate", false)};
+  }
+  return options;
+}
+
+bool ZVTZImageManager::isCameraRollAlbum(const Ref<NSObject>& collection) const {
+  auto album = std::dynamic_pointer_cast<PHAssetCollection>(collection);
+  return album != nullptr &&
+         album->assetCollectionSubtype() == PHAssetCollectionSubtypeSmartAlbumUserLibrary;
+}
+
+void ZVTZImageManager::getCameraRollAlbum_allowPickingImage_needFetchAssets_completion(
+    bool allowPickingVideo, bool allowPickingImage, bool needFetchAssets,
+    const AlbumCompletion& completion) {
+  auto options =
+      fetchOptions(allowPickingVideo, allowPickingImage, sortAscendingByModificationDate);
+  auto smartAlbums = PHAssetCollection::fetchAssetCollectionsWithType_subtype_options(
+      PHAssetCollectionTypeSmartAlbum, PHAssetCollectionSubtypeAny, nullptr);
+  for (unsigned long i = 0; i < smartAlbums->count(); ++i) {
+    auto collection = std::dynamic_pointer_cast<PHAssetCollection>(smartAlbums->objectAtIndex(i));
+    if (collection == nullptr || collection->estimatedAssetCount() == 0) continue;
+    if (!isCameraRollAlbum(collection)) continue;
+    auto assets = PHAsset::fetchAssetsInAssetCollection_options(collection, options);
+    auto model = modelWithResult_name_isCameraRoll_needFetchAssets(
+        assets, collection->localizedTitle(), true, needFetchAssets);
+    if (completion) completion(model);
+    return;
+  }
+}
+
+void ZVTZImageManager::getAllAlbums_allowPickingImage_needFetchAssets_completion(
+    bool allowPickingVideo, bool allowPickingImage, bool needFetchAssets,
+    const AlbumsCompletion& completion) {
+  auto options =
+      fetchOptions(allowPickingVideo, allowPickingImage, sortAscendingByModificationDate);
+  const Ref<PHFetchResult> fetches[] = {
+      PHAssetCollection::fetchAssetCollectionsWithType_subtype_options(
+          PHAssetCollectionTypeAlbum, PHAssetCollectionSubtypeAlbumMyPhotoStream, nullptr),
+      PHAssetCollection::fetchAssetCollectionsWithType_subtype_options(
+          PHAssetCollectionTypeSmartAlbum, PHAssetCollectionSubtypeAny, nullptr),
+      PHAssetCollection::fetchTopLevelUserCollectionsWithOptions(nullptr),
+      PHAssetCollection::fetchAssetCollectionsWithType_subtype_options(
+          PHAssetCollectionTypeAlbum, PHAssetCollectionSubtypeAlbumSyncedAlbum, nullptr),
+      PHAssetCollection::fetchAssetCollectionsWithType_subtype_options(
+          PHAssetCollectionTypeAlbum, PHAssetCollectionSubtypeAlbumCloudShared, nullptr),
+  };
+  std::vector<Ref<ZVTZAlbumModel>> albums;
+  for (const auto& fetch : fetches) {
+    for (unsigned long i = 0; i < fetch->count(); ++i) {
+      auto collection = std::dynamic_pointer_cast<PHAssetCollection>(fetch->objectAtIndex(i));
+      if (collection == nullptr || collection->estimatedAssetCount() == 0) continue;
+      auto assets = PHAsset::fetchAssetsInAssetCollection_options(collection, options);
+      if (assets->count() == 0) continue;
+      if (!delegateAcceptsAlbum(collection->localizedTitle(), assets)) continue;
+      const long subtype = collection->assetCollectionSubtype();
+      if (subtype == PHAssetCollectionSubtypeSmartAlbumAllHidden ||
+          subtype == PHAssetCollectionSubtypeSmartAlbumRecentlyDeleted) {
+        continue;
+      }
+      const bool cameraRoll = isCameraRollAlbum(collection);
+      auto model = modelWithResult_name_isCameraRoll_needFetchAssets(
+          assets, collection->localizedTitle(), cameraRoll, needFetchAssets);
+      if (cameraRoll) {
+        albums.insert(albums.begin(), model);
+      } else {
+        albums.push_back(model);
+      }
+    }
+  }
+  if (completion) completion(std::move(albums));
+}
+
+void ZVTZImageManager::getAssetsFromFetchResult_completion(const Ref<NSObject>& result,
+                                                           const ModelsCompletion& completion) {
+  auto config = ZVTZImagePickerConfig::sharedInstance();
+  getAssetsFromFetchResult_allowPickingVideo_allowPickingImage_completion(
+      result, config->allowPickingVideo, config->allowPickingImage, completion);
+}
+
+void ZVTZImageManager::getAssetsFromFetchResult_allowPickingVideo_allowPickingImage_completion(
+    const Ref<NSObject>& result, bool allowPickingVideo, bool allowPickingImage,
+    const ModelsCompletion& completion) {
+  auto fetch = std::dynamic_pointer_cast<PHFetchResult>(result);
+  if (fetch == nullptr) return;
+  std::vector<Ref<ZVTZAssetModel>> models;
+  fetch->enumerateObjectsUsingBlock([&](const Ref<NSObject>& object, unsigned long, bool*) {
+    auto model = assetModelWithAsset_allowPickingVideo_allowPickingImage(
+        std::dynamic_pointer_cast<PHAsset>(object), allowPickingVideo, allowPickingImage);
+    if (model != nullptr) models.push_back(model);
+  });
+  if (completion) completion(std::move(models));
+}
+
+bool ZVTZImageManager::delegateAcceptsAlbum(const std::string& title,
+                                            const Ref<PHFetchResult>& result) const {
+  Ref<NSObject> delegate = pickerDelegate.lock();
+  SEL selector = sel_registerName("isAlbumCanSelect:result:");
+  if (delegate == nullptr || !delegate->respondsToSelector(selector)) return true;
+  return objc_msgSend<bool>(delegate, selector, title, result);
+}
+
+bool ZVTZImageManager::delegateAcceptsAsset(const Ref<PHAsset>& asset) const {
+  Ref<NSObject> delegate = pickerDelegate.lock();
+  SEL selector = sel_registerName("isAssetCanSelect:");
+  if (delegate == nullptr || !delegate->respondsToSelector(selector)) return true;
+  return objc_msgSend<bool>(delegate, selector, asset);
+}
+
+Ref<ZVTZAssetModel> ZVTZImageManager::assetModelWithAsset_allowPickingVideo_allowPickingImage(
+    const Ref<PHAsset>& asset, bool allowPickingVideo, bool allowPickingImage) {
+  if (asset == nullptr || !delegateAcceptsAsset(asset)) return nullptr;
+  const unsigned long type = getAssetType(asset);
+  if (type == ZVTZAssetModelMediaTypeVideo && !allowPickingVideo) return nullptr;
+  if ((type == ZVTZAssetModelMediaTypePhoto || type == ZVTZAssetModelMediaTypePhotoGif) &&
+      !allowPickingImage) {
+    return nullptr;
+  }
+  if (hideWhenCanNotSelect && !isPhotoSelectableWithAsset(asset)) return nullptr;
+  long seconds = 0;
+  if (type == ZVTZAssetModelMediaTypeVideo) {
+    // "%0.0f": to the nearest whole second.
+    char text[32];
+    std::snprintf(text, sizeof text, "%0.0f", std::min(asset->duration(), 1e15));
+    seconds = std::strtol(text, nullptr, 10);
+  }
+  return ZVTZAssetModel::modelWithAsset_type_timeLength(asset, type,
+                                                        getNewTimeFromDurationSecond(seconds));
+}
+
+Ref<ZVTZAlbumModel> ZVTZImageManager::modelWithResult_name_isCameraRoll_needFetchAssets(
+    const Ref<PHFetchResult>& result, const std::string& name, bool isCameraRoll,
+    bool needFetchAssets) {
+  auto model = objc_new<ZVTZAlbumModel>();
+  model->setResult_needFetchAssets(result, needFetchAssets);
+  model->setName(name);
+  model->isCameraRoll = isCameraRoll;
+  model->count = result != nullptr ? static_cast<long>(result->count()) : 0;
+  return model;
+}
+
+// ---- facts and texts ----
+
+unsigned long ZVTZImageManager::getAssetType(const Ref<PHAsset>& asset) const {
+  if (asset == nullptr) return ZVTZAssetModelMediaTypePhoto;
+  switch (asset->mediaType()) {
+    case PHAssetMediaTypeVideo:
+      return ZVTZAssetModelMediaTypeVideo;
+    case PHAssetMediaTypeAudio:
+      return ZVTZAssetModelMediaTypeAudio;
+    case PHAssetMediaTypeImage:
+      return endsWith(asset->valueForKey("filename"), "GIF") ? ZVTZAssetModelMediaTypePhotoGif
+                                                             : ZVTZAssetModelMediaTypePhoto;
+    default:
+      return ZVTZAssetModelMediaTypePhoto;
+  }
+}
+
+std::string ZVTZImageManager::getNewTimeFromDurationSecond(long seconds) {
+  char text[48];
+  if (seconds <= 9) {
+    std::snprintf(text, sizeof text, "0:0%ld", seconds);
+  } else if (seconds <= 59) {
+    std::snprintf(text, sizeof text, "0:%ld", seconds);
+  } else {
+    const long minutes = seconds / 60;
+    const long rest = seconds % 60;
+    std::snprintf(text, sizeof text, rest <= 9 ? "%ld:0%ld" : "%ld:%ld", minutes, rest);
+  }
+  return text;
+}
+
+std::string ZVTZImageManager::getAssetIdentifier(const Ref<PHAsset>& asset) const {
+  return asset != nullptr ? asset->localIdentifier() : "";
+}
+
+bool ZVTZImageManager::isAssetsArray_containAsset(const std::vector<Ref<PHAsset>>& assets,
+                                                  const Ref<PHAsset>& asset) const {
+  for (const auto& candidate : assets) {
+    if (candidate != nullptr && candidate->isEqual(asset)) return true;
+  }
+  return false;
+}
+
+CGSize ZVTZImageManager::photoSizeWithAsset(const Ref<PHAsset>& asset) const {
+  if (asset == nullptr) return {};
+  return CGSize{static_cast<double>(asset->pixelWidth()),
+                static_cast<double>(asset->pixelHeight())};
+}
+
+bool ZVTZImageManager::isPhotoSelectableWithAsset(const Ref<PHAsset>& asset) const {
+  const CGSize size = photoSizeWithAsset(asset);
+  return !(size.width < minPhotoWidthSelectable || size.height < minPhotoHeightSelectable);
+}
+
+std::string ZVTZImageManager::getBytesFromDataLength(long long length) {
+  char text[48];
+  if (length >= 104858) {
+    std::snprintf(text, sizeof text, "%0.1fM", static_cast<double>(length / 1024) / 1024.0);
+  } else if (length >= 1024) {
+    std::snprintf(text, sizeof text, "%0.0fK", static_cast<double>(length) / 1024.0);
+  } else {
+    std::snprintf(text, sizeof text, "%lldB", length);
+  }
+  return text;
+}
+
+void ZVTZImageManager::getPhotosBytesWithArray_completion(
+    const std::vector<Ref<ZVTZAssetModel>>& models, std::function<void(std::string)> completion) {
+  if (models.empty()) {
+    if (completion) completion("0B");
+    return;
+  }
+  // Answers come from several requests; the counters are shared by all of them.
+  struct Counters {
+    std::atomic<long long> bytes{0};
+    std::atomic<std::size_t> answered{0};
+  };
+  auto counters = std::make_shared<Counters>();
+  const std::size_t total = models.size();
+  for (const auto& model : models) {
+    if (model == nullptr || model->asset == nullptr) continue;
+    auto options = objc_new<PHImageRequestOptions>();
+    options->resizeMode = PHImageRequestOptionsResizeModeFast;
+    options->networkAccessAllowed = true;
+    const bool video = model->type == ZVTZAssetModelMediaTypeVideo;
+    PHImageManager::defaultManager()->requestImageDataForAsset_options_resultHandler(
+        model->asset, options,
+        [counters, total, video, completion](std::optional<ImageBytes> data, std::string, long,
+                                             Json) {
+          if (video) {
+            if (completion) completion("video");
+            return;
+          }
+          const long long length = data ? static_cast<long long>(data->size()) : 0;
+          const long long sum = counters->bytes += length;
+          if (++counters->answered == total && completion) {
+            completion(getBytesFromDataLength(sum));
+          }
+        });
+  }
+}
+
+// ---- pictures ----
+
+CGSize ZVTZImageManager::displayTargetSize(const Ref<PHAsset>& asset, double width) const {
+  const double screen = screenWidth();
+  if (width < screen && width < photoPreviewMaxWidth) return assetGridThumbnailSize();
+  const double aspect = asset->pixelHeight() > 0
+                            ? static_cast<double>(asset->pixelWidth()) / asset->pixelHeight()
+                            : 1;
+  double pixelWidth = width * screenScale() * 1.5;
+  if (aspect > 1.8) pixelWidth *= aspect;
+  if (aspect < 0.2) pixelWidth *= 0.5;
+  const double pixelHeight = aspect > 0 ? pixelWidth / aspect : pixelWidth;
+  return CGSize{pixelWidth, pixelHeight};
+}
+
+PHImageRequestID ZVTZImageManager::getPhotoWithAsset_completion(const Ref<PHAsset>& asset,
+                                                                PhotoCompletion completion) {
+  return getPhotoWithAsset_completion_progressHandler_networkAccessAllowed(
+      asset, std::move(completion), nullptr, true);
+}
+
+PHImageRequestID ZVTZImageManager::getPhotoWithAsset_photoWidth_completion(
+    const Ref<PHAsset>& asset, double photoWidth, PhotoCompletion completion) {
+  return getPhotoWithAsset_photoWidth_completion_progressHandler_networkAccessAllowed(
+      asset, photoWidth, std::move(completion), nullptr, true);
+}
+
+PHImageRequestID
+ZVTZImageManager::getPhotoWithAsset_completion_progressHandler_networkAccessAllowed(
+    const Ref<PHAsset>& asset, PhotoCompletion completion, ProgressHandler progress,
+    bool networkAccessAllowed) {
+  const double width = std::min(screenWidth(), photoPreviewMaxWidth);
+  return getPhotoWithAsset_photoWidth_completion_progressHandler_networkAccessAllowed(
+      asset, width, std::move(completion), std::move(progress), networkAccessAllowed);
+}
+
+PHImageRequestID
+ZVTZImageManager::getPhotoWithAsset_photoWidth_completion_progressHandler_networkAccessAllowed(
+    const Ref<PHAsset>& asset, double photoWidth, PhotoCompletion completion,
+    ProgressHandler progress, bool networkAccessAllowed) {
+  if (asset == nullptr) return PHInvalidImageRequestID;
+  const CGSize target = displayTargetSize(asset, photoWidth);
+  auto options = objc_new<PHImageRequestOptions>();
+  options->resizeMode = PHImageRequestOptionsResizeModeFast;
+  Ref<ZVTZImageManager> self_ = std::static_pointer_cast<ZVTZImageManager>(self());
+  // The last picture delivered for this request, the fallback of a cloud download.
+  auto remembered = std::make_shared<Ref<UIImage>>();
+  return PHImageManager::defaultManager()
+      ->requestImageForAsset_targetSize_contentMode_options_resultHandler(
+          asset, target, PHImageContentModeAspectFill, options,
+          [self_, asset, target, completion, progress, networkAccessAllowed, remembered](
+              Ref<UIImage> image, Json info) {
+            if (image != nullptr) *remembered = image;
+            if (!isTrue(info, PHImageCancelledKey) && !info.contains(PHImageErrorKey) &&
+                image != nullptr) {
+              if (completion) {
+                completion(self_->fixOrientation(image), info,
+                           isTrue(info, PHImageResultIsDegradedKey));
+              }
+            }
+            if (!info.contains(PHImageResultIsInCloudKey) || image != nullptr ||
+                !networkAccessAllowed) {
+              return;
+            }
+            auto dataOptions = objc_new<PHImageRequestOptions>();
+            dataOptions->networkAccessAllowed = true;
+            dataOptions->resizeMode = PHImageRequestOptionsResizeModeFast;
+            dataOptions->progressHandler = mainQueueProgress(progress);
+            PHImageManager::defaultManager()->requestImageDataForAsset_options_resultHandler(
+                asset, dataOptions,
+                [self_, target, completion, remembered](std::optional<ImageBytes> data, std::string,
+                                                        long, Json dataInfo) {
+                  Ref<UIImage> downloaded =
+                      data ? UIImage::imageWithData(std::move(*data)) : nullptr;
+                  VipsImageRef pixels = downloaded != nullptr ? downloaded->pixels() : nullptr;
+                  Ref<UIImage> result =
+                      pixels != nullptr
+                          ? self_->scaleImage_toSize(
+                                UIImage::imageWithPixels(pixels, kCloudImageScale), target)
+                          : nullptr;
+                  if (result == nullptr) result = *remembered;
+                  if (completion) completion(self_->fixOrientation(result), dataInfo, false);
+                });
+          });
+}
+
+PHImageRequestID ZVTZImageManager::getPostImageWithAlbumModel_completion(
+    const Ref<ZVTZAlbumModel>& model, std::function<void(Ref<UIImage>)> completion) {
+  if (model == nullptr || model->result == nullptr) return PHInvalidImageRequestID;
+  auto asset = std::dynamic_pointer_cast<PHAsset>(
+      sortAscendingByModificationDate ? model->result->lastObject() : model->result->firstObject());
+  return getPhotoWithAsset_photoWidth_completion(asset, kAlbumCoverWidth,
+                                                 [completion](Ref<UIImage> image, Json, bool) {
+                                                   if (completion) completion(image);
+                                                 });
+}
+
+PHImageRequestID ZVTZImageManager::requestImageDataForAsset_completion_progressHandler(
+    const Ref<PHAsset>& asset, DataCompletion completion, ProgressHandler progress) {
+  auto options = objc_new<PHImageRequestOptions>();
+  options->networkAccessAllowed = true;
+  options->resizeMode = PHImageRequestOptionsResizeModeFast;
+  options->progressHandler = mainQueueProgress(std::move(progress));
+  return PHImageManager::defaultManager()->requestImageDataForAsset_options_resultHandler(
+      asset, options,
+      [completion](std::optional<ImageBytes> data, std::string uti, long orientation, Json info) {
+        if (completion) completion(std::move(data), std::move(uti), orientation, std::move(info));
+      });
+}
+
+PHImageRequestID ZVTZImageManager::getOriginalPhotoDataWithAsset_completion(
+    const Ref<PHAsset>& asset, OriginalDataCompletion completion) {
+  if (asset == nullptr) return PHInvalidImageRequestID;
+  auto options = objc_new<PHImageRequestOptions>();
+  options->networkAccessAllowed = true;
+  options->deliveryMode = PHImageRequestOptionsDeliveryModeHighQualityFormat;
+  if (endsWith(asset->valueForKey("filename"), "GIF")) {
+    options->version = PHImageRequestOptionsVersionOriginal;
+  }
+  return PHImageManager::defaultManager()->requestImageDataForAsset_options_resultHandler(
+      asset, options, [completion](std::optional<ImageBytes> data, std::string, long, Json info) {
+        if (isTrue(info, PHImageCancelledKey) || info.contains(PHImageErrorKey) || !data) return;
+        if (completion) completion(std::move(*data), info, false);
+      });
+}
+
+Ref<UIImage> ZVTZImageManager::scaleImage_toSize(const Ref<UIImage>& image, CGSize size) const {
+  if (image == nullptr || !(size.width < image->size().width)) return image;
+  if (!(size.width >= 1 && size.height >= 1 && size.width <= 1e6 && size.height <= 1e6)) {
+    return image;
+  }
+  Ref<UIImage> scaled =
+      image->imageByScalingToPixelSize(std::lround(size.width), std::lround(size.height));
+  return scaled != nullptr ? scaled : image;
+}
+
+Ref<UIImage> ZVTZImageManager::fixOrientation(const Ref<UIImage>& image) const {
+  if (image == nullptr || !shouldFixOrientation ||
+      image->imageOrientation() == UIImageOrientationUp) {
+    return image;
+  }
+  Ref<UIImage> upright = image->imageByOrientingUp();
+  if (upright == nullptr) return image;
+  VipsImageRef pixels = upright->pixels();
+  return pixels != nullptr ? UIImage::imageWithPixels(pixels, 1) : image;
+}
+
+// ---- saving ----
+
+void ZVTZImageManager::saveAsset(const std::function<Ref<PHAssetCreationRequest>()>& make,
+                                 const std::string& logText, SaveAssetCompletion completion) {
+  auto identifier = std::make_shared<std::string>();
+  PHPhotoLibrary::sharedPhotoLibrary()->performChanges_completionHandler(
+      [make, identifier] {
+        Ref<PHAssetCreationRequest> request = make();
+        if (request == nullptr) return;
+        request->creationDate = NSDate::date();
+        *identifier = request->placeholderForCreatedAsset()->localIdentifier();
+      },
+      [identifier, logText, completion](bool success, Ref<NSError> error) {
+        if (success && identifier->empty()) {
+          success = false;
+          error = NSError::errorWithDomain("PHPhotosErrorDomain", 3302,
+                                           "The picture or video could not be read.");
+        }
+        if (!success && error == nullptr) {
+          // The caller must learn of a failure even when the library names none.
+          error = NSError::errorWithDomain("PHPhotosErrorDomain", -1, "The save failed.");
+        }
+        onMain([success, error, identifier, logText, completion] {
+          if (!success) {
+            const std::string format = ZVLocalizable::devLocalizedStringForKey(logText);
+            const auto at = format.find("%@");
+            std::string line = format;
+            if (at != std::string::npos) line.replace(at, 2, error->localizedDescription());
+            std::fprintf(stderr, "%s\n", line.c_str());
+          }
+          if (completion) completion(success ? *identifier : "", success ? nullptr : error);
+        });
+      });
+}
+
+void ZVTZImageManager::savePhotoWithImage_completion(const Ref<UIImage>& image,
+                                                     SaveCompletion completion) {
+  savePhotoWithImage_assetCompletion(image, [completion](std::string, Ref<NSError> error) {
+    if (completion) completion(error);
+  });
+}
+
+void ZVTZImageManager::savePhotoWithImage_assetCompletion(const Ref<UIImage>& image,
+                                                          SaveAssetCompletion completion) {
+  saveAsset([image] { return PHAssetCreationRequest::creationRequestForAssetFromImage(image); },
+            "Error saving photo: %@", std::move(completion));
+}
+
+void ZVTZImageManager::saveVideoWithUrl_completion(const std::string& url,
+                                                   SaveCompletion completion) {
+  saveVideoWithUrl_assetCompletion(url, [completion](std::string, Ref<NSError> error) {
+    if (completion) completion(error);
+  });
+}
+
+void ZVTZImageManager::saveVideoWithUrl_assetCompletion(const std::string& url,
+                                                        SaveAssetCompletion completion) {
+  saveAsset(
+      [url] {
+        auto request = PHAssetCreationRequest::creationRequestForAsset();
+        if (request != nullptr) {
+          request->addResourceWithType_fileURL_options(PHAssetResourceTypeVideo, url, {true});
+        }
+        return request;
+      },
+      "Error saving video: %@", std::move(completion));
+}
