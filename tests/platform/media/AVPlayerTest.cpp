@@ -253,9 +253,15 @@ TEST_F(AVPlayerTest, AServerWithASelfSignedCertificateIsRefused) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   Ref<AVPlayer> player = playerFor("https://127.0.0.1:" + std::to_string(port) + "/tone.mp3");
+  const Ref<AVPlayerItem> item = player->currentItem();
+  // The handshake runs on the engine's thread; on a loaded machine it may end after the first
+  // settling, so wait (bounded, in real time) for the item to leave the unknown state.
+  for (int i = 0; i < 500 && item->status() == AVPlayerItemStatus::unknown; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    settle();
+  }
   ::kill(server, SIGTERM);
   ::waitpid(server, nullptr, 0);
-  const Ref<AVPlayerItem> item = player->currentItem();
   ASSERT_EQ(item->status(), AVPlayerItemStatus::failed);
   EXPECT_EQ(item->error()->domain(), NSURLErrorDomain);
 }
