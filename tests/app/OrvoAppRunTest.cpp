@@ -330,6 +330,7 @@ TEST_F(OrvoAppRunTest, TheBundledDemoTourSucceedsStepByStepAndKeepsItsStoredValu
     std::map<std::string, Json> answers;  // the last answer of each callback
     std::vector<std::string> failures;    // every answer but success, as printed
     std::vector<Json> stored;             // what the page read with Storage.getItem
+    std::vector<Json> script;             // what the page's own script answered
   };
   auto tourOf = [](const Outcome& outcome) {
     Tour tour;
@@ -342,6 +343,8 @@ TEST_F(OrvoAppRunTest, TheBundledDemoTourSucceedsStepByStepAndKeepsItsStoredValu
         if (line["result"]["status"] != 1) tour.failures.push_back(text);
       } else if (line.value("sync", "") == "Storage.getItem") {
         tour.stored.push_back(line["value"]);
+      } else if (line.contains("js")) {
+        tour.script.push_back(line["js"]);
       }
     }
     return tour;
@@ -362,6 +365,7 @@ TEST_F(OrvoAppRunTest, TheBundledDemoTourSucceedsStepByStepAndKeepsItsStoredValu
     EXPECT_EQ(tour.answers.at("digest")["message"],
               (Json{{"digest", "316f3fe9413a9963839111b97f032b10f60d2751"}, {"size", 24}}));
     EXPECT_EQ(tour.answers.at("shrink")["message"]["w"], 160);
+    EXPECT_EQ(tour.script, (std::vector<Json>{Json::array({"Orvo tour", true, 42})}));
     ASSERT_EQ(tour.stored.size(), 2u);
     EXPECT_EQ(tour.stored[1], "string:kept in the sandbox");
     EXPECT_EQ(tour.stored[0], pass == std::string("first run") ? "null:" : tour.stored[1]);
