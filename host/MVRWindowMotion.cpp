@@ -51,15 +51,15 @@ struct Side {
   double to = 0;
 };
 
-Side sideOf(MVRAppWindow& window, const Json& spec) {
+Side sideOf(MVRAppWindow& window, const Json& described) {
   Side side;
-  side.id = text(field(spec, "view"));
+  side.id = text(field(described, "view"));
   side.frame = window.getFrameByIDWithOutClosing(side.id);
-  side.action = text(field(spec, "action"));
+  side.action = text(field(described, "action"));
   if (side.frame == nullptr) return side;
   const double width = window.containerView()->bounds().size.width;
   const double left = side.frame->frame().origin.x - side.frame->transform().tx;
-  const Json& styles = field(spec, "styles");
+  const Json& styles = field(described, "styles");
   side.from = position(field(styles, "fromLeft"), width).value_or(left) - left;
   side.to = position(field(styles, "toLeft"), width).value_or(left) - left;
   return side;

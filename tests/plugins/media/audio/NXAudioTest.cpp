@@ -34,8 +34,8 @@ class NXAudioTest : public testing::Test {
   }
 
   // A file in the private documents, made once per test.
-  std::string tone(const std::string& name, TestTone spec = {}) {
-    EXPECT_EQ(spec.write(docs_ / name), "");
+  std::string tone(const std::string& name, TestTone shape = {}) {
+    EXPECT_EQ(shape.write(docs_ / name), "");
     return "_doc/" + name;
   }
 
