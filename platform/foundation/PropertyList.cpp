@@ -111,10 +111,11 @@ Json scalarToJson(plist_t node) {
     }
     case PLIST_STRING:
     case PLIST_KEY: {
-      char* raw = nullptr;
-      plist_get_string_val(node, &raw);
-      Text text(raw);
-      return text ? text.get() : "";
+      // Read in place with its length: libplist's copying getter asserts (aborting the process)
+      // on a string holding a NUL byte, which a binary list may carry.
+      uint64_t length = 0;
+      const char* raw = plist_get_string_ptr(node, &length);
+      return raw ? std::string(raw, static_cast<std::size_t>(length)) : std::string();
     }
     case PLIST_DATE: {
       int32_t seconds = 0;
