@@ -141,7 +141,8 @@ void MVRWindowMotion::drag(MVRAppWindow& window, const Json& windowID, const Jso
   state->sign = text(field(options, "direction")) == "right" ? 1 : -1;
   const std::string action = text(field(options, "action"));
   state->action = action == "close" ? kDragClose : action == "show" ? kDragShow : kDragHide;
-  for (const auto& recognizer : frame->gestureRecognizers()) {
+  const auto recognizers = frame->gestureRecognizers();  // a copy: the loop removes from it
+  for (const auto& recognizer : recognizers) {
     if (std::dynamic_pointer_cast<UIPanGestureRecognizer>(recognizer) != nullptr &&
         recognizer->isMemberOfClass(UIPanGestureRecognizer::class_()))
       frame->removeGestureRecognizer(recognizer);

@@ -464,8 +464,10 @@ void UIView::addGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer) {
 
 void UIView::removeGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer) {
   if (recognizer == nullptr || recognizer->view().get() != this) return;
-  std::erase(gestureRecognizers_, recognizer);
-  recognizer->setView(nullptr);
+  // The argument may be an element of the list itself: hold it past the erase.
+  const Ref<UIGestureRecognizer> removed = recognizer;
+  std::erase(gestureRecognizers_, removed);
+  removed->setView(nullptr);
 }
 
 Ref<UIResponder> UIView::nextResponder() const {
