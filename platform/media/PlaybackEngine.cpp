@@ -135,6 +135,8 @@ bool PlaybackEngine::waitForFrames(std::size_t frames, double realSeconds) {
   return bufferedFramesLocked() >= frames && seeks_.empty();
 }
 
+// Every state change queues the item's main-queue refresh before it wakes these waiters, so
+// once settled the news is already on the run loop.
 bool PlaybackEngine::settle(double realSeconds) {
   std::unique_lock lock(mutex_);
   return progress_.wait_until(lock, realDeadline(realSeconds), [&] { return idleLocked(); });
@@ -274,8 +276,8 @@ bool PlaybackEngine::open() {
     state_.phase = Phase::ready;
     state_.duration = duration;
   }
-  progress_.notify_all();
   changed_();
+  progress_.notify_all();
   return true;
 }
 
@@ -319,8 +321,8 @@ bool PlaybackEngine::readPacket() {
       // encoder's delay and padding, which is what plays.
       if (seeks_.empty() && decodeTime_ > 0) state_.duration = std::round(decodeTime_ * 1e6) / 1e6;
     }
-    progress_.notify_all();
     changed_();
+    progress_.notify_all();
     return true;
   }
   if (status < 0) {
@@ -380,8 +382,8 @@ void PlaybackEngine::append(const AVFrame& frame) {
       starved_ = false;
     }
   }
-  progress_.notify_all();
   changed_();
+  progress_.notify_all();
 }
 
 void PlaybackEngine::applySeek(PendingSeek seek) {
@@ -405,9 +407,9 @@ void PlaybackEngine::applySeek(PendingSeek seek) {
       endOfSource_ = false;
     }
   }
-  progress_.notify_all();
   if (seek.done) seek.done(moved && current);
   changed_();
+  progress_.notify_all();
 }
 
 void PlaybackEngine::fail(Failure failure, std::string message) {
@@ -417,6 +419,6 @@ void PlaybackEngine::fail(Failure failure, std::string message) {
     state_.failure = failure;
     state_.message = std::move(message);
   }
-  progress_.notify_all();
   changed_();
+  progress_.notify_all();
 }

@@ -71,9 +71,13 @@ class AVPlayerTest : public RunLoopFixture {
     settle();
     return player;
   }
+  // An engine's news may take a few hops between its thread and the main queue.
   static void settle() {
-    AudioSink::settle(5);
-    loop().runUntilIdle();
+    for (int round = 0; round < 3; ++round) {
+      AudioSink::settle(5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      loop().runUntilIdle();
+    }
   }
 
   static TempFolder* folder_;
