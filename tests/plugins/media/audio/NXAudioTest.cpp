@@ -167,17 +167,22 @@ TEST_F(NXAudioTest, EndedAnswersThePlayCallbackAndLoopStartsAgain) {
   EXPECT_NEAR(std::stod(sync("getPosition", Json{"p1"})), 0.5, 0.1);
 }
 
-// Disabled while it fails about one run in two under a loaded parallel test run: the 2,000
-// bytes of "z" are sometimes taken for MP3 ("Could not seek") and "played" gets no -5.
-TEST_F(NXAudioTest, DISABLED_GarbageFailsWithMinusFiveAndAnAMRSourcePlaysThroughWav) {
+TEST_F(NXAudioTest, GarbageFailsWithMinusFiveAndAnAMRSourcePlaysThroughWav) {
   const std::string src = tone("t.mp3");
+  // FFmpeg takes the "z"s for MP3 by the name alone and fails to open them; the page hears
+  // the failure whether it comes before or after its listener and its play.
   std::ofstream(docs_ / "bad.mp3") << std::string(2000, 'z');
-  create("bad", Json{{"src", "_doc/bad.mp3"}});
-  exec("addEventListener", Json{"bad", "error", "onError"});
-  exec("play", Json{"bad", "played"});
-  settle();
-  EXPECT_EQ(lastResult("played")["message"]["code"], -5);
-  EXPECT_EQ(lastResult("onError")["message"]["code"], -5);
+  for (const bool failedFirst : {false, true}) {
+    SCOPED_TRACE(failedFirst);
+    const std::string id = failedFirst ? "late" : "early";
+    create(id, Json{{"src", "_doc/bad.mp3"}});
+    if (failedFirst) settle();
+    exec("addEventListener", Json{id, "error", id + "Error"});
+    exec("play", Json{id, id + "Played"});
+    settle();
+    EXPECT_EQ(lastResult(id + "Played")["message"]["code"], -5);
+    EXPECT_EQ(lastResult(id + "Error")["message"]["code"], -5);
+  }
 
   const std::string wav = tone("speech.wav", {.seconds = 1, .rate = 8000, .codec = "pcm_s16le"});
   ASSERT_EQ(VoiceConverter::wavToAmr_amrSavePath((docs_ / "speech.wav").string(),
