@@ -13,6 +13,7 @@
 #include "platform/media/AudioSink.h"
 #include "platform/media/MPNowPlayingInfoCenter.h"
 #include "platform/media/MPRemoteCommandCenter.h"
+#include "platform/uikit/UIApplication.h"
 #include "plugins/media/audio/VoiceConverter.h"
 #include "tests/harness/TestApp.h"
 #include "tests/platform/media/TestTone.h"
@@ -244,6 +245,8 @@ TEST_F(NXAudioTest, StylesReportVolumeZeroAsOneInTheObjectOnly) {
 }
 
 TEST_F(NXAudioTest, RemoteCommandsAndNowPlayingWithBackgroundControl) {
+  const Ref<UIApplication> application = UIApplication::sharedApplication();
+  application->endReceivingRemoteControlEvents();
   create(
       "p1",
       Json{
@@ -263,6 +266,7 @@ TEST_F(NXAudioTest, RemoteCommandsAndNowPlayingWithBackgroundControl) {
   EXPECT_NEAR(info[MPMediaItemPropertyPlaybackDuration].get<double>(), 2, 0.06);
   EXPECT_NEAR(info[MPNowPlayingInfoPropertyElapsedPlaybackTime].get<double>(), 0.5, 0.06);
   EXPECT_EQ(info[MPNowPlayingInfoPropertyPlaybackRate], 0);
+  EXPECT_TRUE(application->isReceivingRemoteControlEvents());
 
   center->simulateCommand("togglePlayPause");
   app.runUntilIdle();
@@ -275,6 +279,7 @@ TEST_F(NXAudioTest, RemoteCommandsAndNowPlayingWithBackgroundControl) {
   exec("close", Json{"p1"});
   EXPECT_TRUE(MPNowPlayingInfoCenter::defaultCenter()->nowPlayingInfo().is_null());
   EXPECT_EQ(center->playCommand()->targetCount(), 0U);
+  EXPECT_FALSE(application->isReceivingRemoteControlEvents());
 }
 
 TEST_F(NXAudioTest, TheDispatchersReachOnlyTheirOwnMethods) {
