@@ -4,6 +4,8 @@
 #include <cctype>
 #include <chrono>
 
+#include "platform/foundation/PercentEncoding.h"
+
 namespace {
 
 std::chrono::steady_clock::time_point realDeadline(double seconds) {
@@ -200,7 +202,9 @@ bool VideoDecoder::open() {
   std::string url = url_;
   const std::string scheme = schemeOf(url_);
   if (scheme.empty()) url = "file:" + url;
-  if (scheme == "file" && url.rfind("file://", 0) == 0) url = "file:" + url.substr(7);
+  if (scheme == "file" && url.rfind("file://", 0) == 0) {
+    url = "file:" + PercentEncoding::decode(url.substr(7)).value_or(url.substr(7));
+  }
 
   DictionaryFreer options;
   if (isWeb(scheme)) {
