@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -112,7 +113,7 @@ double MoviePlayerController::currentPlaybackTime() {
 }
 
 void MoviePlayerController::setCurrentPlaybackTime(double seconds) {
-  if (decoder_ == nullptr || !prepared_) return;
+  if (decoder_ == nullptr || !prepared_ || !std::isfinite(seconds)) return;
   const double target = std::clamp(seconds, 0.0, std::max(0.0, duration_));
   const double from = clockNow();
   decoder_->seek(target, options_.playerInt("enable-accurate-seek", 0) != 0);
@@ -126,7 +127,7 @@ void MoviePlayerController::setCurrentPlaybackTime(double seconds) {
 }
 
 void MoviePlayerController::setPlaybackVolume(float volume) {
-  volume_ = std::clamp(volume, 0.0F, 1.0F);
+  if (std::isfinite(volume)) volume_ = std::clamp(volume, 0.0F, 1.0F);
 }
 
 float MoviePlayerController::outputGain() const {
@@ -134,6 +135,7 @@ float MoviePlayerController::outputGain() const {
 }
 
 void MoviePlayerController::setPlaybackRate(float rate) {
+  if (!std::isfinite(rate)) return;
   rebase();
   rate_ = std::max(0.0F, rate);
 }
