@@ -63,6 +63,18 @@ const std::map<std::string, NXUI::Handler, std::less<>>& NXUI::windowMethods() {
       {"JSWindow_setContentVisible:", &call<&NXUI::JSWindow_setContentVisible>},
       {"JSWindow_startAnimation:", &call<&NXUI::JSWindow_startAnimation>},
       {"JSWindow_drag:", &call<&NXUI::JSWindow_drag>},
+      {"JSWindow_load:", &call<&NXUI::JSWindow_load>},
+      {"JSWindow_loadData:", &call<&NXUI::JSWindow_loadData>},
+      {"JSWindow_reload:", &call<&NXUI::JSWindow_reload>},
+      {"JSWindow_stop:", &call<&NXUI::JSWindow_stop>},
+      {"JSWindow_back:", &call<&NXUI::JSWindow_back>},
+      {"JSWindow_forward:", &call<&NXUI::JSWindow_forward>},
+      {"JSWindow_canBack:", &call<&NXUI::JSWindow_canBack>},
+      {"JSWindow_canForward:", &call<&NXUI::JSWindow_canForward>},
+      {"JSWindow_clear:", &call<&NXUI::JSWindow_clear>},
+      {"JSWindow_overrideUrlLoading:", &call<&NXUI::JSWindow_overrideUrlLoading>},
+      {"JSWindow_overrideResourceRequest:", &call<&NXUI::JSWindow_overrideResourceRequest>},
+      {"JSWindow_test:", &call<&NXUI::JSWindow_test>},
   };
   return methods;
 }

@@ -117,6 +117,24 @@ class NXUI : public NXPlugin, public MVRCoreAnimationDelegate {
   Answer JSWindow_Sync_getUrl(const Json& params);
   Answer JSWindow_Sync_getTitle(const Json& params);
 
+  // Loading and navigation.
+  void JSWindow_load(const Json& params);
+  void JSWindow_loadData(const Json& params);
+  void JSWindow_reload(const Json& params);
+  void JSWindow_stop(const Json& params);
+  void JSWindow_back(const Json& params);
+  void JSWindow_forward(const Json& params);
+  void JSWindow_canBack(const Json& params);
+  void JSWindow_canForward(const Json& params);
+  void JSWindow_clear(const Json& params);
+  void JSWindow_overrideUrlLoading(const Json& params);
+  void JSWindow_overrideResourceRequest(const Json& params);
+  void JSWindow_test(const Json& params);
+  void handleOverrideUrlLoading(const Ref<NSNotification>& notification);
+  void answerHistory(const Json& params, bool forward);
+  // The window of a call with at least two parameter entries.
+  Ref<MVRCoreAppFrame> loadingWindowOf(const Json& params) const;
+
   template <auto Member>
   static Answer call(NXUI& ui, const Json& params);
   Answer callWindowMethod(const std::string& name, const Json& params);
