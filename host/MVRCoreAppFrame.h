@@ -53,6 +53,11 @@ class MVRCoreAppFrame : public UIView {
                        std::size_t length, std::string tail);
   void recordSyncAnswer(const std::string& call, const std::string& answer);
   void evaluateJavaScript(const std::string& script);
+  // Runs the script in the page through the web engine (see MVRWebEngine).
+  void evaluateJavaScript_completionHandler(const std::string& script,
+                                            MVRWebEngine::Completion completion) {
+    webEngine_->evaluateJavaScript_completionHandler(script, std::move(completion));
+  }
 
   // Every entry so far: {"callbackId", "result"}, {"sync", "value"} or {"script"}.
   Json transcript() const;

@@ -75,6 +75,12 @@ const std::map<std::string, NXUI::Handler, std::less<>>& NXUI::windowMethods() {
       {"JSWindow_overrideUrlLoading:", &call<&NXUI::JSWindow_overrideUrlLoading>},
       {"JSWindow_overrideResourceRequest:", &call<&NXUI::JSWindow_overrideResourceRequest>},
       {"JSWindow_test:", &call<&NXUI::JSWindow_test>},
+      {"JSWindow_evalJS:", &call<&NXUI::JSWindow_evalJS>},
+      {"JSWindow_Sync_evalJSSync:", &call<&NXUI::JSWindow_Sync_evalJSSync>},
+      {"JSWindow_Sync_getSafeAreaInsets:", &call<&NXUI::JSWindow_Sync_getSafeAreaInsets>},
+      {"JSWindow_Sync_isFullScreen:", &call<&NXUI::JSWindow_Sync_isFullScreen>},
+      {"JSWindow_checkRenderedContent:", &call<&NXUI::JSWindow_checkRenderedContent>},
+      {"JSWindow_getMetrics:", &call<&NXUI::JSWindow_getMetrics>},
   };
   return methods;
 }
