@@ -10,6 +10,7 @@
 #include "host/NXPluginParamHelper.h"
 #include "host/ZVCoreAlertManager.h"
 #include "host/ZVLocalizable.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIAlertController.h"
@@ -22,13 +23,22 @@ OBJC_IMPLEMENT(NXNativeUI) {
       .action<&NXNativeUI::prompt>("prompt:")
       .action<&NXNativeUI::actionSheet>("actionSheet:")
       .action<&NXNativeUI::NativeObj_close>("_NativeObj_close:")
+      .action<&NXNativeUI::toast>("toast:")
+      .action<&NXNativeUI::closeToast>("closeToast:")
+      .action<&NXNativeUI::WaitingView>("WaitingView:")
+      .action<&NXNativeUI::WaitingView_setTitle>("WaitingView_setTitle:")
+      .action<&NXNativeUI::WaitingView_close>("WaitingView_close:")
+      .action<&NXNativeUI::closeWaiting>("closeWaiting:")
+      .method<&NXNativeUI::handlCloseWaiting>("handlCloseWaiting:")
+      .method<&NXNativeUI::hudWasHidden>("hudWasHidden:")
       .method<&NXNativeUI::alertView_didDismissWithButtonIndex>(
           "alertView:didDismissWithButtonIndex:")
       .method<&NXNativeUI::actionSheet_clickedButtonAtIndex>("actionSheet:clickedButtonAtIndex:")
       .method<&NXNativeUI::promptCallbck_withButtonIndex_withText>(
           "promptCallbck:withButtonIndex:withText:")
       .adopts("H5CoreAlertViewControllerDelegate")
-      .adopts("UIActionSheetDelegate");
+      .adopts("UIActionSheetDelegate")
+      .adopts("MVRUIWaitingViewDelegate");
 }
 
 namespace {
@@ -82,7 +92,25 @@ CGRect popoverRect(const Json& options) {
 
 }  // namespace
 
+const char* const NXUICloseWaitingNotificationKey = "NXUICloseWaitingNotificationKey";
+
+Ref<NSObject> NXNativeUI::initWithWebView_withAppContxt(const Ref<NSObject>& webView,
+                                                        const Ref<MVRAppContext>& appContext) {
+  Ref<NSObject> made = NXPlugin::initWithWebView_withAppContxt(webView, appContext);
+  if (made == nullptr) return nullptr;
+  WeakRef<NXNativeUI> weak = self();
+  closeWaitingObserver_ = NSNotificationCenter::defaultCenter().addObserverForName(
+      NXUICloseWaitingNotificationKey, nullptr, [weak](const Ref<NSNotification>& note) {
+        if (Ref<NXNativeUI> me = weak.lock()) me->handlCloseWaiting(note);
+      });
+  return made;
+}
+
 NXNativeUI::~NXNativeUI() {
+  closeWaitingView();
+  if (closeWaitingObserver_ != nullptr) {
+    NSNotificationCenter::defaultCenter().removeObserver(closeWaitingObserver_);
+  }
   m_pDatePickDic.clear();
   dismissTraced();
   m_pPopTrace.clear();

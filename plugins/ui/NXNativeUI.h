@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "host/H5CoreAlertViewControllerDelegate.h"
+#include "host/H5QUIToast.h"
+#include "host/MVRUIWaitingView.h"
 #include "host/NXPlugin.h"
 #include "platform/graphics/CGGeometry.h"
 #include "plugins/ui/NXPopTraceInfo.h"
@@ -18,9 +20,14 @@ class UIViewController;
 // stays there. Each dialog answers its callback once, when the user chooses (a kept callback is
 // said so). No action answers an error for bad input: a dialog that cannot be shown is dropped.
 // Arguments are read through `argAt`, so a short or missing array reads as absent values.
-class NXNativeUI : public NXPlugin, public H5CoreAlertViewControllerDelegate {
+class NXNativeUI : public NXPlugin,
+                   public H5CoreAlertViewControllerDelegate,
+                   public MVRUIWaitingViewDelegate {
   OBJC_CLASS(NXNativeUI, NXPlugin);
 
+  // Also starts hearing `closeWaiting:` from every page of the process.
+  Ref<NSObject> initWithWebView_withAppContxt(const Ref<NSObject>& webView,
+                                              const Ref<MVRAppContext>& appContext) override;
   // Release: every dialog still open is dismissed with no answer, and no handler fires later.
   ~NXNativeUI() override;
 
@@ -39,6 +46,25 @@ class NXNativeUI : public NXPlugin, public H5CoreAlertViewControllerDelegate {
   void actionSheet(Ref<NXMethod> method);
   // [page id]: closes the sheet opened under that id and answers it -1. No answer of its own.
   void NativeObj_close(Ref<NXMethod> method);
+
+  // [_, [message, options]]: shows a toast; a toast shown earlier hides on its own clock.
+  void toast(Ref<NXMethod> method);
+  // Hides the last toast shown, if it still shows.
+  void closeToast(Ref<NXMethod> method);
+  // [page id, [title, options, callback id]]: shows this page's waiting dialog, answered 0 once
+  // when it closes. Ignored (and never answered) while one is open.
+  void WaitingView(Ref<NXMethod> method);
+  // [_, [title]]: a text title replaces the shown one.
+  void WaitingView_setTitle(Ref<NXMethod> method);
+  // Closes this page's waiting dialog and answers it 0.
+  void WaitingView_close(Ref<NXMethod> method);
+  // Closes and answers the waiting dialogs of every page before it returns. No answer.
+  void closeWaiting(Ref<NXMethod> method);
+  void handlCloseWaiting(const Ref<NSObject>& notification);
+  void hudWasHidden(const Ref<NSObject>& view) override;
+  void onNeedLayout() override;
+  Ref<H5QUIToast> curToast() const { return curToast_.lock(); }
+  const Ref<MVRUIWaitingView>& waitingView() const { return m_pWaitingView; }
 
   // Dialog callbacks.
   void alertViewController_clickedButtonAtIndex(const Ref<NSObject>& controller,
@@ -84,6 +110,9 @@ class NXNativeUI : public NXPlugin, public H5CoreAlertViewControllerDelegate {
   void addNativeObject_UUID_callBackid_type(const Ref<NSObject>& object, const std::string& uuid,
                                             const std::string& callbackId, const std::string& type);
   void dismissTraced();
+  Ref<UIView> containerView() const;
+  void applyToastOptions(const Ref<H5QUIToast>& toast, const Json& options);
+  void closeWaitingView();
 
   std::map<std::string, std::string> m_pDatePickDic;
   std::map<std::string, Ref<NXPopTraceInfo>> m_pPopTrace;
@@ -94,4 +123,10 @@ class NXNativeUI : public NXPlugin, public H5CoreAlertViewControllerDelegate {
   };
   std::map<std::string, NativeObj> m_NativeObjArray;
   std::map<std::string, std::string> m_previewImgDic;
+  Ref<MVRUIWaitingView> m_pWaitingView;
+  WeakRef<H5QUIToast> curToast_;
+  Ref<NSObject> closeWaitingObserver_;
 };
+
+// Posted by `closeWaiting:`; every dialog plugin alive closes its waiting dialog.
+extern const char* const NXUICloseWaitingNotificationKey;

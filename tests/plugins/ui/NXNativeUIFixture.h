@@ -3,11 +3,13 @@
 #include <string>
 
 #include "host/MVRAppWindow.h"
+#include "host/MVRPluginDispatcher.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIDeviceSettings.h"
 #include "platform/uikit/UIUserSimulator.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
+#include "plugins/ui/NXNativeUI.h"
 #include "tests/harness/TestApp.h"
 #include "tests/platform/uikit/UIKitFixture.h"
 
@@ -37,6 +39,12 @@ class NXNativeUIFixture : public UIKitFixture {
 
   TestApp& app() { return *app_; }
   Ref<MVRAppWindow> window() { return app_->context()->appWindow(); }
+  // The plugin of a page's frame, made on first use as the host makes it.
+  NXNativeUI& plugin(const std::string& frame = "main") {
+    return dynamic_cast<NXNativeUI&>(
+        *MVRPluginDispatcher::pluginFor(app_->frame(frame), "NativeUI"));
+  }
+  Ref<UIWindow> screen() const { return screen_; }
   static void generation(long code) { UIDeviceSettings::current().osGenerationCode = code; }
 
   // A page call, then the loop runs and the clock passes any presentation.
