@@ -89,3 +89,11 @@ inline constexpr const char* g_mvr_string_background = "background";
 inline constexpr const char* g_mvr_string_margin = "margin";
 inline constexpr const char* g_mvr_string_opacity = "opacity";
 inline constexpr const char* g_mvr_string_right = "right";
+// Dialog options (alerts, sheets, toasts, pickers, previews, menus).
+inline constexpr const char* g_mvr_string_cancel = "cancel";
+inline constexpr const char* g_mvr_string_style = "style";
+inline constexpr const char* g_mvr_string_index = "index";
+inline constexpr const char* g_mvr_string_baseURL = "baseURL";
+inline constexpr const char* g_mvr_string_duration = "duration";
+inline constexpr const char* g_mvr_string_long = "long";
+inline constexpr const char* g_mvr_string_align = "align";
