@@ -335,6 +335,17 @@ TEST_F(ZVTZImageManagerTest, SavingAddsAssetsAndAlwaysAnswers) {
   EXPECT_EQ(refused->code(), 3311);
 }
 
+TEST_F(ZVTZImageManagerTest, AlbumsInsideFoldersAreNotListed) {
+  add("Zoo/z.jpg", photos::jpeg(10, 10));
+  add("Zoo/Pens/p.jpg", photos::jpeg(10, 10));
+  add("Trips/Italy/rome.jpg", photos::jpeg(10, 10));
+  scan();
+  auto albums = allAlbums(true, true);
+  EXPECT_EQ(albumNames(albums), (std::vector<std::string>{"Recents", "Zoo"}));
+  ASSERT_FALSE(albums.empty());
+  EXPECT_EQ(albums[0]->count, 3);
+}
+
 TEST_F(ZVTZImageManagerTest, VideoOutputNamesKeepTheTextBeforeTheFirstDot) {
   const std::pair<const char*, const char*> named[] = {
       {"IMG_0042.MOV", "IMG_0042"},
