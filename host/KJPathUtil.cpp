@@ -240,3 +240,29 @@ std::string KJPathUtil::getUpOneLevelUrl(const std::string& url) {
   const std::size_t slash = url.rfind('/');
   return slash == std::string::npos ? "" : url.substr(0, slash + 1);
 }
+
+std::string KJPathUtil::absolutePath_suggestedPath_suggestedFilename_prefix_suffix_context(
+    const std::string& path, const std::string& suggestedPath, const std::string& suggestedFilename,
+    const std::string& prefix, const std::string& suffix, const Ref<MVRAppContext>& context) {
+  const std::string& page = path.empty() ? suggestedPath : path;
+  if (page.empty()) return "";
+  const std::string system = h5Path2SysPath_basePath_context(page, "", context);
+  if (system.empty() || !allowsWritePath_withContext(system, context)) return "";
+  std::error_code ignored;
+  fs::path folder = system;
+  fs::path name = suggestedFilename;
+  if (page.back() != '/' && !fs::is_directory(system, ignored)) {
+    folder = fs::path(system).parent_path();
+    name = fs::path(system).filename();
+  } else if (suggestedFilename.empty()) {
+    name = prefix + millisecondsNow() + (suffix.empty() ? "" : "." + suffix);
+  }
+  const std::string plain = name.string();
+  if (plain.empty() || plain == "." || plain == ".." || plain.find('/') != std::string::npos ||
+      plain.find('\0') != std::string::npos || !ensureDirExist(folder.string())) {
+    return "";
+  }
+  std::string ext = name.extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
+  return reserveFileName_ext_inPath(name.stem().string(), ext, folder.string());
+}

@@ -77,4 +77,16 @@ class KJPathUtil {
   // The folder of a page address, with its trailing separator ("_www/a/b.html" -> "_www/a/");
   // empty for an address without a folder.
   static std::string getUpOneLevelUrl(const std::string& url);
+
+  // An output file for a name the caller suggests, from a page path (`path`, else
+  // `suggestedPath`): inside a folder (existing, or written with a trailing "/", created when
+  // missing) the file is `suggestedFilename`, or "<prefix><milliseconds>.<suffix>" without
+  // one; a path naming a file gives that file. An existing file is never reused: the name is
+  // reserved (created empty, exclusively), as "<stem>_<n>.<ext>" when taken, for the caller to
+  // write beside and rename over. Empty when the path does not convert, writing there is not
+  // allowed, or the suggested name is not a plain file name.
+  static std::string absolutePath_suggestedPath_suggestedFilename_prefix_suffix_context(
+      const std::string& path, const std::string& suggestedPath,
+      const std::string& suggestedFilename, const std::string& prefix, const std::string& suffix,
+      const Ref<MVRAppContext>& context);
 };

@@ -17,6 +17,15 @@ Ref<NSError> NSError::errorWithDomain(std::string domain, long code, std::string
   return error;
 }
 
+Ref<NSError> NSError::errorWithDomain_code_userInfo(std::string domain, long code,
+                                                    std::map<std::string, std::string> userInfo) {
+  std::string description =
+      "The operation couldn't be completed. (" + domain + " error " + std::to_string(code) + ".)";
+  auto error = errorWithDomain(std::move(domain), code, std::move(description));
+  error->userInfo_ = std::move(userInfo);
+  return error;
+}
+
 std::string NSError::description() const {
   return domain_ + " " + std::to_string(code_) + ": " + description_;
 }

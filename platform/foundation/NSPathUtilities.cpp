@@ -45,3 +45,9 @@ std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirecto
   if (home.empty() || folder == nullptr || (domainMask & NSUserDomainMask) == 0) return {};
   return {(std::filesystem::path(home) / folder).string()};
 }
+
+std::string NSTemporaryDirectory() {
+  const std::string home = NSHomeDirectory();
+  if (home.empty()) return "";
+  return (std::filesystem::path(home) / "tmp" / "").string();
+}

@@ -24,3 +24,7 @@ void NSSetHomeDirectory(const std::string& path);
 std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirectory directory,
                                                              NSSearchPathDomainMask domainMask,
                                                              bool expandTilde);
+
+// The application's scratch folder, "tmp/" under the home, with its trailing separator; empty
+// without a home.
+std::string NSTemporaryDirectory();

@@ -1,7 +1,10 @@
 #include "platform/photos/PHAssetCollection.h"
 
+#include <algorithm>
+
 #include "platform/foundation/NSIndexSet.h"
 #include "platform/objc/ClassBuilder.h"
+#include "platform/photos/PHCollectionList.h"
 #include "platform/photos/PHPhotoLibrary.h"
 
 OBJC_IMPLEMENT(PHAssetCollection) {}
@@ -44,19 +47,44 @@ Ref<PHAssetCollection> PHAssetCollection::smartAlbum(long subtype) {
   return nullptr;
 }
 
+Ref<PHAssetCollection> PHAssetCollection::userAlbum(const PHLibraryStore::Album& album) {
+  auto collection = objc_new<PHAssetCollection>();
+  collection->localIdentifier_ = album.localIdentifier;
+  collection->localizedTitle_ = album.name.substr(album.name.rfind('/') + 1);
+  collection->album_ = album.name;
+  collection->estimatedAssetCount_ =
+      PHPhotoLibrary::sharedPhotoLibrary()->visibleRowIDs(collection->query()).size();
+  return collection;
+}
+
 std::vector<Ref<NSObject>> PHAssetCollection::userAlbums() {
   std::vector<Ref<NSObject>> albums;
   if (!accessGranted()) return albums;
-  auto library = PHPhotoLibrary::sharedPhotoLibrary();
-  for (const PHLibraryStore::Album& album : library->albums()) {
-    auto collection = objc_new<PHAssetCollection>();
-    collection->localIdentifier_ = album.localIdentifier;
-    collection->localizedTitle_ = album.name;
-    collection->album_ = album.name;
-    collection->estimatedAssetCount_ = library->visibleRowIDs(collection->query()).size();
-    albums.push_back(collection);
+  for (const PHLibraryStore::Album& album : PHPhotoLibrary::sharedPhotoLibrary()->albums()) {
+    albums.push_back(userAlbum(album));
   }
   return albums;
+}
+
+std::vector<Ref<NSObject>> PHAssetCollection::userCollectionsIn(const std::string& parent) {
+  std::vector<Ref<NSObject>> found;
+  if (!accessGranted()) return found;
+  const std::string prefix = parent.empty() ? "" : parent + "/";
+  const std::vector<PHLibraryStore::Album> all = PHPhotoLibrary::sharedPhotoLibrary()->albums();
+  for (const PHLibraryStore::Album& album : all) {
+    if (album.name.compare(0, prefix.size(), prefix) != 0 ||
+        album.name.find('/', prefix.size()) != std::string::npos) {
+      continue;
+    }
+    found.push_back(userAlbum(album));
+    const std::string inside = album.name + "/";
+    const bool holdsFolders = std::any_of(all.begin(), all.end(), [&](const auto& other) {
+      return other.name.compare(0, inside.size(), inside) == 0;
+    });
+    if (holdsFolders)
+      found.push_back(PHCollectionList::listOfFolder(album.name, album.localIdentifier));
+  }
+  return found;
 }
 
 Ref<PHFetchResult> PHAssetCollection::fetchAssetCollectionsWithType_subtype_options(
@@ -78,7 +106,7 @@ Ref<PHFetchResult> PHAssetCollection::fetchAssetCollectionsWithType_subtype_opti
 
 Ref<PHFetchResult> PHAssetCollection::fetchTopLevelUserCollectionsWithOptions(
     const Ref<PHFetchOptions>&) {
-  return PHFetchResult::withObjects(userAlbums());
+  return PHFetchResult::withObjects(userCollectionsIn(""));
 }
 
 PHLibraryStore::Query PHAssetCollection::query() const {

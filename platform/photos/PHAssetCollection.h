@@ -27,16 +27,19 @@ enum PHAssetCollectionSubtype : long {
 
 // An album of the library. Smart albums: 209 the library (all but hidden and deleted), 203
 // favourites, 202 videos, 205 hidden, 1000000201 recently deleted; their estimated count is
-// NSNotFound, as the device gives none. User albums are the top-level folders of
-// device/Photos, holding the files directly inside them; their estimate is their count.
+// NSNotFound, as the device gives none. User albums are the folders of device/Photos, at any
+// depth, titled by their own name and holding the files directly inside them; their estimate
+// is their count. A folder that holds folders is also a collection list (PHCollectionList).
 class PHAssetCollection : public NSObject {
   OBJC_CLASS(PHAssetCollection, NSObject);
 
   static Ref<PHFetchResult> fetchAssetCollectionsWithType_subtype_options(
       long type, long subtype, const Ref<PHFetchOptions>& options);
-  // The user's albums (the top-level folders), by name.
+  // The top-level folders' albums and collection lists, by name (an album before its list).
   static Ref<PHFetchResult> fetchTopLevelUserCollectionsWithOptions(
       const Ref<PHFetchOptions>& options);
+  // The albums and lists of the folders directly inside `parent` ("" for the top), as above.
+  static std::vector<Ref<NSObject>> userCollectionsIn(const std::string& parent);
 
   const std::string& localIdentifier() const { return localIdentifier_; }
   const std::string& localizedTitle() const { return localizedTitle_; }
@@ -49,6 +52,7 @@ class PHAssetCollection : public NSObject {
  private:
   static Ref<PHAssetCollection> smartAlbum(long subtype);
   static std::vector<Ref<NSObject>> userAlbums();
+  static Ref<PHAssetCollection> userAlbum(const PHLibraryStore::Album& album);
 
   std::string localIdentifier_;
   std::string localizedTitle_;

@@ -21,7 +21,7 @@ struct PHAssetRecord {
   std::int64_t rowID = 0;
   std::string localIdentifier;
   std::string path;
-  // The top-level folder holding the file directly (its album), else empty.
+  // The folder holding the file directly (its album; "Trips/Italy"), empty at the top.
   std::string album;
   std::string filename;
   std::string uniformTypeIdentifier;

@@ -6,6 +6,9 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/ImageSource.h"
+#include "platform/media/AVComposition.h"
+#include "platform/media/AVPlayerItem.h"
+#include "platform/media/MediaAsset.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/photos/PHPhotoLibrary.h"
 #include "platform/photos/PHVideoPoster.h"
@@ -219,4 +222,78 @@ PHImageRequestID PHImageManager::requestImageDataForAsset_options_resultHandler(
          orientationOfTag(source->exifOrientation()), Json::object());
   };
   return start(std::move(request));
+}
+
+namespace {
+
+Ref<PHImageRequestOptions> imageOptionsOf(const Ref<PHVideoRequestOptions>& options) {
+  auto made = objc_new<PHImageRequestOptions>();
+  if (options != nullptr) {
+    made->networkAccessAllowed = options->networkAccessAllowed;
+    made->progressHandler = options->progressHandler;
+  }
+  return made;
+}
+
+Ref<NSObject> avAssetOf(const Ref<PHAsset>& asset) {
+  if (asset->mediaType() != PHAssetMediaTypeVideo) return nullptr;
+  Ref<MediaAsset> media = MediaAsset::assetWithPath(asset->filePath());
+  if (media == nullptr) return nullptr;
+  if ((asset->mediaSubtypes() & PHAssetMediaSubtypeVideoHighFrameRate) != 0) {
+    return AVComposition::compositionWithAsset(media);
+  }
+  return media;
+}
+
+Ref<AVPlayerItem> playerItemOf(const Ref<PHAsset>& asset) {
+  if (asset->mediaType() != PHAssetMediaTypeVideo) return nullptr;
+  return AVPlayerItem::playerItemWithURL(asset->filePath());
+}
+
+}  // namespace
+
+template <class Result>
+PHImageRequestID PHImageManager::startVideo(const Ref<PHAsset>& asset,
+                                            const Ref<PHVideoRequestOptions>& options,
+                                            std::function<Ref<Result>(const Ref<PHAsset>&)> result,
+                                            std::function<void(Ref<Result>, Json)> send) {
+  if (asset == nullptr) return PHInvalidImageRequestID;
+  Ref<PHImageManager> manager = std::static_pointer_cast<PHImageManager>(self());
+  const PHImageRequestID id = nextID_++;
+  auto once = [manager, id, send](Ref<Result> value, Json info) {
+    info[PHImageResultRequestIDKey] = id;
+    if (!manager->isLive(id)) return;
+    manager->finish(id);
+    if (send) send(std::move(value), std::move(info));
+  };
+  Request request;
+  request.id = id;
+  request.asset = asset;
+  request.options = imageOptionsOf(options);
+  request.fail = [once](Json info) { once(nullptr, std::move(info)); };
+  request.deliver = [once, asset, result] {
+    Ref<Result> value = result(asset);
+    if (value == nullptr) {
+      once(nullptr, {{PHImageErrorKey, errorInfo(3302, "The video could not be read.")}});
+      return;
+    }
+    once(std::move(value), Json::object());
+  };
+  return start(std::move(request));
+}
+
+PHImageRequestID PHImageManager::requestAVAssetForVideo_options_resultHandler(
+    const Ref<PHAsset>& asset, const Ref<PHVideoRequestOptions>& options, AVAssetHandler handler) {
+  return startVideo<NSObject>(asset, options, avAssetOf, [handler](Ref<NSObject> value, Json info) {
+    if (handler) handler(std::move(value), nullptr, std::move(info));
+  });
+}
+
+PHImageRequestID PHImageManager::requestPlayerItemForVideo_options_resultHandler(
+    const Ref<PHAsset>& asset, const Ref<PHVideoRequestOptions>& options,
+    PlayerItemHandler handler) {
+  return startVideo<AVPlayerItem>(asset, options, playerItemOf,
+                                  [handler](Ref<AVPlayerItem> value, Json info) {
+                                    if (handler) handler(std::move(value), std::move(info));
+                                  });
 }

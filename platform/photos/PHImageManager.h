@@ -15,6 +15,9 @@
 #include "platform/objc/NSObject.h"
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHImageRequestOptions.h"
+#include "platform/photos/PHVideoRequestOptions.h"
+
+class AVPlayerItem;
 
 using PHImageRequestID = std::int32_t;
 inline constexpr PHImageRequestID PHInvalidImageRequestID = 0;
@@ -36,6 +39,10 @@ enum PHImageContentMode : long {
 // global queue, spread over the asset's download time on the run loop's clock, then the
 // result comes (and the asset is local from then on). A failing download stops after 0.5 and
 // the handler gets PHImageErrorKey.
+//
+// Videos: an AV asset is the file probed (a MediaAsset), or for a video recorded at a high
+// frame rate an AVComposition of it; a player item plays the file. These results, and the
+// progress of a video's download, arrive on a global queue, each request's once.
 class PHImageManager : public NSObject {
   OBJC_CLASS(PHImageManager, NSObject);
 
@@ -55,6 +62,18 @@ class PHImageManager : public NSObject {
       const Ref<PHAsset>& asset, const Ref<PHImageRequestOptions>& options, DataHandler handler);
   void cancelImageRequest(PHImageRequestID requestID);
 
+  // asset (MediaAsset or AVComposition, null on failure), audio mix (always null), info.
+  using AVAssetHandler =
+      std::function<void(Ref<NSObject> asset, Ref<NSObject> audioMix, nlohmann::ordered_json info)>;
+  using PlayerItemHandler =
+      std::function<void(Ref<AVPlayerItem> item, nlohmann::ordered_json info)>;
+  // 0 for no asset; anything but a video gets no result and PHImageErrorKey.
+  PHImageRequestID requestAVAssetForVideo_options_resultHandler(
+      const Ref<PHAsset>& asset, const Ref<PHVideoRequestOptions>& options, AVAssetHandler handler);
+  PHImageRequestID requestPlayerItemForVideo_options_resultHandler(
+      const Ref<PHAsset>& asset, const Ref<PHVideoRequestOptions>& options,
+      PlayerItemHandler handler);
+
   // Pixel size of a picture of width x height fitted to the target (never enlarged).
   static std::pair<long, long> fittedSize(long width, long height, CGSize target, long contentMode);
 
@@ -67,6 +86,12 @@ class PHImageManager : public NSObject {
     std::function<void()> deliver;
   };
   PHImageRequestID start(Request request);
+  // A video request: `result` makes the answer and `send` hands it over once, or the info
+  // of a failure, on a global queue.
+  template <class Result>
+  PHImageRequestID startVideo(const Ref<PHAsset>& asset, const Ref<PHVideoRequestOptions>& options,
+                              std::function<Ref<Result>(const Ref<PHAsset>&)> result,
+                              std::function<void(Ref<Result>, nlohmann::ordered_json)> send);
   void fetchFromCloud(const std::shared_ptr<Request>& request, int step);
   bool isLive(PHImageRequestID id);
   void finish(PHImageRequestID id);

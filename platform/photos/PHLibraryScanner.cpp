@@ -17,10 +17,10 @@ bool sameMarks(const PHAssetRecord& a, const PHAssetRecord& b) {
          a.cloudMs == b.cloudMs && a.cloudFail == b.cloudFail;
 }
 
+// The folder holding the file directly, "" at the top.
 std::string albumOf(const std::string& path) {
-  const auto slash = path.find('/');
-  if (slash == std::string::npos || path.find('/', slash + 1) != std::string::npos) return "";
-  return path.substr(0, slash);
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ std::vector<PHLibraryScanner::Found> PHLibraryScanner::walk(
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) continue;
     if (S_ISDIR(info.st_mode)) {
-      if (it.depth() == 0) albums.push_back(name);
+      albums.push_back(path.lexically_relative(folder_).generic_string());
       continue;
     }
     if (!S_ISREG(info.st_mode) || !PHMediaProbe::kindOfName(name)) continue;
@@ -70,7 +70,10 @@ bool PHLibraryScanner::scan() {
     if (old != nullptr && old->fileSize == file.size && old->modified == file.modified) {
       PHAssetRecord marked = *old;
       flags_.apply(marked);
-      if (!sameMarks(marked, *old)) writes.push_back(std::move(marked));
+      marked.album = albumOf(file.path);
+      if (!sameMarks(marked, *old) || marked.album != old->album) {
+        writes.push_back(std::move(marked));
+      }
       continue;
     }
     PHAssetRecord record = old != nullptr ? *old : PHAssetRecord{};

@@ -9,8 +9,8 @@
 // One pass over the library folder bringing the index up to date: new files are probed and
 // added, files whose size or modification time changed are probed again, vanished or no
 // longer readable files are removed, the user's marks are applied to every row, and the
-// top-level folders become the albums. Links are not followed. All changes go into the store
-// in one transaction. Runs on the library's queue.
+// folders (at any depth, by their path below the library folder) become the albums. Links are not
+// followed. All changes go into the store in one transaction. Runs on the library's queue.
 class PHLibraryScanner {
  public:
   PHLibraryScanner(std::string folder, PHLibraryStore& store, PHAssetFlags flags)

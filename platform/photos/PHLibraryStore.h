@@ -12,9 +12,9 @@
 #include "platform/photos/PHAssetRecord.h"
 
 // The photo library's index, device/Photos.sqlite: one row per media file and one per album
-// (top-level folder). Local identifiers are made once, when a row is first written, so they
-// stay the same across scans and runs. Every value is bound; the statements are fixed texts.
-// One connection; the caller serialises its use.
+// (folder, named by its path below the library folder). Local identifiers are made once, when a row
+// is first written, so they stay the same across scans and runs. Every value is bound; the
+// statements are fixed texts. One connection; the caller serialises its use.
 class PHLibraryStore {
  public:
   enum class Scope { library, favorites, videos, hidden, deleted };
@@ -22,7 +22,7 @@ class PHLibraryStore {
   struct Query {
     Scope scope = Scope::library;
     std::optional<long> mediaType;
-    // Only the files directly in this top-level folder.
+    // Only the files directly in this folder.
     std::optional<std::string> album;
     Order order = Order::library;
   };

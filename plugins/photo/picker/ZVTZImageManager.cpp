@@ -1,16 +1,27 @@
 #include "plugins/photo/picker/ZVTZImageManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
+#include "host/KJPathUtil.h"
 #include "host/ZVLocalizable.h"
+#include "host/media/ZVVideoInfoModel.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSDate.h"
+#include "platform/foundation/NSPathUtilities.h"
+#include "platform/media/AVAssetExportSession.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/objc/MessageSend.h"
 #include "platform/objc/ObjcSelector.h"
 #include "platform/photos/PHPhotoLibrary.h"
+#include "platform/photos/PHVideoRequestOptions.h"
 #include "platform/uikit/UIScreen.h"
 #include "plugins/photo/picker/ZVTZImagePickerConfig.h"
 
@@ -594,4 +605,248 @@ void ZVTZImageManager::saveVideoWithUrl_assetCompletion(const std::string& url,
         return request;
       },
       "Error saving video: %@", std::move(completion));
+}
+
+// ---- videos ----
+
+namespace {
+
+constexpr const char* kOriginSuffix = "_origin.mp4";
+constexpr const char* kCompressedSuffix = "_compressMedium.mp4";
+
+// The text before the first "." of a library name, fit to be part of a file name.
+std::string plainStem(const std::string& libraryName) {
+  std::string stem = libraryName.substr(0, libraryName.find('.'));
+  stem.erase(std::remove_if(stem.begin(), stem.end(),
+                            [](char c) { return c == '/' || c == '\\' || c == '\0'; }),
+             stem.end());
+  return stem;
+}
+
+std::string pathOfURL(const std::string& url) {
+  return url.rfind("file://", 0) == 0 ? url.substr(7) : url;
+}
+
+Ref<NSError> fileError(int code, const std::string& description) {
+  return NSError::errorWithDomain("NSCocoaErrorDomain", code, description);
+}
+
+// Copies `source` beside `reservation` and renames the copy over it.
+Ref<NSError> copyOver(const std::string& source, const std::string& reservation) {
+  std::string partial = reservation + ".partial-XXXXXX";
+  const int fd = ::mkstemp(partial.data());
+  if (fd < 0) return fileError(513, "The output could not be written.");
+  ::close(fd);
+  std::error_code error;
+  std::filesystem::copy_file(source, partial, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  if (!error && ::rename(partial.c_str(), reservation.c_str()) == 0) return nullptr;
+  std::filesystem::remove(partial, error);
+  return fileError(error ? 260 : 513, "The video could not be copied.");
+}
+
+// An empty file of the device's "<random>video.mp4" form in the tmp folder, made exclusively.
+std::string reserveTemporaryVideo() {
+  const std::string folder = NSTemporaryDirectory();
+  std::error_code ignored;
+  if (folder.empty()) return "";
+  std::filesystem::create_directories(folder, ignored);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string path = folder + std::to_string(arc4random()) + "video.mp4";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return "";
+  }
+  return "";
+}
+
+void reportExportFailure(const ZVTZImageManager::ExportFailure& failure, Ref<NSError> error) {
+  if (failure) failure(ZVLocalizable::devLocalizedStringForKey("Video export failed"), error);
+}
+
+Ref<NSError> unknownFormat() {
+  return NSError::errorWithDomain_code_userInfo("gallery", -100, {{"reason", "unknown format"}});
+}
+
+}  // namespace
+
+std::string ZVTZImageManager::filename() const {
+  std::lock_guard<std::mutex> guard(filenameLock_);
+  return filename_;
+}
+
+void ZVTZImageManager::setFilename(const std::string& name) {
+  std::lock_guard<std::mutex> guard(filenameLock_);
+  filename_ = name;
+}
+
+std::string ZVTZImageManager::videoOutputName(const std::string& libraryName, bool compress) {
+  const char* suffix = compress ? kCompressedSuffix : kOriginSuffix;
+  std::string stem = plainStem(libraryName);
+  stem.erase(0, stem.find_first_not_of('.'));
+  if (libraryName.find('.') != std::string::npos && !stem.empty()) return stem + suffix;
+  const long long milliseconds = std::llround(NSDate::date().timeIntervalSince1970() * 1000);
+  return std::to_string(milliseconds) + std::to_string(arc4random_uniform(100)) + suffix;
+}
+
+void ZVTZImageManager::getVideoWithAsset_completion(const Ref<PHAsset>& asset,
+                                                    VideoCompletion completion) {
+  getVideoWithAsset_progressHandler_completion(asset, nullptr, std::move(completion));
+}
+
+void ZVTZImageManager::getVideoWithAsset_progressHandler_completion(const Ref<PHAsset>& asset,
+                                                                    ProgressHandler progress,
+                                                                    VideoCompletion completion) {
+  auto options = objc_new<PHVideoRequestOptions>();
+  options->networkAccessAllowed = true;
+  options->progressHandler = mainQueueProgress(std::move(progress));
+  PHImageManager::defaultManager()->requestPlayerItemForVideo_options_resultHandler(
+      asset, options, [completion](Ref<AVPlayerItem> item, Json info) {
+        if (completion) completion(std::move(item), std::move(info));
+      });
+}
+
+void ZVTZImageManager::getVideoOutputPathWithAsset_success_failure(const Ref<PHAsset>& asset,
+                                                                   ExportSuccess success,
+                                                                   ExportFailure failure) {
+  getVideoOutputPathWithAsset_presetName_success_failure(asset, AVAssetExportPreset960x540,
+                                                         std::move(success), std::move(failure));
+}
+
+void ZVTZImageManager::getVideoOutputPathWithAsset_presetName_success_failure(
+    const Ref<PHAsset>& asset, const std::string&, ExportSuccess success, ExportFailure failure) {
+  auto options = objc_new<PHVideoRequestOptions>();
+  options->version = PHVideoRequestOptionsVersionCurrent;
+  options->deliveryMode = PHVideoRequestOptionsDeliveryModeHighQualityFormat;
+  options->networkAccessAllowed = true;
+  options->progressHandler = [](double, Ref<NSError>, bool*, Json) {};
+  const std::string libraryName = asset != nullptr ? asset->valueForKey("filename") : "";
+  Ref<ZVTZImageManager> manager = std::static_pointer_cast<ZVTZImageManager>(self());
+  const PHImageRequestID id =
+      PHImageManager::defaultManager()->requestAVAssetForVideo_options_resultHandler(
+          asset, options,
+          [manager, libraryName, success, failure](Ref<NSObject> avAsset, Ref<NSObject>, Json) {
+            manager->setFilename(libraryName);
+            manager->exportLibraryVideo(avAsset, libraryName, success, failure);
+          });
+  if (id == PHInvalidImageRequestID) reportExportFailure(failure, unknownFormat());
+}
+
+void ZVTZImageManager::exportLibraryVideo(const Ref<NSObject>& avAsset,
+                                          const std::string& libraryName, ExportSuccess success,
+                                          ExportFailure failure) {
+  if (auto media = std::dynamic_pointer_cast<MediaAsset>(avAsset)) {
+    exportVideo(media, libraryName, std::move(success), std::move(failure));
+    return;
+  }
+  auto composition = std::dynamic_pointer_cast<AVComposition>(avAsset);
+  if (composition == nullptr) {
+    reportExportFailure(failure, unknownFormat());
+    return;
+  }
+  Ref<ZVTZImageManager> manager = std::static_pointer_cast<ZVTZImageManager>(self());
+  convertAVCompositionToAvasset_completion(
+      composition, [manager, libraryName, success, failure](Ref<MediaAsset> rendered) {
+        if (rendered == nullptr) {
+          reportExportFailure(failure, unknownFormat());
+          return;
+        }
+        // The rendering is only a step: it goes once the output has it.
+        const std::string temporary = rendered->path();
+        auto cleanUp = [temporary] {
+          std::error_code ignored;
+          std::filesystem::remove(temporary, ignored);
+        };
+        manager->exportVideo(
+            rendered, libraryName,
+            [success, cleanUp](std::string output) {
+              cleanUp();
+              if (success) success(std::move(output));
+            },
+            [failure, cleanUp](std::string message, Ref<NSError> error) {
+              cleanUp();
+              if (failure) failure(std::move(message), std::move(error));
+            });
+      });
+}
+
+void ZVTZImageManager::zvExportAssetVideo_success_failure(const Ref<NSObject>& asset,
+                                                          ExportSuccess success,
+                                                          ExportFailure failure) {
+  auto media = std::dynamic_pointer_cast<MediaAsset>(asset);
+  if (media == nullptr) {
+    reportExportFailure(failure, nullptr);
+    return;
+  }
+  exportVideo(media, filename(), std::move(success), std::move(failure));
+}
+
+void ZVTZImageManager::exportVideo(const Ref<MediaAsset>& asset, const std::string& libraryName,
+                                   ExportSuccess success, ExportFailure failure) {
+  const Ref<NXGalleryOption> current = option;
+  const bool compress = current != nullptr && current->videoCompress;
+  const std::string savePath =
+      current != nullptr && current->savePath ? *current->savePath : std::string();
+  const std::string output =
+      KJPathUtil::absolutePath_suggestedPath_suggestedFilename_prefix_suffix_context(
+          savePath, "", videoOutputName(libraryName, compress), "", "", appContext.lock());
+  if (output.empty()) {
+    reportExportFailure(failure, fileError(513, "The output path cannot be written."));
+    return;
+  }
+  if (compress) {
+    ZVVideoInfoModel::compressVideoWithVideoUrl_outputPath_compressComplete(
+        asset->path(), output,
+        [output, success, failure](const std::optional<nlohmann::ordered_json>& result) {
+          const bool done = result && result->is_object() && result->contains("tempFilePath") &&
+                            (*result)["tempFilePath"].is_string();
+          if (done) {
+            if (success) success((*result)["tempFilePath"].get<std::string>());
+            return;
+          }
+          std::error_code ignored;
+          std::filesystem::remove(output, ignored);
+          if (failure) failure("Video compressd failed", nullptr);
+        });
+    return;
+  }
+  Ref<NSError> error = copyOver(pathOfURL(asset->path()), output);
+  if (error == nullptr) {
+    if (success) success("file://" + output);
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::remove(output, ignored);
+  reportExportFailure(failure, error);
+}
+
+void ZVTZImageManager::convertAVCompositionToAvasset_completion(
+    const Ref<AVComposition>& composition, std::function<void(Ref<MediaAsset>)> completion) {
+  auto session = AVAssetExportSession::exportSessionWithAsset_presetName(
+      composition, AVAssetExportPresetHighestQuality);
+  const std::string output = session != nullptr ? reserveTemporaryVideo() : "";
+  if (output.empty()) {
+    onMain([completion] {
+      if (completion) completion(nullptr);
+    });
+    return;
+  }
+  session->outputURL = output;
+  session->outputFileType = AVFileTypeMPEG4;
+  session->shouldOptimizeForNetworkUse = true;
+  session->exportAsynchronouslyWithCompletionHandler([session, output, completion] {
+    onMain([session, output, completion] {
+      Ref<MediaAsset> rendered;
+      if (session->status() == AVAssetExportSessionStatusCompleted) {
+        rendered = MediaAsset::URLAssetWithPath(output);
+      } else {
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);
+      }
+      if (completion) completion(rendered);
+    });
+  });
 }

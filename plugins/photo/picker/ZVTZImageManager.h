@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "host/MVRAppContext.h"
 #include "platform/graphics/UIImage.h"
+#include "platform/media/AVComposition.h"
+#include "platform/media/AVPlayerItem.h"
+#include "platform/media/MediaAsset.h"
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHAssetCollection.h"
 #include "platform/photos/PHAssetCreationRequest.h"
@@ -101,6 +105,40 @@ class ZVTZImageManager : public NSObject {
   Ref<UIImage> scaleImage_toSize(const Ref<UIImage>& image, CGSize size) const;
   Ref<UIImage> fixOrientation(const Ref<UIImage>& image) const;
 
+  // Videos. A player item comes with network access allowed; its progress arrives on the main
+  // queue, the item itself on the library's queue.
+  using VideoCompletion = std::function<void(Ref<AVPlayerItem> item, Json info)>;
+  void getVideoWithAsset_completion(const Ref<PHAsset>& asset, VideoCompletion completion);
+  void getVideoWithAsset_progressHandler_completion(const Ref<PHAsset>& asset,
+                                                    ProgressHandler progress,
+                                                    VideoCompletion completion);
+
+  // The output file of a library video under the option's save path, named after the video
+  // ("<name>_origin.mp4" copied, "<name>_compressMedium.mp4" compressed by the host): success
+  // gets a copy's "file://" URL or the compressed file's path; failure a message and an error
+  // (none when the host's compression fails). An existing file is never overwritten: the name
+  // gets "_<n>". The preset names are accepted and change nothing. A high-frame-rate video is
+  // rendered into the application's tmp folder first, and that file is deleted after.
+  using ExportSuccess = std::function<void(std::string output)>;
+  using ExportFailure = std::function<void(std::string message, Ref<NSError> error)>;
+  void getVideoOutputPathWithAsset_success_failure(const Ref<PHAsset>& asset, ExportSuccess success,
+                                                   ExportFailure failure);
+  void getVideoOutputPathWithAsset_presetName_success_failure(const Ref<PHAsset>& asset,
+                                                              const std::string& presetName,
+                                                              ExportSuccess success,
+                                                              ExportFailure failure);
+  // The export of a URL asset (a MediaAsset), named after `filename()`.
+  void zvExportAssetVideo_success_failure(const Ref<NSObject>& asset, ExportSuccess success,
+                                          ExportFailure failure);
+  // Renders the composition into "<tmp>/<random>video.mp4", made exclusively; the completion
+  // gets the file's URL asset, or null, on the main queue.
+  void convertAVCompositionToAvasset_completion(const Ref<AVComposition>& composition,
+                                                std::function<void(Ref<MediaAsset>)> completion);
+  // The output name for a library file name: its text before the first "." without
+  // separators, NUL or leading dots; a name without a "." (or nothing left) gets the time in
+  // milliseconds and a random number below 100.
+  static std::string videoOutputName(const std::string& libraryName, bool compress);
+
   // Saving into the library, each in one library change; the completion runs once on the
   // main queue with nil or the error (a failure the library reports without one gets a
   // generic error), and a failure is logged. A photo is stored as JPEG (quality 0.9); a video
@@ -139,7 +177,11 @@ class ZVTZImageManager : public NSObject {
   long minPhotoWidthSelectable = 0;
   long minPhotoHeightSelectable = 0;
   double photoPreviewMaxWidth = 0;
-  std::string filename;
+  // The library name of the video last exported; written from the library's queue.
+  std::string filename() const;
+  void setFilename(const std::string& name);
+  // The application whose roots the option's save path names.
+  WeakRef<MVRAppContext> appContext;
   Ref<PHCachingImageManager> cachingImageManager;
 
  private:
@@ -153,6 +195,13 @@ class ZVTZImageManager : public NSObject {
   bool delegateAcceptsAlbum(const std::string& title, const Ref<PHFetchResult>& result) const;
   bool delegateAcceptsAsset(const Ref<PHAsset>& asset) const;
 
+  void exportVideo(const Ref<MediaAsset>& asset, const std::string& libraryName,
+                   ExportSuccess success, ExportFailure failure);
+  void exportLibraryVideo(const Ref<NSObject>& avAsset, const std::string& libraryName,
+                          ExportSuccess success, ExportFailure failure);
+
+  mutable std::mutex filenameLock_;
+  std::string filename_;
   double photoWidth_ = 0;
   long columnNumber_ = 0;
   mutable std::mutex measuresLock_;

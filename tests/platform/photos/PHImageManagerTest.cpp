@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NSThread.h"
+#include "platform/media/AVComposition.h"
+#include "platform/media/AVPlayerItem.h"
 #include "tests/platform/media/TestClip.h"
 #include "tests/platform/photos/PhotoLibraryFixture.h"
 
@@ -199,6 +201,84 @@ TEST_F(PHImageManagerTest, AVideosPictureIsItsFirstFrameUpright) {
   EXPECT_EQ(deliveries_[0].height, 80);
   EXPECT_EQ(deliveries_[1].width, 60);  // turned: 120 x 160 filling 60 x 60
   EXPECT_EQ(deliveries_[1].height, 80);
+}
+
+TEST_F(PHImageManagerTest, VideosComeAsAssetsAndPlayerItemsOffTheMainQueue) {
+  TestClip clip;
+  clip.frames = 6;
+  clip.audio = false;
+  fs::create_directories(photos());
+  ASSERT_EQ(clip.write(photos() / "plain.mp4"), "");
+  clip.fps = 120;
+  ASSERT_EQ(clip.write(photos() / "slow.mp4"), "");
+  ASSERT_EQ(clip.write(photos() / "far.mp4"), "");
+  add("still.jpg", photos::jpeg(8, 8));
+  flags(R"({"assets": {"slow.mp4": {"cloud": {"ms": 400}}, "far.mp4": {"cloud": {"ms": 400}}}})");
+  scan();
+  struct Answer {
+    Ref<NSObject> value;
+    Json info;
+    bool onMain;
+  };
+  std::mutex lock;
+  std::map<std::string, Answer> answers;
+  auto manager = PHImageManager::defaultManager();
+  auto ask = [&](const std::string& path, Ref<PHVideoRequestOptions> options = nullptr) {
+    return manager->requestAVAssetForVideo_options_resultHandler(
+        asset(path), options, [&, path](Ref<NSObject> value, Ref<NSObject> mix, Json info) {
+          EXPECT_EQ(mix, nullptr);
+          std::lock_guard<std::mutex> guard(lock);
+          EXPECT_EQ(answers.count(path), 0u) << path << " answered twice";
+          answers[path] = {value, info, NSThread::isMainThread()};
+        });
+  };
+  auto count = [&] {
+    std::lock_guard<std::mutex> guard(lock);
+    return answers.size();
+  };
+  ask("plain.mp4");
+  ask("still.jpg");
+  auto network = objc_new<PHVideoRequestOptions>();
+  network->networkAccessAllowed = true;
+  std::vector<double> steps;
+  network->progressHandler = [&](double progress, Ref<NSError>, bool*, Json) {
+    EXPECT_FALSE(NSThread::isMainThread());
+    std::lock_guard<std::mutex> guard(lock);
+    steps.push_back(progress);
+  };
+  ask("slow.mp4", network);
+  ASSERT_TRUE(loop().runUntil([&] { return count() == 3; }, 5));
+
+  auto plain = std::dynamic_pointer_cast<MediaAsset>(answers["plain.mp4"].value);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->path(), (photos() / "plain.mp4").string());
+  EXPECT_GT(plain->duration(), 0);
+  auto slow = std::dynamic_pointer_cast<AVComposition>(answers["slow.mp4"].value);
+  ASSERT_NE(slow, nullptr);
+  EXPECT_EQ(slow->sourceAsset()->path(), (photos() / "slow.mp4").string());
+  EXPECT_EQ(steps, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
+  EXPECT_EQ(answers["still.jpg"].value, nullptr);
+  EXPECT_EQ(answers["still.jpg"].info[PHImageErrorKey]["code"], 3302);
+  for (const auto& [path, answer] : answers) EXPECT_FALSE(answer.onMain) << path;
+
+  Ref<AVPlayerItem> item;
+  std::atomic<int> items{0};
+  manager->requestPlayerItemForVideo_options_resultHandler(asset("plain.mp4"), nullptr,
+                                                           [&](Ref<AVPlayerItem> made, Json) {
+                                                             item = made;
+                                                             items++;
+                                                           });
+  // Still downloading when cancelled.
+  const PHImageRequestID cancelled = manager->requestPlayerItemForVideo_options_resultHandler(
+      asset("far.mp4"), network, [&](Ref<AVPlayerItem>, Json) { items += 10; });
+  manager->cancelImageRequest(cancelled);
+  ASSERT_TRUE(loop().runUntil([&] { return items.load() > 0; }, 5));
+  loop().runFor(0.2);
+  EXPECT_EQ(items.load(), 1);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->location(), (photos() / "plain.mp4").string());
+  EXPECT_EQ(manager->requestPlayerItemForVideo_options_resultHandler(nullptr, nullptr, nullptr),
+            PHInvalidImageRequestID);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/objc/ClassBuilder.h"
 #include "platform/photos/PHAsset.h"
 #include "platform/photos/PHAssetCollection.h"
+#include "platform/photos/PHCollectionList.h"
 #include "platform/photos/PHMediaProbe.h"
 #include "platform/uikit/UIDeviceSettings.h"
 #include "tests/platform/media/TestClip.h"
@@ -254,6 +255,57 @@ TEST(PHMediaProbeTest, DatesAndPositionsFromText) {
   EXPECT_DOUBLE_EQ(position->second, -122.009);
   EXPECT_FALSE(PHMediaProbe::iso6709("+95.0+10.0/"));
   EXPECT_FALSE(PHMediaProbe::iso6709("abc"));
+}
+
+TEST_F(PHPhotoLibraryTest, FoldersInsideFoldersAreAlbumsInCollectionLists) {
+  add("top.jpg", photos::jpeg(10, 10));
+  add("Trips/t.jpg", photos::jpeg(10, 10));
+  add("Trips/Italy/rome.jpg", photos::jpeg(10, 10));
+  add("Trips/Italy/Venice/v.jpg", photos::jpeg(10, 10));
+  fs::create_directories(photos() / "Trips" / "France");
+  fs::create_directories(photos() / "Trips" / ".cache" / "Inner");
+  scan();
+  struct Seen {
+    std::string kind, title;
+    bool operator==(const Seen&) const = default;
+  };
+  auto seen = [](const Ref<PHFetchResult>& result) {
+    std::vector<Seen> found;
+    for (unsigned long i = 0; i < result->count(); ++i) {
+      const Ref<NSObject> object = result->objectAtIndex(i);
+      if (auto album = std::dynamic_pointer_cast<PHAssetCollection>(object)) {
+        found.push_back({"album", album->localizedTitle()});
+      } else if (auto list = std::dynamic_pointer_cast<PHCollectionList>(object)) {
+        found.push_back({"list", list->localizedTitle()});
+      }
+    }
+    return found;
+  };
+  auto top = PHAssetCollection::fetchTopLevelUserCollectionsWithOptions(nullptr);
+  EXPECT_EQ(seen(top), (std::vector<Seen>{{"album", "Trips"}, {"list", "Trips"}}));
+  auto trips = std::dynamic_pointer_cast<PHCollectionList>(top->objectAtIndex(1));
+  ASSERT_NE(trips, nullptr);
+  EXPECT_NE(trips->localIdentifier(),
+            std::dynamic_pointer_cast<PHAssetCollection>(top->objectAtIndex(0))->localIdentifier());
+  auto inTrips = PHCollectionList::fetchCollectionsInCollectionList_options(trips, nullptr);
+  EXPECT_EQ(seen(inTrips),
+            (std::vector<Seen>{{"album", "France"}, {"album", "Italy"}, {"list", "Italy"}}));
+  auto italy = std::dynamic_pointer_cast<PHAssetCollection>(inTrips->objectAtIndex(1));
+  EXPECT_EQ(italy->estimatedAssetCount(), 1u);
+  EXPECT_EQ(names(PHAsset::fetchAssetsInAssetCollection_options(italy, nullptr)),
+            (std::vector<std::string>{"Trips/Italy/rome.jpg"}));
+  auto venice = PHCollectionList::fetchCollectionsInCollectionList_options(
+      std::dynamic_pointer_cast<PHCollectionList>(inTrips->objectAtIndex(2)), nullptr);
+  EXPECT_EQ(seen(venice), (std::vector<Seen>{{"album", "Venice"}}));
+  // Every album, nested or not; the library still holds every file.
+  auto albums = PHAssetCollection::fetchAssetCollectionsWithType_subtype_options(
+      PHAssetCollectionTypeAlbum, PHAssetCollectionSubtypeAny, nullptr);
+  EXPECT_EQ(albums->count(), 4u);
+  EXPECT_EQ(PHAsset::fetchAssetsWithOptions(nullptr)->count(), 4u);
+
+  DevicePermissions::current().setStatus("photos", Status::denied);
+  EXPECT_EQ(PHCollectionList::fetchCollectionsInCollectionList_options(trips, nullptr)->count(),
+            0u);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
+#include "host/MVRAppInfo.h"
 #include "platform/foundation/NSThread.h"
+#include "platform/media/MediaAsset.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIScreen.h"
 #include "plugins/photo/picker/ZVTZImagePickerConfig.h"
@@ -39,6 +43,8 @@ class ZVTZImageManagerTest : public PhotoLibraryFixture {
     manager->hideWhenCanNotSelect = false;
     manager->minPhotoWidthSelectable = 0;
     manager->sortAscendingByModificationDate = false;
+    manager->option = nullptr;
+    manager->appContext.reset();
     PhotoLibraryFixture::TearDown();
   }
   static std::vector<std::string> albumNames(const std::vector<Ref<ZVTZAlbumModel>>& albums) {
@@ -327,6 +333,188 @@ TEST_F(ZVTZImageManagerTest, SavingAddsAssetsAndAlwaysAnswers) {
   ASSERT_TRUE(loop().runUntil([&] { return answered; }, 5));
   ASSERT_NE(refused, nullptr);
   EXPECT_EQ(refused->code(), 3311);
+}
+
+TEST_F(ZVTZImageManagerTest, AlbumsInsideFoldersAreNotListed) {
+  add("Zoo/z.jpg", photos::jpeg(10, 10));
+  add("Zoo/Pens/p.jpg", photos::jpeg(10, 10));
+  add("Trips/Italy/rome.jpg", photos::jpeg(10, 10));
+  scan();
+  auto albums = allAlbums(true, true);
+  EXPECT_EQ(albumNames(albums), (std::vector<std::string>{"Recents", "Zoo"}));
+  ASSERT_FALSE(albums.empty());
+  EXPECT_EQ(albums[0]->count, 3);
+}
+
+TEST_F(ZVTZImageManagerTest, VideoOutputNamesKeepTheTextBeforeTheFirstDot) {
+  const std::pair<const char*, const char*> named[] = {
+      {"IMG_0042.MOV", "IMG_0042"},
+      {"a.b.c.mov", "a"},
+      {"clip.", "clip"},
+      {"we/ird.mp4", "weird"},
+  };
+  for (const auto& [name, stem] : named) {
+    EXPECT_EQ(ZVTZImageManager::videoOutputName(name, false), std::string(stem) + "_origin.mp4");
+    EXPECT_EQ(ZVTZImageManager::videoOutputName(name, true),
+              std::string(stem) + "_compressMedium.mp4");
+  }
+  // No dot, or nothing left of the name: the time in milliseconds and a number below 100.
+  const std::regex invented(R"(\d{13}\d{1,2}_origin\.mp4)");
+  for (const char* name : {"", "IMG_0042", ".mov", "/.mov", "..x.mov"}) {
+    EXPECT_TRUE(std::regex_match(ZVTZImageManager::videoOutputName(name, false), invented))
+        << name << " gave " << ZVTZImageManager::videoOutputName(name, false);
+  }
+}
+
+class VideoExportTest : public ZVTZImageManagerTest {
+ protected:
+  struct Outcome {
+    bool done = false;
+    std::string output;
+    std::string message;
+    Ref<NSError> error;
+  };
+  void SetUp() override {
+    ZVTZImageManagerTest::SetUp();
+    context_ = MVRAppContext::make(MVRAppInfo::make("app", "", root_.string()), Json::object(),
+                                   Json::object());
+    auto manager = ZVTZImageManager::manager();
+    manager->appContext = context_;
+    manager->option = objc_new<NXGalleryOption>();
+    manager->option->savePath = "_doc/out/";
+  }
+  Outcome exportVideo(const std::string& path, Ref<PHAsset> target = nullptr) {
+    auto outcome = std::make_shared<Outcome>();
+    if (target == nullptr) target = only(PHAsset::fetchAssetsWithOptions(nullptr), path);
+    ZVTZImageManager::manager()->getVideoOutputPathWithAsset_success_failure(
+        target,
+        [outcome](std::string output) {
+          outcome->output = output;
+          outcome->done = true;
+        },
+        [outcome](std::string message, Ref<NSError> error) {
+          outcome->message = message;
+          outcome->error = error;
+          outcome->done = true;
+        });
+    EXPECT_TRUE(loop().runUntil([outcome] { return outcome->done; }, 30)) << path;
+    loop().runUntilIdle();
+    return *outcome;
+  }
+  std::string outFolder() const { return context_->appInfo()->documentPath() + "/out/"; }
+  static std::string bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void writeClip(const std::string& name, int fps) {
+    TestClip clip;
+    clip.frames = 12;
+    clip.fps = fps;
+    fs::create_directories(photos());
+    ASSERT_EQ(clip.write(photos() / name), "");
+  }
+
+  Ref<MVRAppContext> context_;
+};
+
+TEST_F(VideoExportTest, CopiesNeverOverwriteAnEarlierOutput) {
+  writeClip("IMG_0042.MOV", 30);
+  scan();
+  const std::string library = bytes((photos() / "IMG_0042.MOV").string());
+  Outcome first = exportVideo("IMG_0042.MOV");
+  EXPECT_EQ(first.output, "file://" + outFolder() + "IMG_0042_origin.mp4");
+  EXPECT_EQ(ZVTZImageManager::manager()->filename(), "IMG_0042.MOV");
+  Outcome second = exportVideo("IMG_0042.MOV");
+  ASSERT_TRUE(second.error == nullptr) << second.message;
+  EXPECT_TRUE(std::regex_match(second.output, std::regex(".*/IMG_0042_origin_[0-9]+\\.mp4")))
+      << second.output;
+  for (const Outcome& outcome : {first, second}) {
+    EXPECT_EQ(bytes(outcome.output.substr(7)), library);
+  }
+  // Only the two outputs: no partial copies left beside them.
+  EXPECT_EQ(std::distance(fs::directory_iterator(outFolder()), fs::directory_iterator()), 2);
+}
+
+TEST_F(VideoExportTest, HighFrameRateVideosAreRenderedThroughTmpFirst) {
+  writeClip("IMG_0050.MOV", 120);
+  scan();
+  Outcome outcome = exportVideo("IMG_0050.MOV");
+  ASSERT_TRUE(outcome.error == nullptr) << outcome.message;
+  EXPECT_EQ(outcome.output, "file://" + outFolder() + "IMG_0050_origin.mp4");
+  auto copied = MediaAsset::assetWithPath(outcome.output.substr(7));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NEAR(copied->duration(), 0.1, 0.02);
+  // Optimised for network use: the index comes before the media.
+  const std::string written = bytes(outcome.output.substr(7));
+  ASSERT_NE(written.find("moov"), std::string::npos);
+  EXPECT_LT(written.find("moov"), written.find("mdat"));
+  const fs::path tmp = root_ / "tmp";
+  EXPECT_TRUE(!fs::exists(tmp) || fs::is_empty(tmp));
+}
+
+TEST_F(VideoExportTest, CompressedOutputsAreTheHostsPath) {
+  writeClip("IMG_0042.MOV", 30);
+  scan();
+  ZVTZImageManager::manager()->option->videoCompress = true;
+  Outcome outcome = exportVideo("IMG_0042.MOV");
+  ASSERT_TRUE(outcome.error == nullptr) << outcome.message;
+  EXPECT_EQ(outcome.output, outFolder() + "IMG_0042_compressMedium.mp4");
+  EXPECT_NE(MediaAsset::assetWithPath(outcome.output), nullptr);
+}
+
+TEST_F(VideoExportTest, FailuresSayWhy) {
+  writeClip("IMG_0042.MOV", 30);
+  add("still.jpg", photos::jpeg(8, 8));
+  scan();
+  Outcome photo = exportVideo("still.jpg");
+  EXPECT_EQ(photo.message, "Video export failed");
+  ASSERT_NE(photo.error, nullptr);
+  EXPECT_EQ(photo.error->domain(), "gallery");
+  EXPECT_EQ(photo.error->code(), -100);
+  EXPECT_EQ(photo.error->userInfo().at("reason"), "unknown format");
+
+  auto manager = ZVTZImageManager::manager();
+  for (const char* refused : {"/etc/", "_www/out/"}) {
+    manager->option->savePath = refused;
+    Outcome outside = exportVideo("IMG_0042.MOV");
+    EXPECT_EQ(outside.message, "Video export failed") << refused;
+    EXPECT_NE(outside.error, nullptr) << refused;
+    EXPECT_TRUE(outside.output.empty()) << refused;
+  }
+  EXPECT_FALSE(fs::exists(context_->appInfo()->wwwPath() + "/out"));
+
+  bool failed = false;
+  manager->zvExportAssetVideo_success_failure(
+      objc_new<NSObject>(), [](std::string) { ADD_FAILURE(); },
+      [&](std::string message, Ref<NSError>) { failed = message == "Video export failed"; });
+  EXPECT_TRUE(failed);
+}
+
+TEST_F(ZVTZImageManagerTest, PreviewItemsReportDownloadProgressOnTheMainQueue) {
+  TestClip clip;
+  clip.frames = 3;
+  fs::create_directories(photos());
+  ASSERT_EQ(clip.write(photos() / "far.mp4"), "");
+  flags(R"({"assets": {"far.mp4": {"cloud": {"ms": 400}}}})");
+  scan();
+  std::vector<double> steps;
+  std::atomic<bool> answered{false};
+  Ref<AVPlayerItem> item;
+  ZVTZImageManager::manager()->getVideoWithAsset_progressHandler_completion(
+      only(PHAsset::fetchAssetsWithOptions(nullptr), "far.mp4"),
+      [&](double progress, Ref<NSError>, bool*, Json) {
+        EXPECT_TRUE(NSThread::isMainThread());
+        steps.push_back(progress);
+      },
+      [&](Ref<AVPlayerItem> made, Json) {
+        item = made;
+        answered = true;
+      });
+  ASSERT_TRUE(loop().runUntil([&] { return answered.load(); }, 5));
+  loop().runUntilIdle();
+  EXPECT_EQ(steps, (std::vector<double>{0.25, 0.5, 0.75, 1.0}));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->location(), (photos() / "far.mp4").string());
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+#include "platform/photos/PHVideoRequestOptions.h"
+
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(PHVideoRequestOptions) {}
