@@ -252,7 +252,7 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
   NSSetHomeDirectory(state.sandbox);
   seedDeviceFolder(state.appFolder, state.sandbox);
   PHPhotoLibrary::applyDeviceJSON(manifest->device);
-  PHPhotoLibrary::sharedPhotoLibrary()->startIndexing();
+  PHPhotoLibrary::startIndexingWhenNeeded();
   MicrophoneSource::current().applyJSON(manifest->device, state.sandbox + "/device");
   auto info = MVRAppInfo::make(manifest->id, state.appFolder, state.sandbox);
   info->setName(manifest->name);

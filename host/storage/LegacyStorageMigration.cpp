@@ -1,7 +1,5 @@
 #include "host/storage/LegacyStorageMigration.h"
 
-#include <plist/plist.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -10,6 +8,7 @@
 #include "host/storage/LegacyCipher.h"
 #include "host/storage/PlistNode.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/PlistLibrary.h"
 
 LegacyStorageMigration::Result LegacyStorageMigration::migrate(MVRStorage& storage,
                                                                const std::string& dataPath,
@@ -70,14 +69,14 @@ std::optional<MVRStorage::Pairs> LegacyStorageMigration::propertyListPairs(std::
   if (bytes.empty() || bytes.size() > kMaxFileBytes) return std::nullopt;
   PlistNode::Owned root = PlistNode::parse(bytes);
   plist_t raw = root.get();
-  if (!root || plist_get_node_type(raw) != PLIST_DICT) return std::nullopt;
+  if (!root || PlistLibrary::api().plist_get_node_type(raw) != PLIST_DICT) return std::nullopt;
   MVRStorage::Pairs pairs;
   plist_dict_iter iter = nullptr;
-  plist_dict_new_iter(raw, &iter);
+  PlistLibrary::api().plist_dict_new_iter(raw, &iter);
   for (;;) {
     char* key = nullptr;
     plist_t value = nullptr;
-    plist_dict_next_item(raw, iter, &key, &value);
+    PlistLibrary::api().plist_dict_next_item(raw, iter, &key, &value);
     if (key == nullptr) break;
     if (std::optional<std::string> text = PlistNode::text(value)) pairs.emplace_back(key, *text);
     std::free(key);

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <plist/plist.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/foundation/PlistLibrary.h"
 
 // What the legacy storage readers need of libplist: an owned parse of XML or binary bytes,
 // and the text of a string node.
 class PlistNode {
  public:
   struct Deleter {
-    void operator()(plist_t node) const { plist_free(node); }
+    void operator()(plist_t node) const { PlistLibrary::api().plist_free(node); }
   };
   using Owned = std::unique_ptr<void, Deleter>;
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/foundation/SqliteLibrary.h"
+
 namespace {
 
 // Row ids only grow for new keys (an update keeps its row), so ordering by row id gives
@@ -30,15 +32,17 @@ constexpr const char* kStatements[] = {
 constexpr int kBusyTimeoutMs = 2000;
 
 int bindText(sqlite3_stmt* statement, int index, const std::string& text) {
-  return sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
-                           SQLITE_TRANSIENT);
+  return SqliteLibrary::api().sqlite3_bind_text(statement, index, text.data(),
+                                                static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 std::string columnText(sqlite3_stmt* statement) {
-  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, 0));
+  const auto* bytes =
+      static_cast<const char*>(SqliteLibrary::api().sqlite3_column_blob(statement, 0));
   return bytes == nullptr
              ? std::string()
-             : std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+             : std::string(bytes, static_cast<size_t>(
+                                      SqliteLibrary::api().sqlite3_column_bytes(statement, 0)));
 }
 
 }  // namespace
@@ -46,11 +50,17 @@ std::string columnText(sqlite3_stmt* statement) {
 std::unique_ptr<StorageDatabase> StorageDatabase::open(const std::string& path, Error& error) {
   std::error_code folderError;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), folderError);
+  std::string missing;
+  if (SqliteLibrary::load(&missing) == nullptr) {
+    error = {SQLITE_CANTOPEN, missing};
+    return nullptr;
+  }
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    error = {db ? sqlite3_errcode(db) : SQLITE_CANTOPEN, db ? sqlite3_errmsg(db) : "cannot open"};
-    sqlite3_close(db);
+  if (SqliteLibrary::api().sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    error = {db ? SqliteLibrary::api().sqlite3_errcode(db) : SQLITE_CANTOPEN,
+             db ? SqliteLibrary::api().sqlite3_errmsg(db) : "cannot open"};
+    SqliteLibrary::api().sqlite3_close(db);
     return nullptr;
   }
   std::unique_ptr<StorageDatabase> database(new StorageDatabase(db, path));
@@ -62,16 +72,17 @@ std::unique_ptr<StorageDatabase> StorageDatabase::open(const std::string& path, 
 }
 
 StorageDatabase::~StorageDatabase() {
-  for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
-  sqlite3_close(db_);
+  for (sqlite3_stmt* statement : statements_) SqliteLibrary::api().sqlite3_finalize(statement);
+  SqliteLibrary::api().sqlite3_close(db_);
 }
 
 bool StorageDatabase::prepare() {
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+  SqliteLibrary::api().sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  if (SqliteLibrary::api().sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
+    return fail();
   for (int i = 0; i < kCount; ++i) {
-    if (sqlite3_prepare_v3(db_, kStatements[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i],
-                           nullptr) != SQLITE_OK) {
+    if (SqliteLibrary::api().sqlite3_prepare_v3(db_, kStatements[i], -1, SQLITE_PREPARE_PERSISTENT,
+                                                &statements_[i], nullptr) != SQLITE_OK) {
       return fail();
     }
   }
@@ -79,14 +90,14 @@ bool StorageDatabase::prepare() {
 }
 
 bool StorageDatabase::fail() {
-  error_ = {sqlite3_errcode(db_), sqlite3_errmsg(db_)};
+  error_ = {SqliteLibrary::api().sqlite3_errcode(db_), SqliteLibrary::api().sqlite3_errmsg(db_)};
   return false;
 }
 
 sqlite3_stmt* StorageDatabase::bind(Statement which, const std::string& domain,
                                     const std::string* key, const std::string* value) {
   sqlite3_stmt* statement = statements_[which];
-  sqlite3_reset(statement);
+  SqliteLibrary::api().sqlite3_reset(statement);
   bool bound = bindText(statement, 1, domain) == SQLITE_OK;
   if (key != nullptr) bound = bound && bindText(statement, 2, *key) == SQLITE_OK;
   if (value != nullptr) bound = bound && bindText(statement, 3, *value) == SQLITE_OK;
@@ -97,8 +108,8 @@ bool StorageDatabase::run(Statement which, const std::string& domain, const std:
                           const std::string* value) {
   sqlite3_stmt* statement = which < kBegin ? bind(which, domain, key, value) : statements_[which];
   if (statement == nullptr) return fail();
-  const bool done = sqlite3_step(statement) == SQLITE_DONE || fail();
-  sqlite3_reset(statement);
+  const bool done = SqliteLibrary::api().sqlite3_step(statement) == SQLITE_DONE || fail();
+  SqliteLibrary::api().sqlite3_reset(statement);
   return done;
 }
 
@@ -109,11 +120,11 @@ std::optional<std::string> StorageDatabase::value(const std::string& domain,
     fail();
     return std::nullopt;
   }
-  const int status = sqlite3_step(statement);
+  const int status = SqliteLibrary::api().sqlite3_step(statement);
   std::optional<std::string> found;
   if (status == SQLITE_ROW) found = columnText(statement);
   if (status != SQLITE_ROW && status != SQLITE_DONE) fail();
-  sqlite3_reset(statement);
+  SqliteLibrary::api().sqlite3_reset(statement);
   return found;
 }
 
@@ -129,8 +140,8 @@ bool StorageDatabase::put(const std::string& domain, const Pairs& pairs) {
 bool StorageDatabase::rollback() {
   const Error cause = error_;
   sqlite3_stmt* statement = statements_[kRollback];
-  sqlite3_step(statement);
-  sqlite3_reset(statement);
+  SqliteLibrary::api().sqlite3_step(statement);
+  SqliteLibrary::api().sqlite3_reset(statement);
   error_ = cause;
   return false;
 }
@@ -151,16 +162,17 @@ std::optional<std::vector<std::string>> StorageDatabase::keys(const std::string&
   }
   std::vector<std::string> keys;
   int status;
-  while ((status = sqlite3_step(statement)) == SQLITE_ROW) keys.push_back(columnText(statement));
+  while ((status = SqliteLibrary::api().sqlite3_step(statement)) == SQLITE_ROW)
+    keys.push_back(columnText(statement));
   const bool done = status == SQLITE_DONE || fail();
-  sqlite3_reset(statement);
+  SqliteLibrary::api().sqlite3_reset(statement);
   if (!done) return std::nullopt;
   return keys;
 }
 
 bool StorageDatabase::checkpoint() {
-  if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
-      SQLITE_OK) {
+  if (SqliteLibrary::api().sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                                     nullptr, nullptr) != SQLITE_OK) {
     return fail();
   }
   return true;

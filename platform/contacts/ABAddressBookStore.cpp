@@ -6,6 +6,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/foundation/SqliteLibrary.h"
+
 namespace {
 
 // Every book opens its own connection and so starts with a cold page cache: pages are mapped
@@ -85,26 +87,30 @@ const char* statementText(int which) {
 }
 
 std::optional<std::string> columnBytes(sqlite3_stmt* statement, int column) {
-  if (sqlite3_column_type(statement, column) == SQLITE_NULL) return std::nullopt;
-  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
-  const int size = sqlite3_column_bytes(statement, column);
+  if (SqliteLibrary::api().sqlite3_column_type(statement, column) == SQLITE_NULL)
+    return std::nullopt;
+  const auto* bytes =
+      static_cast<const char*>(SqliteLibrary::api().sqlite3_column_blob(statement, column));
+  const int size = SqliteLibrary::api().sqlite3_column_bytes(statement, column);
   return bytes == nullptr ? std::string() : std::string(bytes, static_cast<std::size_t>(size));
 }
 
 int bindOptional(sqlite3_stmt* statement, int index, const std::optional<std::string>& text,
                  bool blob) {
-  if (!text) return sqlite3_bind_null(statement, index);
+  if (!text) return SqliteLibrary::api().sqlite3_bind_null(statement, index);
   const int size = static_cast<int>(text->size());
-  return blob ? sqlite3_bind_blob(statement, index, text->data(), size, SQLITE_TRANSIENT)
-              : sqlite3_bind_text(statement, index, text->data(), size, SQLITE_TRANSIENT);
+  return blob ? SqliteLibrary::api().sqlite3_bind_blob(statement, index, text->data(), size,
+                                                       SQLITE_TRANSIENT)
+              : SqliteLibrary::api().sqlite3_bind_text(statement, index, text->data(), size,
+                                                       SQLITE_TRANSIENT);
 }
 
 // Resets the statement when the scope ends, whatever happened.
 struct Reset {
   sqlite3_stmt* statement;
   ~Reset() {
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+    SqliteLibrary::api().sqlite3_reset(statement);
+    SqliteLibrary::api().sqlite3_clear_bindings(statement);
   }
 };
 }  // namespace
@@ -115,11 +121,13 @@ std::unique_ptr<ABAddressBookStore> ABAddressBookStore::open(
   if (auto idle = takeIdle(path)) return idle;
   std::error_code folderError;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), folderError);
+  if (SqliteLibrary::load(&error) == nullptr) return nullptr;
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    error = db != nullptr ? sqlite3_errmsg(db) : "cannot open the address book";
-    sqlite3_close(db);
+  if (SqliteLibrary::api().sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    error =
+        db != nullptr ? SqliteLibrary::api().sqlite3_errmsg(db) : "cannot open the address book";
+    SqliteLibrary::api().sqlite3_close(db);
     return nullptr;
   }
   std::unique_ptr<ABAddressBookStore> store(new ABAddressBookStore(db, path));
@@ -172,16 +180,17 @@ void ABAddressBookStore::recycle(std::unique_ptr<ABAddressBookStore> store) {
 }
 
 ABAddressBookStore::~ABAddressBookStore() {
-  for (sqlite3_stmt* statement : statements_) sqlite3_finalize(statement);
-  sqlite3_close(db_);
+  for (sqlite3_stmt* statement : statements_) SqliteLibrary::api().sqlite3_finalize(statement);
+  SqliteLibrary::api().sqlite3_close(db_);
 }
 
 bool ABAddressBookStore::prepare() {
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  SqliteLibrary::api().sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   if (!exec(kSchema)) return false;
   for (int i = 0; i < kCount; ++i) {
-    if (sqlite3_prepare_v3(db_, statementText(i), -1, SQLITE_PREPARE_PERSISTENT, &statements_[i],
-                           nullptr) != SQLITE_OK) {
+    if (SqliteLibrary::api().sqlite3_prepare_v3(db_, statementText(i), -1,
+                                                SQLITE_PREPARE_PERSISTENT, &statements_[i],
+                                                nullptr) != SQLITE_OK) {
       return fail();
     }
   }
@@ -212,20 +221,24 @@ bool ABAddressBookStore::seedIfNew(const std::function<std::vector<ABRecordRef>(
 
 int ABAddressBookStore::userVersion() {
   sqlite3_stmt* version = nullptr;
-  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) != SQLITE_OK) {
+  if (SqliteLibrary::api().sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) !=
+      SQLITE_OK) {
     return -1;
   }
-  const int value = sqlite3_step(version) == SQLITE_ROW ? sqlite3_column_int(version, 0) : -1;
-  sqlite3_finalize(version);
+  const int value = SqliteLibrary::api().sqlite3_step(version) == SQLITE_ROW
+                        ? SqliteLibrary::api().sqlite3_column_int(version, 0)
+                        : -1;
+  SqliteLibrary::api().sqlite3_finalize(version);
   return value;
 }
 
 bool ABAddressBookStore::exec(const char* sql) {
-  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail();
+  return SqliteLibrary::api().sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK ||
+         fail();
 }
 
 bool ABAddressBookStore::fail() {
-  error_ = sqlite3_errmsg(db_);
+  error_ = SqliteLibrary::api().sqlite3_errmsg(db_);
   return false;
 }
 
@@ -233,16 +246,19 @@ bool ABAddressBookStore::fail() {
 ABRecordRef ABAddressBookStore::readRow(sqlite3_stmt* statement) const {
   ABRecord::Texts texts;
   std::optional<double> birthday;
-  const auto* fields = static_cast<const char*>(sqlite3_column_blob(statement, kFieldsColumn));
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, kFieldsColumn));
+  const auto* fields =
+      static_cast<const char*>(SqliteLibrary::api().sqlite3_column_blob(statement, kFieldsColumn));
+  const auto size =
+      static_cast<std::size_t>(SqliteLibrary::api().sqlite3_column_bytes(statement, kFieldsColumn));
   if (fields == nullptr || !decodeFields(std::string_view(fields, size), texts, birthday)) {
     texts = {};
     birthday.reset();
   }
   auto record = std::make_shared<ABRecord>();
-  record->loadStored(static_cast<ABRecordID>(sqlite3_column_int64(statement, 0)), std::move(texts),
-                     birthday, columnBytes(statement, kMultiColumn).value_or(""),
-                     columnBytes(statement, kImageColumn));
+  record->loadStored(
+      static_cast<ABRecordID>(SqliteLibrary::api().sqlite3_column_int64(statement, 0)),
+      std::move(texts), birthday, columnBytes(statement, kMultiColumn).value_or(""),
+      columnBytes(statement, kImageColumn));
   return record;
 }
 
@@ -250,7 +266,7 @@ bool ABAddressBookStore::forEach(const std::function<bool(ABRecordRef)>& visit) 
   sqlite3_stmt* statement = statements_[kSelectAll];
   Reset reset{statement};
   int status;
-  while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+  while ((status = SqliteLibrary::api().sqlite3_step(statement)) == SQLITE_ROW) {
     if (!visit(readRow(statement))) return true;
   }
   return status == SQLITE_DONE || fail();
@@ -259,21 +275,22 @@ bool ABAddressBookStore::forEach(const std::function<bool(ABRecordRef)>& visit) 
 ABRecordRef ABAddressBookStore::fetch(ABRecordID recordID) {
   sqlite3_stmt* statement = statements_[kSelectOne];
   Reset reset{statement};
-  sqlite3_bind_int64(statement, 1, recordID);
-  return sqlite3_step(statement) == SQLITE_ROW ? readRow(statement) : nullptr;
+  SqliteLibrary::api().sqlite3_bind_int64(statement, 1, recordID);
+  return SqliteLibrary::api().sqlite3_step(statement) == SQLITE_ROW ? readRow(statement) : nullptr;
 }
 
 bool ABAddressBookStore::bindRecord(sqlite3_stmt* statement, const ABRecord& record) {
   const std::string fields = encodeFields(record);
-  const int status = sqlite3_bind_blob(statement, 2, fields.data(), static_cast<int>(fields.size()),
-                                       SQLITE_TRANSIENT) |
-                     bindOptional(statement, 3, record.storedMultiValues(), false) |
-                     bindOptional(statement, 4, record.copyImageData(), true);
+  const int status =
+      SqliteLibrary::api().sqlite3_bind_blob(statement, 2, fields.data(),
+                                             static_cast<int>(fields.size()), SQLITE_TRANSIENT) |
+      bindOptional(statement, 3, record.storedMultiValues(), false) |
+      bindOptional(statement, 4, record.copyImageData(), true);
   return status == SQLITE_OK || fail();
 }
 
 bool ABAddressBookStore::step(Statement which) {
-  return sqlite3_step(statements_[which]) == SQLITE_DONE || fail();
+  return SqliteLibrary::api().sqlite3_step(statements_[which]) == SQLITE_DONE || fail();
 }
 
 bool ABAddressBookStore::writeLocked(const std::vector<ABRecordRef>& added,
@@ -283,16 +300,16 @@ bool ABAddressBookStore::writeLocked(const std::vector<ABRecordRef>& added,
   for (const ABRecordRef& record : added) {
     Reset reset{statements_[kInsert]};
     if (!bindRecord(statements_[kInsert], *record) || !step(kInsert)) return false;
-    newIDs.push_back(static_cast<ABRecordID>(sqlite3_last_insert_rowid(db_)));
+    newIDs.push_back(static_cast<ABRecordID>(SqliteLibrary::api().sqlite3_last_insert_rowid(db_)));
   }
   for (const ABRecordRef& record : changed) {
     Reset reset{statements_[kUpdate]};
-    sqlite3_bind_int64(statements_[kUpdate], 1, record->recordID());
+    SqliteLibrary::api().sqlite3_bind_int64(statements_[kUpdate], 1, record->recordID());
     if (!bindRecord(statements_[kUpdate], *record) || !step(kUpdate)) return false;
   }
   for (ABRecordID recordID : removed) {
     Reset reset{statements_[kDelete]};
-    sqlite3_bind_int64(statements_[kDelete], 1, recordID);
+    SqliteLibrary::api().sqlite3_bind_int64(statements_[kDelete], 1, recordID);
     if (!step(kDelete)) return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSPathUtilities.h"
+#include "platform/foundation/SqliteLibrary.h"
 #include "platform/location/CLGeodesy.h"
 #include "platform/location/CLWorldFixture.h"
 
@@ -38,7 +39,7 @@ constexpr const char* kNearby =
 
 struct Statement {
   sqlite3_stmt* handle = nullptr;
-  ~Statement() { sqlite3_finalize(handle); }
+  ~Statement() { SqliteLibrary::api().sqlite3_finalize(handle); }
 };
 
 std::unique_ptr<CLWorldStore>& deviceStore() {
@@ -54,8 +55,9 @@ bool validCoordinate(const Json& entry, const char* key, double limit) {
 }
 
 std::optional<std::string> column(sqlite3_stmt* row, int index) {
-  if (sqlite3_column_type(row, index) == SQLITE_NULL) return std::nullopt;
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, index));
+  if (SqliteLibrary::api().sqlite3_column_type(row, index) == SQLITE_NULL) return std::nullopt;
+  const auto* text =
+      reinterpret_cast<const char*>(SqliteLibrary::api().sqlite3_column_text(row, index));
   return std::string(text != nullptr ? text : "");
 }
 
@@ -81,15 +83,16 @@ std::unique_ptr<CLWorldStore> CLWorldStore::open(const std::string& path,
     std::error_code folderError;
     fs::create_directories(fs::path(path).parent_path(), folderError);
   }
+  if (SqliteLibrary::load(&error) == nullptr) return nullptr;
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    error = db != nullptr ? sqlite3_errmsg(db) : "cannot open the world store";
-    sqlite3_close(db);
+  if (SqliteLibrary::api().sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    error = db != nullptr ? SqliteLibrary::api().sqlite3_errmsg(db) : "cannot open the world store";
+    SqliteLibrary::api().sqlite3_close(db);
     return nullptr;
   }
   std::unique_ptr<CLWorldStore> store(new CLWorldStore(db));
-  sqlite3_busy_timeout(db, 5000);
+  SqliteLibrary::api().sqlite3_busy_timeout(db, 5000);
   if (!store->exec("BEGIN IMMEDIATE")) {
     error = store->error_;
     return nullptr;
@@ -127,24 +130,27 @@ void CLWorldStore::resetForTesting() {
 }
 
 CLWorldStore::~CLWorldStore() {
-  sqlite3_close(db_);
+  SqliteLibrary::api().sqlite3_close(db_);
 }
 
 bool CLWorldStore::exec(const char* sql) {
-  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || fail();
+  return SqliteLibrary::api().sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK ||
+         fail();
 }
 
 bool CLWorldStore::fail() {
-  error_ = sqlite3_errmsg(db_);
+  error_ = SqliteLibrary::api().sqlite3_errmsg(db_);
   return false;
 }
 
 int CLWorldStore::userVersion() {
   Statement statement;
-  if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &statement.handle, nullptr) != SQLITE_OK)
+  if (SqliteLibrary::api().sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &statement.handle,
+                                              nullptr) != SQLITE_OK)
     return -1;
-  return sqlite3_step(statement.handle) == SQLITE_ROW ? sqlite3_column_int(statement.handle, 0)
-                                                      : -1;
+  return SqliteLibrary::api().sqlite3_step(statement.handle) == SQLITE_ROW
+             ? SqliteLibrary::api().sqlite3_column_int(statement.handle, 0)
+             : -1;
 }
 
 // Version 0 is a new file: the first schema, then its places. Each later version adds its
@@ -168,8 +174,10 @@ bool CLWorldStore::seed(std::string_view worldJSON) {
   }
   Statement place;
   Statement box;
-  if (sqlite3_prepare_v2(db_, kInsertPlace, -1, &place.handle, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(db_, kInsertBox, -1, &box.handle, nullptr) != SQLITE_OK) {
+  if (SqliteLibrary::api().sqlite3_prepare_v2(db_, kInsertPlace, -1, &place.handle, nullptr) !=
+          SQLITE_OK ||
+      SqliteLibrary::api().sqlite3_prepare_v2(db_, kInsertBox, -1, &box.handle, nullptr) !=
+          SQLITE_OK) {
     return fail();
   }
   std::size_t index = 0;
@@ -187,42 +195,45 @@ bool CLWorldStore::seed(std::string_view worldJSON) {
 }
 
 bool CLWorldStore::insertPlace(sqlite3_stmt* place, sqlite3_stmt* box, const Json& entry) {
-  sqlite3_reset(place);
-  sqlite3_clear_bindings(place);
+  SqliteLibrary::api().sqlite3_reset(place);
+  SqliteLibrary::api().sqlite3_clear_bindings(place);
   for (int i = 0; i < kTextCount; ++i) {
     auto found = entry.find(kTextKeys[i]);
     if (found == entry.end() || !found->is_string()) continue;
     const std::string& text = found->get_ref<const std::string&>();
-    sqlite3_bind_text(place, i + 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    SqliteLibrary::api().sqlite3_bind_text(place, i + 1, text.data(), static_cast<int>(text.size()),
+                                           SQLITE_TRANSIENT);
   }
   const double latitude = entry["lat"].get<double>();
   const double longitude = entry["lon"].get<double>();
-  sqlite3_bind_double(place, kLatitudeColumn, latitude);
-  sqlite3_bind_double(place, kLongitudeColumn, longitude);
-  if (sqlite3_step(place) != SQLITE_DONE) return fail();
-  sqlite3_reset(box);
-  sqlite3_bind_int64(box, 1, sqlite3_last_insert_rowid(db_));
-  sqlite3_bind_double(box, 2, latitude);
-  sqlite3_bind_double(box, 3, longitude);
-  return sqlite3_step(box) == SQLITE_DONE || fail();
+  SqliteLibrary::api().sqlite3_bind_double(place, kLatitudeColumn, latitude);
+  SqliteLibrary::api().sqlite3_bind_double(place, kLongitudeColumn, longitude);
+  if (SqliteLibrary::api().sqlite3_step(place) != SQLITE_DONE) return fail();
+  SqliteLibrary::api().sqlite3_reset(box);
+  SqliteLibrary::api().sqlite3_bind_int64(box, 1,
+                                          SqliteLibrary::api().sqlite3_last_insert_rowid(db_));
+  SqliteLibrary::api().sqlite3_bind_double(box, 2, latitude);
+  SqliteLibrary::api().sqlite3_bind_double(box, 3, longitude);
+  return SqliteLibrary::api().sqlite3_step(box) == SQLITE_DONE || fail();
 }
 
 std::optional<CLWorldStore::Place> CLWorldStore::nearest(double latitude, double longitude,
                                                          double radius) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude) || !(radius >= 0)) return std::nullopt;
   Statement query;
-  if (sqlite3_prepare_v2(db_, kNearby, -1, &query.handle, nullptr) != SQLITE_OK) {
+  if (SqliteLibrary::api().sqlite3_prepare_v2(db_, kNearby, -1, &query.handle, nullptr) !=
+      SQLITE_OK) {
     fail();
     return std::nullopt;
   }
   const double latSpan = CLGeodesy::latitudeSpan(radius);
   const double lonSpan = CLGeodesy::longitudeSpan(radius, latitude);
-  sqlite3_bind_double(query.handle, 1, latitude - latSpan);
-  sqlite3_bind_double(query.handle, 2, latitude + latSpan);
-  sqlite3_bind_double(query.handle, 3, longitude - lonSpan);
-  sqlite3_bind_double(query.handle, 4, longitude + lonSpan);
+  SqliteLibrary::api().sqlite3_bind_double(query.handle, 1, latitude - latSpan);
+  SqliteLibrary::api().sqlite3_bind_double(query.handle, 2, latitude + latSpan);
+  SqliteLibrary::api().sqlite3_bind_double(query.handle, 3, longitude - lonSpan);
+  SqliteLibrary::api().sqlite3_bind_double(query.handle, 4, longitude + lonSpan);
   std::optional<Place> best;
-  while (sqlite3_step(query.handle) == SQLITE_ROW) {
+  while (SqliteLibrary::api().sqlite3_step(query.handle) == SQLITE_ROW) {
     Place candidate = readPlace(query.handle, latitude, longitude);
     if (candidate.distance > radius) continue;
     if (!best || candidate.distance < best->distance) best = std::move(candidate);
@@ -233,8 +244,8 @@ std::optional<CLWorldStore::Place> CLWorldStore::nearest(double latitude, double
 CLWorldStore::Place CLWorldStore::readPlace(sqlite3_stmt* row, double latitude,
                                             double longitude) const {
   CLLocation::Fix fix;
-  fix.latitude = sqlite3_column_double(row, kLatitudeColumn);
-  fix.longitude = sqlite3_column_double(row, kLongitudeColumn);
+  fix.latitude = SqliteLibrary::api().sqlite3_column_double(row, kLatitudeColumn);
+  fix.longitude = SqliteLibrary::api().sqlite3_column_double(row, kLongitudeColumn);
   CLPlacemark::Fields fields{column(row, 1), column(row, 2), column(row, 3), column(row, 4),
                              column(row, 5), column(row, 6), column(row, 7), column(row, 8)};
   Place place;
@@ -246,8 +257,10 @@ CLWorldStore::Place CLWorldStore::readPlace(sqlite3_stmt* row, double latitude,
 
 int CLWorldStore::placeCount() {
   Statement count;
-  if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM places", -1, &count.handle, nullptr) !=
-      SQLITE_OK)
+  if (SqliteLibrary::api().sqlite3_prepare_v2(db_, "SELECT count(*) FROM places", -1, &count.handle,
+                                              nullptr) != SQLITE_OK)
     return 0;
-  return sqlite3_step(count.handle) == SQLITE_ROW ? sqlite3_column_int(count.handle, 0) : 0;
+  return SqliteLibrary::api().sqlite3_step(count.handle) == SQLITE_ROW
+             ? SqliteLibrary::api().sqlite3_column_int(count.handle, 0)
+             : 0;
 }

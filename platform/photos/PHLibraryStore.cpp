@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/foundation/NSUUID.h"
+#include "platform/foundation/SqliteLibrary.h"
 
 namespace {
 
@@ -31,11 +32,12 @@ constexpr const char* kColumns =
 class Statement {
  public:
   Statement(sqlite3* db, const std::string& sql) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK) {
+    if (SqliteLibrary::api().sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) !=
+        SQLITE_OK) {
       statement_ = nullptr;
     }
   }
-  ~Statement() { sqlite3_finalize(statement_); }
+  ~Statement() { SqliteLibrary::api().sqlite3_finalize(statement_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   sqlite3_stmt* get() const { return statement_; }
@@ -46,52 +48,55 @@ class Statement {
 };
 
 std::string textColumn(sqlite3_stmt* statement, int column) {
-  const unsigned char* text = sqlite3_column_text(statement, column);
+  const unsigned char* text = SqliteLibrary::api().sqlite3_column_text(statement, column);
   return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
 std::optional<double> optionalReal(sqlite3_stmt* statement, int column) {
-  if (sqlite3_column_type(statement, column) == SQLITE_NULL) return std::nullopt;
-  return sqlite3_column_double(statement, column);
+  if (SqliteLibrary::api().sqlite3_column_type(statement, column) == SQLITE_NULL)
+    return std::nullopt;
+  return SqliteLibrary::api().sqlite3_column_double(statement, column);
 }
 
 PHAssetRecord readRow(sqlite3_stmt* s) {
   PHAssetRecord record;
-  record.rowID = sqlite3_column_int64(s, 0);
+  record.rowID = SqliteLibrary::api().sqlite3_column_int64(s, 0);
   record.localIdentifier = textColumn(s, 1);
   record.path = textColumn(s, 2);
   record.album = textColumn(s, 3);
   record.filename = textColumn(s, 4);
   record.uniformTypeIdentifier = textColumn(s, 5);
-  record.mediaType = static_cast<long>(sqlite3_column_int64(s, 6));
-  record.mediaSubtypes = static_cast<unsigned long>(sqlite3_column_int64(s, 7));
-  record.pixelWidth = static_cast<long>(sqlite3_column_int64(s, 8));
-  record.pixelHeight = static_cast<long>(sqlite3_column_int64(s, 9));
-  record.duration = sqlite3_column_double(s, 10);
-  record.creationDate = sqlite3_column_double(s, 11);
+  record.mediaType = static_cast<long>(SqliteLibrary::api().sqlite3_column_int64(s, 6));
+  record.mediaSubtypes =
+      static_cast<unsigned long>(SqliteLibrary::api().sqlite3_column_int64(s, 7));
+  record.pixelWidth = static_cast<long>(SqliteLibrary::api().sqlite3_column_int64(s, 8));
+  record.pixelHeight = static_cast<long>(SqliteLibrary::api().sqlite3_column_int64(s, 9));
+  record.duration = SqliteLibrary::api().sqlite3_column_double(s, 10);
+  record.creationDate = SqliteLibrary::api().sqlite3_column_double(s, 11);
   record.latitude = optionalReal(s, 12);
   record.longitude = optionalReal(s, 13);
-  record.fileSize = sqlite3_column_int64(s, 14);
-  record.modified = sqlite3_column_int64(s, 15);
-  record.favorite = sqlite3_column_int(s, 16) != 0;
-  record.hidden = sqlite3_column_int(s, 17) != 0;
-  record.deleted = sqlite3_column_int(s, 18) != 0;
-  if (sqlite3_column_type(s, 19) != SQLITE_NULL) {
-    record.cloudMs = static_cast<long>(sqlite3_column_int64(s, 19));
+  record.fileSize = SqliteLibrary::api().sqlite3_column_int64(s, 14);
+  record.modified = SqliteLibrary::api().sqlite3_column_int64(s, 15);
+  record.favorite = SqliteLibrary::api().sqlite3_column_int(s, 16) != 0;
+  record.hidden = SqliteLibrary::api().sqlite3_column_int(s, 17) != 0;
+  record.deleted = SqliteLibrary::api().sqlite3_column_int(s, 18) != 0;
+  if (SqliteLibrary::api().sqlite3_column_type(s, 19) != SQLITE_NULL) {
+    record.cloudMs = static_cast<long>(SqliteLibrary::api().sqlite3_column_int64(s, 19));
   }
-  record.cloudFail = sqlite3_column_int(s, 20) != 0;
+  record.cloudFail = SqliteLibrary::api().sqlite3_column_int(s, 20) != 0;
   return record;
 }
 
 void bindText(sqlite3_stmt* s, int index, const std::string& text) {
-  sqlite3_bind_text(s, index, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  SqliteLibrary::api().sqlite3_bind_text(s, index, text.c_str(), static_cast<int>(text.size()),
+                                         SQLITE_TRANSIENT);
 }
 
 void bindOptional(sqlite3_stmt* s, int index, const std::optional<double>& value) {
   if (value) {
-    sqlite3_bind_double(s, index, *value);
+    SqliteLibrary::api().sqlite3_bind_double(s, index, *value);
   } else {
-    sqlite3_bind_null(s, index);
+    SqliteLibrary::api().sqlite3_bind_null(s, index);
   }
 }
 
@@ -101,25 +106,25 @@ void bindFields(sqlite3_stmt* s, int first, const PHAssetRecord& r) {
   bindText(s, i++, r.album);
   bindText(s, i++, r.filename);
   bindText(s, i++, r.uniformTypeIdentifier);
-  sqlite3_bind_int64(s, i++, r.mediaType);
-  sqlite3_bind_int64(s, i++, static_cast<sqlite3_int64>(r.mediaSubtypes));
-  sqlite3_bind_int64(s, i++, r.pixelWidth);
-  sqlite3_bind_int64(s, i++, r.pixelHeight);
-  sqlite3_bind_double(s, i++, r.duration);
-  sqlite3_bind_double(s, i++, r.creationDate);
+  SqliteLibrary::api().sqlite3_bind_int64(s, i++, r.mediaType);
+  SqliteLibrary::api().sqlite3_bind_int64(s, i++, static_cast<sqlite3_int64>(r.mediaSubtypes));
+  SqliteLibrary::api().sqlite3_bind_int64(s, i++, r.pixelWidth);
+  SqliteLibrary::api().sqlite3_bind_int64(s, i++, r.pixelHeight);
+  SqliteLibrary::api().sqlite3_bind_double(s, i++, r.duration);
+  SqliteLibrary::api().sqlite3_bind_double(s, i++, r.creationDate);
   bindOptional(s, i++, r.latitude);
   bindOptional(s, i++, r.longitude);
-  sqlite3_bind_int64(s, i++, r.fileSize);
-  sqlite3_bind_int64(s, i++, r.modified);
-  sqlite3_bind_int(s, i++, r.favorite ? 1 : 0);
-  sqlite3_bind_int(s, i++, r.hidden ? 1 : 0);
-  sqlite3_bind_int(s, i++, r.deleted ? 1 : 0);
+  SqliteLibrary::api().sqlite3_bind_int64(s, i++, r.fileSize);
+  SqliteLibrary::api().sqlite3_bind_int64(s, i++, r.modified);
+  SqliteLibrary::api().sqlite3_bind_int(s, i++, r.favorite ? 1 : 0);
+  SqliteLibrary::api().sqlite3_bind_int(s, i++, r.hidden ? 1 : 0);
+  SqliteLibrary::api().sqlite3_bind_int(s, i++, r.deleted ? 1 : 0);
   if (r.cloudMs) {
-    sqlite3_bind_int64(s, i++, *r.cloudMs);
+    SqliteLibrary::api().sqlite3_bind_int64(s, i++, *r.cloudMs);
   } else {
-    sqlite3_bind_null(s, i++);
+    SqliteLibrary::api().sqlite3_bind_null(s, i++);
   }
-  sqlite3_bind_int(s, i, r.cloudFail ? 1 : 0);
+  SqliteLibrary::api().sqlite3_bind_int(s, i, r.cloudFail ? 1 : 0);
 }
 
 // The device writes local identifiers as a UUID with a fixed suffix.
@@ -167,12 +172,14 @@ const char* orderOf(PHLibraryStore::Order order) {
 std::unique_ptr<PHLibraryStore> PHLibraryStore::open(const std::string& path, std::string& error) {
   std::error_code folderError;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), folderError);
+  if (SqliteLibrary::load(&error) == nullptr) return nullptr;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK) {
-    error = db != nullptr ? sqlite3_errmsg(db) : "cannot open the photo library index";
-    sqlite3_close(db);
+  if (SqliteLibrary::api().sqlite3_open_v2(
+          path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+          nullptr) != SQLITE_OK) {
+    error = db != nullptr ? SqliteLibrary::api().sqlite3_errmsg(db)
+                          : "cannot open the photo library index";
+    SqliteLibrary::api().sqlite3_close(db);
     return nullptr;
   }
   std::unique_ptr<PHLibraryStore> store(new PHLibraryStore(db));
@@ -184,19 +191,20 @@ std::unique_ptr<PHLibraryStore> PHLibraryStore::open(const std::string& path, st
 }
 
 PHLibraryStore::~PHLibraryStore() {
-  sqlite3_close(db_);
+  SqliteLibrary::api().sqlite3_close(db_);
 }
 
 bool PHLibraryStore::exec(const char* sql) {
   char* message = nullptr;
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  if (SqliteLibrary::api().sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
+    return true;
   error_ = message != nullptr ? message : "index statement failed";
-  sqlite3_free(message);
+  SqliteLibrary::api().sqlite3_free(message);
   return false;
 }
 
 bool PHLibraryStore::fail() {
-  error_ = sqlite3_errmsg(db_);
+  error_ = SqliteLibrary::api().sqlite3_errmsg(db_);
   return false;
 }
 
@@ -204,7 +212,8 @@ bool PHLibraryStore::readAll(std::vector<PHAssetRecord>& records) {
   Statement s(db_, std::string("SELECT ") + kColumns + " FROM assets ORDER BY id");
   if (!s) return fail();
   int step;
-  while ((step = sqlite3_step(s.get())) == SQLITE_ROW) records.push_back(readRow(s.get()));
+  while ((step = SqliteLibrary::api().sqlite3_step(s.get())) == SQLITE_ROW)
+    records.push_back(readRow(s.get()));
   return step == SQLITE_DONE || fail();
 }
 
@@ -227,11 +236,11 @@ bool PHLibraryStore::writeRecord(PHAssetRecord& record) {
     bindText(s.get(), 1, record.localIdentifier);
     bindText(s.get(), 2, record.path);
   } else {
-    sqlite3_bind_int64(s.get(), 1, record.rowID);
+    SqliteLibrary::api().sqlite3_bind_int64(s.get(), 1, record.rowID);
   }
   bindFields(s.get(), 3, record);
-  if (sqlite3_step(s.get()) != SQLITE_DONE) return fail();
-  if (insert) record.rowID = sqlite3_last_insert_rowid(db_);
+  if (SqliteLibrary::api().sqlite3_step(s.get()) != SQLITE_DONE) return fail();
+  if (insert) record.rowID = SqliteLibrary::api().sqlite3_last_insert_rowid(db_);
   return true;
 }
 
@@ -245,12 +254,12 @@ bool PHLibraryStore::replaceAlbums(const std::vector<std::string>& names) {
   if (!keep || !add) return fail();
   for (const std::string& name : names) {
     bindText(keep.get(), 1, name);
-    if (sqlite3_step(keep.get()) != SQLITE_DONE) return fail();
-    sqlite3_reset(keep.get());
+    if (SqliteLibrary::api().sqlite3_step(keep.get()) != SQLITE_DONE) return fail();
+    SqliteLibrary::api().sqlite3_reset(keep.get());
     bindText(add.get(), 1, name);
     bindText(add.get(), 2, newLocalIdentifier());
-    if (sqlite3_step(add.get()) != SQLITE_DONE) return fail();
-    sqlite3_reset(add.get());
+    if (SqliteLibrary::api().sqlite3_step(add.get()) != SQLITE_DONE) return fail();
+    SqliteLibrary::api().sqlite3_reset(add.get());
   }
   return exec("DELETE FROM albums WHERE name NOT IN (SELECT name FROM keptAlbums);");
 }
@@ -267,9 +276,9 @@ bool PHLibraryStore::write(std::vector<PHAssetRecord>& records,
   Statement remove(db_, "DELETE FROM assets WHERE id = ?1");
   ok = ok && remove;
   for (std::size_t i = 0; ok && i < removed.size(); ++i) {
-    sqlite3_bind_int64(remove.get(), 1, removed[i]);
-    ok = sqlite3_step(remove.get()) == SQLITE_DONE;
-    sqlite3_reset(remove.get());
+    SqliteLibrary::api().sqlite3_bind_int64(remove.get(), 1, removed[i]);
+    ok = SqliteLibrary::api().sqlite3_step(remove.get()) == SQLITE_DONE;
+    SqliteLibrary::api().sqlite3_reset(remove.get());
   }
   if (ok && albums) ok = replaceAlbums(*albums);
   if (ok && exec("COMMIT;")) return true;
@@ -284,11 +293,11 @@ std::optional<PHAssetRecord> PHLibraryStore::fetchWhere(const char* where, const
   Statement s(db_, std::string("SELECT ") + kColumns + " FROM assets WHERE " + where);
   if (!s) return std::nullopt;
   if (key.empty()) {
-    sqlite3_bind_int64(s.get(), 1, rowID);
+    SqliteLibrary::api().sqlite3_bind_int64(s.get(), 1, rowID);
   } else {
     bindText(s.get(), 1, key);
   }
-  if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
+  if (SqliteLibrary::api().sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;
   return readRow(s.get());
 }
 
@@ -305,10 +314,11 @@ std::vector<std::pair<std::int64_t, std::string>> PHLibraryStore::select(const Q
   std::vector<std::pair<std::int64_t, std::string>> rows;
   Statement s(db_, "SELECT id, path FROM assets WHERE " + whereOf(query) + orderOf(query.order));
   if (!s) return rows;
-  if (query.mediaType) sqlite3_bind_int64(s.get(), 1, *query.mediaType);
+  if (query.mediaType) SqliteLibrary::api().sqlite3_bind_int64(s.get(), 1, *query.mediaType);
   if (query.album) bindText(s.get(), 2, *query.album);
-  while (sqlite3_step(s.get()) == SQLITE_ROW) {
-    rows.emplace_back(sqlite3_column_int64(s.get(), 0), textColumn(s.get(), 1));
+  while (SqliteLibrary::api().sqlite3_step(s.get()) == SQLITE_ROW) {
+    rows.emplace_back(SqliteLibrary::api().sqlite3_column_int64(s.get(), 0),
+                      textColumn(s.get(), 1));
   }
   return rows;
 }
@@ -317,7 +327,7 @@ std::vector<PHLibraryStore::Album> PHLibraryStore::albums() {
   std::vector<Album> albums;
   Statement s(db_, "SELECT name, identifier FROM albums ORDER BY name");
   if (!s) return albums;
-  while (sqlite3_step(s.get()) == SQLITE_ROW) {
+  while (SqliteLibrary::api().sqlite3_step(s.get()) == SQLITE_ROW) {
     albums.push_back({textColumn(s.get(), 0), textColumn(s.get(), 1)});
   }
   return albums;

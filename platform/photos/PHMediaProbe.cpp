@@ -1,7 +1,5 @@
 #include "platform/photos/PHMediaProbe.h"
 
-#include <libexif/exif-data.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "platform/graphics/ImageSource.h"
 #include "platform/media/MediaAsset.h"
+#include "platform/photos/ExifLibrary.h"
 
 namespace {
 
@@ -56,7 +55,8 @@ ImageBytes readPrefix(const std::string& file, std::size_t limit) {
 }
 
 std::string entryText(ExifData* data, ExifIfd ifd, int tag) {
-  ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], static_cast<ExifTag>(tag));
+  ExifEntry* entry =
+      ExifLibrary::api().exif_content_get_entry(data->ifd[ifd], static_cast<ExifTag>(tag));
   if (entry == nullptr || entry->format != EXIF_FORMAT_ASCII || entry->data == nullptr) return "";
   return std::string(reinterpret_cast<const char*>(entry->data),
                      strnlen(reinterpret_cast<const char*>(entry->data), entry->size));
@@ -64,16 +64,16 @@ std::string entryText(ExifData* data, ExifIfd ifd, int tag) {
 
 // Degrees from three rationals (degrees, minutes, seconds) and the hemisphere letter.
 std::optional<double> gpsCoordinate(ExifData* data, int valueTag, int refTag) {
-  ExifEntry* entry =
-      exif_content_get_entry(data->ifd[EXIF_IFD_GPS], static_cast<ExifTag>(valueTag));
+  ExifEntry* entry = ExifLibrary::api().exif_content_get_entry(data->ifd[EXIF_IFD_GPS],
+                                                               static_cast<ExifTag>(valueTag));
   if (entry == nullptr || entry->format != EXIF_FORMAT_RATIONAL || entry->components < 3 ||
       entry->size < 24) {
     return std::nullopt;
   }
-  const ExifByteOrder order = exif_data_get_byte_order(data);
+  const ExifByteOrder order = ExifLibrary::api().exif_data_get_byte_order(data);
   double parts[3];
   for (int i = 0; i < 3; ++i) {
-    const ExifRational r = exif_get_rational(entry->data + 8 * i, order);
+    const ExifRational r = ExifLibrary::api().exif_get_rational(entry->data + 8 * i, order);
     if (r.denominator == 0) return std::nullopt;
     parts[i] = static_cast<double>(r.numerator) / r.denominator;
   }
@@ -86,7 +86,9 @@ std::optional<double> gpsCoordinate(ExifData* data, int valueTag, int refTag) {
 // Original date and position from the EXIF block, when the bytes hold one.
 void readExif(const ImageBytes& bytes, double& date, std::optional<double>& latitude,
               std::optional<double>& longitude) {
-  ExifData* data = exif_data_new_from_data(bytes.data(), static_cast<unsigned int>(bytes.size()));
+  if (ExifLibrary::load() == nullptr) return;
+  ExifData* data = ExifLibrary::api().exif_data_new_from_data(
+      bytes.data(), static_cast<unsigned int>(bytes.size()));
   if (data == nullptr) return;
   const std::string original = entryText(data, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL);
   // OffsetTimeOriginal (0x9011) is newer than the library's tag table; it is read by number.
@@ -98,7 +100,7 @@ void readExif(const ImageBytes& bytes, double& date, std::optional<double>& lati
     latitude = lat;
     longitude = lon;
   }
-  exif_data_unref(data);
+  ExifLibrary::api().exif_data_unref(data);
 }
 
 bool validCalendar(const std::tm& t) {

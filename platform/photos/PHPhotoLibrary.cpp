@@ -1,6 +1,7 @@
 #include "platform/photos/PHPhotoLibrary.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/foundation/DevicePermissions.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -27,6 +28,7 @@ struct Shared {
   std::mutex lock;
   Ref<PHPhotoLibrary> library;
   std::set<std::string> limited;
+  bool indexOnFirstUse = false;
 };
 
 Shared& shared() {
@@ -75,9 +77,29 @@ void request(long accessLevel, PHPhotoLibrary::StatusHandler handler) {
 }  // namespace
 
 Ref<PHPhotoLibrary> PHPhotoLibrary::sharedPhotoLibrary() {
+  Ref<PHPhotoLibrary> library;
+  bool startIndexing = false;
+  {
+    std::lock_guard<std::mutex> guard(shared().lock);
+    if (shared().library == nullptr) shared().library = objc_new<PHPhotoLibrary>();
+    library = shared().library;
+    startIndexing = std::exchange(shared().indexOnFirstUse, false);
+  }
+  if (startIndexing) {
+    library->startIndexing();
+    library->waitForIndex();
+  }
+  return library;
+}
+
+void PHPhotoLibrary::startIndexingWhenNeeded() {
+  const std::string root = NSHomeDirectory();
+  std::error_code error;
+  if (!root.empty() && fs::exists(fs::path(root) / "device" / "Photos", error)) {
+    return sharedPhotoLibrary()->startIndexing();
+  }
   std::lock_guard<std::mutex> guard(shared().lock);
-  if (shared().library == nullptr) shared().library = objc_new<PHPhotoLibrary>();
-  return shared().library;
+  shared().indexOnFirstUse = true;
 }
 
 Ref<NSObject> PHPhotoLibrary::init() {
@@ -211,6 +233,7 @@ void PHPhotoLibrary::resetForTesting() {
     std::lock_guard<std::mutex> guard(shared().lock);
     library = std::move(shared().library);
     shared().limited.clear();
+    shared().indexOnFirstUse = false;
   }
   if (library == nullptr) return;
   library->waitForIndex();

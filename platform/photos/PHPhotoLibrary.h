@@ -31,12 +31,12 @@ enum PHAccessLevel : long {
 };
 
 // The device's photo library: the media under SANDBOX/device/Photos, indexed into
-// SANDBOX/device/Photos.sqlite on the library's own serial queue when it starts and each
-// time the application enters the foreground. Fetches made while a scan is pending wait for
-// it. Authorization is the "photos" service of the device's permissions; under limited
-// access only the files named by the manifest's "device" "limitedPhotos" (paths relative to
-// device/Photos) are visible. Observers hear `photoLibraryDidChange:` on the library's queue
-// after any change. Any thread.
+// SANDBOX/device/Photos.sqlite on the library's own serial queue when it starts (see
+// startIndexingWhenNeeded) and each time the application enters the foreground. Fetches made
+// while a scan is pending wait for it. Authorization is the "photos" service of the device's
+// permissions; under limited access only the files named by the manifest's "device"
+// "limitedPhotos" (paths relative to device/Photos) are visible. Observers hear
+// `photoLibraryDidChange:` on the library's queue after any change. Any thread.
 class PHPhotoLibrary : public NSObject {
   OBJC_CLASS(PHPhotoLibrary, NSObject);
 
@@ -74,6 +74,12 @@ class PHPhotoLibrary : public NSObject {
   static void applyDeviceJSON(const nlohmann::ordered_json& device);
   // First scan, then one more on every entry into the foreground.
   void startIndexing();
+  // startIndexing at once when the device has a photo folder; without one, when the library
+  // is first asked for, the first caller waiting for that scan. An application on a device
+  // without photos that never uses the library does not pay for creating and scanning an
+  // empty index at every start; one that does use it finds the library as a scan at start
+  // would have left it (its observers, registered later, hear no change of it).
+  static void startIndexingWhenNeeded();
   // Queues a scan.
   void rescan();
   // The user changes the limited selection (the system's limited-library sheet).

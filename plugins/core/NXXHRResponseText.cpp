@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // How the host's JSON writer escapes a byte of valid UTF-8 text: control characters, the
@@ -64,13 +68,37 @@ std::size_t firstMarked(std::uint64_t mask) {
   return static_cast<std::size_t>(bit) / 8;
 }
 
-// Writes `block` escaped at `out` and answers the end of what it wrote. Eight bytes at a time
-// are stored whole, then the output resumes at the first one that needs an escape, so text
-// dense with quotes still moves the runs between them in whole words. Every store is of a
-// whole word; the buffer has room past the longest escape.
+// Writes `block` escaped at `out` and answers the end of what it wrote. Sixteen bytes at a
+// time (eight without SSE2, and for the tail) are stored whole, then the output resumes at the
+// first one that needs an escape, so text dense with quotes still moves the runs between them
+// in whole words. Every store is of a whole word; the buffer has room past the longest escape.
 char* escapeBlock(std::string_view block, char* out) {
   const char* in = block.data();
   const char* const end = in + block.size();
+#ifdef __SSE2__
+  // The marks of sixteen bytes gathered into one bit each.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (end - in >= static_cast<std::ptrdiff_t>(sizeof(__m128i))) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    // Below 0x20 as unsigned bytes: the minimum with 0x1F is the byte itself.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+    const __m128i marked = _mm_or_si128(
+        control, _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(marked));
+    if (mask == 0) {
+      in += sizeof(__m128i);
+      out += sizeof(__m128i);
+      continue;
+    }
+    const auto first = static_cast<std::size_t>(std::countr_zero(mask));
+    const Escape& escape = kEscapes[static_cast<unsigned char>(in[first])];
+    std::memcpy(out + first, &escape, sizeof escape);
+    out += first + escape.length;
+    in += first + 1;
+  }
+#endif
   while (end - in >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t))) {
     std::uint64_t word = 0;
     std::memcpy(&word, in, sizeof word);

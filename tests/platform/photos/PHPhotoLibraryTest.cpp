@@ -308,4 +308,22 @@ TEST_F(PHPhotoLibraryTest, FoldersInsideFoldersAreAlbumsInCollectionLists) {
             0u);
 }
 
+// A device without a photo folder has its library indexed when first used: nothing is
+// created before, the first caller waits for the scan and sees what is there by then, and an
+// observer registered by that first use hears no change of the start scan.
+TEST_F(PHPhotoLibraryTest, WithoutAPhotoFolderTheFirstUseIndexesAndWaits) {
+  PHPhotoLibrary::startIndexingWhenNeeded();
+  loop().runUntilIdle();
+  EXPECT_FALSE(fs::exists(root_ / "device" / "Photos.sqlite"));
+  add("IMG_0001.JPG", photos::jpeg(40, 20));
+
+  auto counter = objc_new<PhotoChangeCounter>();
+  auto library = PHPhotoLibrary::sharedPhotoLibrary();
+  library->registerChangeObserver(counter);
+  EXPECT_EQ(names(PHAsset::fetchAssetsWithOptions(nullptr)),
+            std::vector<std::string>{"IMG_0001.JPG"});
+  dispatch_sync(library->queue(), [] {});
+  EXPECT_EQ(counter->changes, 0);
+}
+
 }  // namespace
