@@ -104,7 +104,7 @@ void H5VideoPlayView::buildBars() {
   slider_ = objc_new<UISlider>();
   slider_->initWithFrame({});
   slider_->setEnabled(false);
-  danmuSwitchView_ = objc_new<UIControl>();
+  danmuSwitchView_ = objc_new<H5DanmuSwitchView>();
   danmuSwitchView_->initWithFrame({{0, 0}, {50, 44}});
   danmuSwitchView_->setSelected(true);
   for (const Ref<UIView>& view : std::vector<Ref<UIView>>{
@@ -124,11 +124,10 @@ void H5VideoPlayView::buildBars() {
       },
       UIControlEventTouchUpInside);
   danmuSwitchView_->addHandler_forControlEvents(
-      [weak](const Ref<UIControl>& control, UIControlEvents) {
-        control->setSelected(!control->isSelected());
+      [weak](const Ref<UIControl>&, UIControlEvents) {
         if (const auto view = weak.lock()) view->onDanmuSwitchViewValueChanged();
       },
-      UIControlEventTouchUpInside);
+      UIControlEventValueChanged);
   addSubview(bottomBarBackView_);
 }
 
@@ -385,6 +384,7 @@ void H5VideoPlayView::moviePlayBackDidFinish(int reason) {
 
 void H5VideoPlayView::play() {
   if (__play()) {
+    if (videoPlayOverlayView_ != nullptr) videoPlayOverlayView_->hideRepeatView();
     if (centerPlayButton_ != nullptr) centerPlayButton_->setHidden(true);
     playAndPauseButton_->setOn(true);
   }
@@ -399,6 +399,7 @@ bool H5VideoPlayView::__play() {
     }
     return false;
   }
+  if (videoPlayOverlayView_ != nullptr) videoPlayOverlayView_->hideRepeatView();
   if (centerPlayButton_ != nullptr) centerPlayButton_->setHidden(true);
   if (!videoPlayer_->isPlaying()) {
     if (isPlayError_) {
@@ -518,6 +519,7 @@ void H5VideoPlayView::zv_setHidden(bool hidden) {
 }
 
 void H5VideoPlayView::onClickRepeatPlay() {
+  if (videoPlayOverlayView_ != nullptr) videoPlayOverlayView_->hideRepeatView();
   play();
   activeUI();
 }
@@ -752,11 +754,27 @@ void H5VideoPlayView::doVideoPlayStop() {
         view->onClickRepeatPlay();
       }
     });
+  } else {
+    videoPlayOverlayView()->initRepeatViewWithText(foramtStringByPosition(displayDuration()));
+    bringSubviewToFront(bottomBarBackView_);
   }
-  if (!setting_->isShowCenterPlayBtn && centerPlayButton_ != nullptr) {
-    centerPlayButton_->setHidden(true);
+  if (!setting_->isShowCenterPlayBtn) {
+    if (videoPlayOverlayView_ != nullptr) videoPlayOverlayView_->hideRepeatView();
+    if (centerPlayButton_ != nullptr) centerPlayButton_->setHidden(true);
   }
   if (auto* target = delegate()) target->playerViewEnded(*this);
+}
+
+Ref<H5VideoPlayOverlayView> H5VideoPlayView::videoPlayOverlayView() {
+  if (videoPlayOverlayView_ == nullptr) {
+    videoPlayOverlayView_ = objc_new<H5VideoPlayOverlayView>();
+    videoPlayOverlayView_->initWithFrame({{0, 0}, bounds().size});
+    videoPlayOverlayView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                               UIViewAutoresizingFlexibleHeight);
+    videoPlayOverlayView_->setDelegate(self());
+    addSubview(videoPlayOverlayView_);
+  }
+  return videoPlayOverlayView_;
 }
 
 void H5VideoPlayView::showBuffuingView() {
