@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/MVRCore.h"
 #include "host/NXPluginParamHelper.h"
 #include "host/WXConvert.h"
 #include "platform/foundation/Dispatch.h"
@@ -170,6 +171,14 @@ void H5VideoPlayView::createThumbImageView() {
                                        UIViewAutoresizingFlexibleHeight);
   applyObjectFit();
   insertSubview_atIndex(thumbImageView_, 1);
+  loadPoster();
+}
+
+void H5VideoPlayView::loadPoster() {
+  if (thumbImageView_ == nullptr || !setting_->poster) return;
+  const Ref<MVRCore> core = MVRCore::Instance();
+  posterLoader_ = H5VideoPosterLoader::h5Video_setImageUrl(
+      thumbImageView_, *setting_->poster, core == nullptr ? nullptr : core->currentApp());
 }
 
 void H5VideoPlayView::applyObjectFit() {
@@ -564,7 +573,11 @@ void H5VideoPlayView::setControlValue_forKey(const Json& value, const std::strin
     for (char& c : current) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == current) return;
     s.poster = poster;
-    createThumbImageView();
+    if (thumbImageView_ == nullptr) {
+      createThumbImageView();
+    } else {
+      loadPoster();
+    }
   } else if (named("enable-progress-gesture", "enableProgressGesture")) {
     if (flagValue(value, flag)) s.isEnableProgressGesture = flag;
   } else if (named("show-center-play-btn", "showCenterPlayBtn")) {

@@ -20,6 +20,7 @@
 #include "plugins/media/video/H5VideoPlayOverlayView.h"
 #include "plugins/media/video/H5VideoPlaySetting.h"
 #include "plugins/media/video/H5VideoPlayViewDelegate.h"
+#include "plugins/media/video/H5VideoPosterLoader.h"
 
 class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   OBJC_CLASS(H5VideoPlayView, MVRNView);
@@ -115,6 +116,7 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   void flushQueuedComments();
   bool flagValue(const Json& value, bool& flag) const;
   void applyObjectFit();
+  void loadPoster();
 
   Ref<H5VideoPlaySetting> setting_;
   WeakRef<NSObject> delegate_;
@@ -147,4 +149,5 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   Ref<H5VideoPlayOverlayView> videoPlayOverlayView_;
   Ref<UIButton> centerPlayButton_;
   Ref<UIImageView> thumbImageView_;
+  Ref<H5VideoPosterLoader> posterLoader_;
 };
