@@ -31,7 +31,8 @@ const JsonMutator& mutator() {
 
 Ref<H5VideoPlayView> make(const Json& line) {
   const Json& options = line.contains("options") ? line["options"] : Json();
-  if (line.value("native", false)) {
+  const auto native = line.find("native");
+  if (native != line.end() && native->is_boolean() && native->get<bool>()) {
     Ref<WXH5VideoPlayView> view = objc_new<WXH5VideoPlayView>();
     view->creatWithFrame_withSetting_withStyles(
         {{0, 0}, {320, 180}}, WXH5VideoPlaySetting::settingWithOptions(options), Json::object());
