@@ -151,9 +151,16 @@ void answerPayment(const Json& line) {
   if (!answered) std::fprintf(stderr, "orvo-app: no payment waits in \"%s\"\n", channel.c_str());
 }
 
-// A hardware key pressed on the phone; only the back key exists here.
+// A hardware key pressed on the phone: the back key, or a volume key moving the output volume
+// by one of its sixteen steps.
 void pressKey(const Json& line) {
   const std::string key = NXPluginParamHelper::getStringValueInDict_forKey(line, "key");
+  if (key == "volumeUp" || key == "volumeDown") {
+    const Ref<AVAudioSession> session = AVAudioSession::sharedInstance();
+    const float step = key == "volumeUp" ? 1.0F / 16 : -1.0F / 16;
+    session->simulateOutputVolume(session->outputVolume() + step);
+    return;
+  }
   auto context = MVRCore::Instance()->currentApp();
   if (key != "back" || context == nullptr) {
     std::fprintf(stderr, "orvo-app: no key \"%s\"\n", key.c_str());

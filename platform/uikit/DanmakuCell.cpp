@@ -6,9 +6,11 @@ OBJC_IMPLEMENT(DanmakuCell) {}
 
 Ref<UIView> DanmakuCell::initWithFrame(CGRect frame) {
   UIView::initWithFrame(frame);
-  textLabel_ = objc_new<UILabel>();
+  if (textLabel_ == nullptr) {
+    textLabel_ = objc_new<UILabel>();
+    addSubview(textLabel_);
+  }
   textLabel_->initWithFrame({{0, 0}, frame.size});
-  addSubview(textLabel_);
   return std::static_pointer_cast<UIView>(shared_from_this());
 }
 

@@ -9,6 +9,9 @@ OBJC_IMPLEMENT(H5SwitchButton) {
 Ref<UIView> H5SwitchButton::initWithFrame(CGRect frame) {
   UIControl::initWithFrame(frame);
   on_ = false;
+  // `init` already ran this with a zero frame: the action is added once.
+  if (actionAdded_) return std::static_pointer_cast<UIView>(shared_from_this());
+  actionAdded_ = true;
   WeakRef<H5SwitchButton> weak = std::static_pointer_cast<H5SwitchButton>(shared_from_this());
   addHandler_forControlEvents(
       [weak](const Ref<UIControl>&, UIControlEvents) {

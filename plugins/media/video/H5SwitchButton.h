@@ -21,6 +21,7 @@ class H5SwitchButton : public UIControl {
 
  private:
   bool on_ = false;
+  bool actionAdded_ = false;
   Ref<UIImageView> imageview_;
   Ref<UIImage> onImage_;
   Ref<UIImage> offImage_;

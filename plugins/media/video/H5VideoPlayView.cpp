@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/MVRCore.h"
 #include "host/NXPluginParamHelper.h"
 #include "host/WXConvert.h"
 #include "platform/foundation/Dispatch.h"
@@ -104,7 +105,7 @@ void H5VideoPlayView::buildBars() {
   slider_ = objc_new<UISlider>();
   slider_->initWithFrame({});
   slider_->setEnabled(false);
-  danmuSwitchView_ = objc_new<UIControl>();
+  danmuSwitchView_ = objc_new<H5DanmuSwitchView>();
   danmuSwitchView_->initWithFrame({{0, 0}, {50, 44}});
   danmuSwitchView_->setSelected(true);
   for (const Ref<UIView>& view : std::vector<Ref<UIView>>{
@@ -124,11 +125,10 @@ void H5VideoPlayView::buildBars() {
       },
       UIControlEventTouchUpInside);
   danmuSwitchView_->addHandler_forControlEvents(
-      [weak](const Ref<UIControl>& control, UIControlEvents) {
-        control->setSelected(!control->isSelected());
+      [weak](const Ref<UIControl>&, UIControlEvents) {
         if (const auto view = weak.lock()) view->onDanmuSwitchViewValueChanged();
       },
-      UIControlEventTouchUpInside);
+      UIControlEventValueChanged);
   addSubview(bottomBarBackView_);
 }
 
@@ -171,6 +171,14 @@ void H5VideoPlayView::createThumbImageView() {
                                        UIViewAutoresizingFlexibleHeight);
   applyObjectFit();
   insertSubview_atIndex(thumbImageView_, 1);
+  loadPoster();
+}
+
+void H5VideoPlayView::loadPoster() {
+  if (thumbImageView_ == nullptr || !setting_->poster) return;
+  const Ref<MVRCore> core = MVRCore::Instance();
+  posterLoader_ = H5VideoPosterLoader::h5Video_setImageUrl(
+      thumbImageView_, *setting_->poster, core == nullptr ? nullptr : core->currentApp());
 }
 
 void H5VideoPlayView::applyObjectFit() {
@@ -385,6 +393,7 @@ void H5VideoPlayView::moviePlayBackDidFinish(int reason) {
 
 void H5VideoPlayView::play() {
   if (__play()) {
+    if (videoPlayOverlayView_ != nullptr) videoPlayOverlayView_->hideRepeatView();
     if (centerPlayButton_ != nullptr) centerPlayButton_->setHidden(true);
     playAndPauseButton_->setOn(true);
   }
@@ -399,6 +408,7 @@ bool H5VideoPlayView::__play() {
     }
     return false;
   }
+  if (videoPlayOverlayView_ != nullptr) videoPlayOverlayView_->hideRepeatView();
   if (centerPlayButton_ != nullptr) centerPlayButton_->setHidden(true);
   if (!videoPlayer_->isPlaying()) {
     if (isPlayError_) {
@@ -518,6 +528,7 @@ void H5VideoPlayView::zv_setHidden(bool hidden) {
 }
 
 void H5VideoPlayView::onClickRepeatPlay() {
+  if (videoPlayOverlayView_ != nullptr) videoPlayOverlayView_->hideRepeatView();
   play();
   activeUI();
 }
@@ -562,7 +573,11 @@ void H5VideoPlayView::setControlValue_forKey(const Json& value, const std::strin
     for (char& c : current) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == current) return;
     s.poster = poster;
-    createThumbImageView();
+    if (thumbImageView_ == nullptr) {
+      createThumbImageView();
+    } else {
+      loadPoster();
+    }
   } else if (named("enable-progress-gesture", "enableProgressGesture")) {
     if (flagValue(value, flag)) s.isEnableProgressGesture = flag;
   } else if (named("show-center-play-btn", "showCenterPlayBtn")) {
@@ -752,11 +767,27 @@ void H5VideoPlayView::doVideoPlayStop() {
         view->onClickRepeatPlay();
       }
     });
+  } else {
+    videoPlayOverlayView()->initRepeatViewWithText(foramtStringByPosition(displayDuration()));
+    bringSubviewToFront(bottomBarBackView_);
   }
-  if (!setting_->isShowCenterPlayBtn && centerPlayButton_ != nullptr) {
-    centerPlayButton_->setHidden(true);
+  if (!setting_->isShowCenterPlayBtn) {
+    if (videoPlayOverlayView_ != nullptr) videoPlayOverlayView_->hideRepeatView();
+    if (centerPlayButton_ != nullptr) centerPlayButton_->setHidden(true);
   }
   if (auto* target = delegate()) target->playerViewEnded(*this);
+}
+
+Ref<H5VideoPlayOverlayView> H5VideoPlayView::videoPlayOverlayView() {
+  if (videoPlayOverlayView_ == nullptr) {
+    videoPlayOverlayView_ = objc_new<H5VideoPlayOverlayView>();
+    videoPlayOverlayView_->initWithFrame({{0, 0}, bounds().size});
+    videoPlayOverlayView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                               UIViewAutoresizingFlexibleHeight);
+    videoPlayOverlayView_->setDelegate(self());
+    addSubview(videoPlayOverlayView_);
+  }
+  return videoPlayOverlayView_;
 }
 
 void H5VideoPlayView::showBuffuingView() {

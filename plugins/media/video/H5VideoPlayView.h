@@ -15,11 +15,14 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UISlider.h"
 #include "plugins/media/video/H5DanmakuManager.h"
+#include "plugins/media/video/H5DanmuSwitchView.h"
 #include "plugins/media/video/H5SwitchButton.h"
+#include "plugins/media/video/H5VideoPlayOverlayView.h"
 #include "plugins/media/video/H5VideoPlaySetting.h"
 #include "plugins/media/video/H5VideoPlayViewDelegate.h"
+#include "plugins/media/video/H5VideoPosterLoader.h"
 
-class H5VideoPlayView : public MVRNView {
+class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   OBJC_CLASS(H5VideoPlayView, MVRNView);
 
   using Json = nlohmann::ordered_json;
@@ -56,7 +59,7 @@ class H5VideoPlayView : public MVRNView {
   void clearDanmaku();
   Ref<H5DanmakuManager> danmakuManager();
   void destroy();
-  void onClickRepeatPlay();
+  void onClickRepeatPlay() override;
 
   // Engine notifications.
   void loadStateDidChange();
@@ -88,7 +91,8 @@ class H5VideoPlayView : public MVRNView {
   Ref<UISlider> slider() const { return slider_; }
   Ref<UILabel> playTimeLabel() const { return playTimeLabel_; }
   Ref<UILabel> durationLabel() const { return durationLabel_; }
-  Ref<UIControl> danmuSwitchView() const { return danmuSwitchView_; }
+  Ref<H5DanmuSwitchView> danmuSwitchView() const { return danmuSwitchView_; }
+  Ref<H5VideoPlayOverlayView> videoPlayOverlayView();
   Ref<UIButton> centerPlayButton() const { return centerPlayButton_; }
   Ref<UIImageView> thumbImageView() const { return thumbImageView_; }
   Ref<CADisplayLink> displayLink() const { return displayLink_; }
@@ -112,6 +116,7 @@ class H5VideoPlayView : public MVRNView {
   void flushQueuedComments();
   bool flagValue(const Json& value, bool& flag) const;
   void applyObjectFit();
+  void loadPoster();
 
   Ref<H5VideoPlaySetting> setting_;
   WeakRef<NSObject> delegate_;
@@ -140,7 +145,9 @@ class H5VideoPlayView : public MVRNView {
   Ref<UILabel> playTimeLabel_;
   Ref<UILabel> durationLabel_;
   Ref<UISlider> slider_;
-  Ref<UIControl> danmuSwitchView_;
+  Ref<H5DanmuSwitchView> danmuSwitchView_;
+  Ref<H5VideoPlayOverlayView> videoPlayOverlayView_;
   Ref<UIButton> centerPlayButton_;
   Ref<UIImageView> thumbImageView_;
+  Ref<H5VideoPosterLoader> posterLoader_;
 };

@@ -8,8 +8,10 @@
 #include "platform/foundation/NSHTTPCookieStorage.h"
 #include "platform/media/MoviePlayerController.h"
 #include "plugins/media/video/H5VideoEngineSetup.h"
+#include "plugins/media/video/H5VideoPlayView.h"
 #include "tests/platform/foundation/RunLoopFixture.h"
 #include "tests/platform/media/TestClip.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 namespace {
@@ -96,6 +98,28 @@ TEST_F(H5VideoHttpTest, RedirectToAnotherHostCarriesNoCookie) {
   EXPECT_EQ(requests[0].header("Cookie"), "sid=42");
   EXPECT_EQ(requests[1].path, "/b.mp4");
   EXPECT_FALSE(requests[1].hasHeader("Cookie"));
+}
+
+TEST_F(H5VideoHttpTest, PosterLoadsOverHttpAndJunkLeavesTheViewAlone) {
+  LoopbackHttpServer::Response png;
+  png.headers = {{"Content-Type", "image/png"}};
+  const ImageBytes bytes = fixtures::halvesFile(8, 6, ".png");
+  png.body.assign(bytes.begin(), bytes.end());
+  server_.route("/poster.png", png);
+  server_.route("/junk.png", LoopbackHttpServer::Response::text("not an image"));
+
+  for (const auto& [path, loaded] : {std::pair{"/poster.png", true}, {"/junk.png", false}}) {
+    const Ref<H5VideoPlayView> view = objc_new<H5VideoPlayView>();
+    view->initWithFrame_withSetting_withStyles(
+        {{0, 0}, {160, 90}},
+        H5VideoPlaySetting::settingWithOptions(
+            {{"src", server_.url("/a.mp4")}, {"poster", server_.url(path)}}),
+        Json::object());
+    ASSERT_NE(view->thumbImageView(), nullptr);
+    loop().runUntil([&] { return view->thumbImageView()->image() != nullptr; }, 2);
+    EXPECT_EQ(view->thumbImageView()->image() != nullptr, loaded) << path;
+    view->destroy();
+  }
 }
 
 }  // namespace

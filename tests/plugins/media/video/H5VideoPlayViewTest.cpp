@@ -127,6 +127,16 @@ TEST_F(H5VideoPlayViewTest, PlaysWithTicksAndPausesAndEnds) {
   EXPECT_TRUE(view_->isFirst());
   EXPECT_EQ(view_->playTimeLabel()->text(), "0:00:00");
   EXPECT_FALSE(view_->playAndPauseButton()->isOn());
+  EXPECT_FALSE(view_->videoPlayOverlayView()->isHidden());
+  EXPECT_EQ(view_->videoPlayOverlayView()->playDuration()->text(), "00:03");
+
+  // The replay button plays again, from the initial time.
+  view_->videoPlayOverlayView()->playButton()->sendActionsForControlEvents(
+      UIControlEventTouchUpInside);
+  settle();
+  EXPECT_TRUE(view_->videoPlayOverlayView()->isHidden());
+  EXPECT_TRUE(view_->isPlaying());
+  EXPECT_NEAR(view_->videoPlayer()->currentPlaybackTime(), 1.0, 0.06);
 }
 
 TEST_F(H5VideoPlayViewTest, LoopRestartsAfterASecond) {
