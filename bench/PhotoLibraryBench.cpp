@@ -37,6 +37,8 @@ constexpr int kPerFolder = 1000;
 constexpr int kThumbnails = 1000;
 // The grid's cell on a 390-point screen with 4 columns, at scale 2.
 constexpr double kThumbnailSide = 181;
+// Cells on one screen: 4 columns by 6 rows.
+constexpr long kScreenful = 24;
 
 // A camera-like picture (a colour field with noise), encoded once.
 ImageBytes cameraPicture(int width, int height) {
@@ -134,7 +136,8 @@ double rescanOnce() {
   return secondsSince(start);
 }
 
-// Seconds until every thumbnail of the first `count` assets has arrived on the main queue.
+// Seconds until every thumbnail of the first `count` assets has arrived on the main queue,
+// asked for a screenful at a time as the grid's cells appear while it scrolls.
 double thumbnails(int count, long* delivered) {
   auto result = PHAsset::fetchAssetsWithOptions(nullptr);
   auto options = objc_new<PHImageRequestOptions>();
@@ -143,15 +146,18 @@ double thumbnails(int count, long* delivered) {
   auto arrived = std::make_shared<std::atomic<long>>(0);
   const auto start = std::chrono::steady_clock::now();
   const long total = std::min<long>(count, static_cast<long>(result->count()));
-  for (long i = 0; i < total; ++i) {
-    auto asset = std::dynamic_pointer_cast<PHAsset>(result->objectAtIndex(i));
-    manager->requestImageForAsset_targetSize_contentMode_options_resultHandler(
-        asset, {kThumbnailSide, kThumbnailSide}, PHImageContentModeAspectFill, options,
-        [arrived](Ref<UIImage> image, nlohmann::ordered_json) {
-          if (image != nullptr) ++*arrived;
-        });
+  for (long first = 0; first < total; first += kScreenful) {
+    const long last = std::min(total, first + kScreenful);
+    for (long i = first; i < last; ++i) {
+      auto asset = std::dynamic_pointer_cast<PHAsset>(result->objectAtIndex(i));
+      manager->requestImageForAsset_targetSize_contentMode_options_resultHandler(
+          asset, {kThumbnailSide, kThumbnailSide}, PHImageContentModeAspectFill, options,
+          [arrived](Ref<UIImage> image, nlohmann::ordered_json) {
+            if (image != nullptr) ++*arrived;
+          });
+    }
+    NSRunLoop::main().runUntil([&] { return arrived->load() >= last; }, 60);
   }
-  NSRunLoop::main().runUntil([&] { return arrived->load() >= total; }, 600);
   *delivered = arrived->load();
   return secondsSince(start);
 }

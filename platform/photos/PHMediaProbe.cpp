@@ -95,8 +95,12 @@ int orientationOf(ExifData* data) {
 // orientation tag.
 int readExif(const std::uint8_t* bytes, std::size_t size, double& date,
              std::optional<double>& latitude, std::optional<double>& longitude) {
-  ExifData* data = exif_data_new_from_data(bytes, static_cast<unsigned int>(size));
+  ExifData* data = exif_data_new();
   if (data == nullptr) return 1;
+  // Only read here: the library's repairs to the specification (adding the entries a writer
+  // would need) cost more than the reading itself.
+  exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  exif_data_load_data(data, bytes, static_cast<unsigned int>(size));
   const std::string original = entryText(data, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL);
   // OffsetTimeOriginal (0x9011) is newer than the library's tag table; it is read by number.
   const std::string offset = entryText(data, EXIF_IFD_EXIF, 0x9011);
