@@ -38,6 +38,7 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kRounds = 7;
 constexpr std::size_t kSize = 10 * 1024 * 1024;
+constexpr std::size_t kKeptLine = 4096;
 
 // One application folder per body.
 class AppRun {
@@ -93,12 +94,25 @@ class AppRun {
   std::size_t bytes() const { return bytes_; }
 
  private:
+  // Lines are read as a terminal reads them, through one small buffer: only a line short
+  // enough to be a final state is kept, so the reader does not fault in fresh memory for
+  // every chunk state's megabytes, a cost of this process that would otherwise stall the
+  // application's writes and be counted as the application's.
   void readOutput(int fd) {
     std::vector<char> buffer(1 << 16);
     std::string line;
+    bool overlong = false;
     lines_ = 0;
     bytes_ = 0;
     last_.clear();
+    const auto take = [&](std::string_view part) {
+      if (overlong || line.size() + part.size() > kKeptLine) {
+        overlong = true;
+        line.clear();
+      } else {
+        line.append(part);
+      }
+    };
     for (;;) {
       const ssize_t got = ::read(fd, buffer.data(), buffer.size());
       if (got < 0 && errno == EINTR) continue;
@@ -108,13 +122,14 @@ class AppRun {
       std::size_t from = 0;
       for (std::size_t end = chunk.find('\n'); end != std::string_view::npos;
            end = chunk.find('\n', from)) {
-        line.append(chunk.substr(from, end - from));
-        last_.swap(line);
+        take(chunk.substr(from, end - from));
+        last_.assign(line);
         line.clear();
+        overlong = false;
         ++lines_;
         from = end + 1;
       }
-      line.append(chunk.substr(from));
+      take(chunk.substr(from));
     }
   }
 

@@ -2,6 +2,8 @@
 
 #include "host/MVRCoreAppFrame.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/graphics/UIGraphics.h"
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(H5WEWebView) {
@@ -12,6 +14,7 @@ OBJC_IMPLEMENT(H5WEWebView) {
 Ref<H5WEWebView> H5WEWebView::make(const Ref<MVRCoreAppFrame>& frame) {
   auto view = objc_new<H5WEWebView>();
   view->frame_ = frame;
+  view->setBackgroundColor(UIColor::whiteColor());
   return view;
 }
 
@@ -35,4 +38,23 @@ void H5WEWebView::evaluateJavaScript_completionHandler(const std::string& script
   dispatch_async(dispatch_get_main_queue(), [completion = std::move(completion)] {
     completion(std::nullopt, std::string("Error: the page is gone"));
   });
+}
+
+void H5WEWebView::setDocumentText(std::string text) {
+  documentText_ = std::move(text);
+  setNeedsDisplay();
+}
+
+namespace {
+constexpr double kPageMargin = 8;  // points, as a browser's default body margin
+}
+
+void H5WEWebView::drawRect(CGRect rect) {
+  CGContextRef context = UIGraphicsGetCurrentContext();
+  if (documentText_.empty() || context == nullptr) return;
+  TextStyle style;
+  style.numberOfLines = 0;
+  style.lineBreakMode = NSLineBreakByWordWrapping;
+  TextLayout::drawInRect(context, documentText_, style,
+                         CGRectInset(rect, kPageMargin, kPageMargin));
 }

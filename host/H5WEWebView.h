@@ -23,6 +23,12 @@ class H5WEWebView final : public UIView {
   void evaluateJavaScript_completionHandler(const std::string& script,
                                             MVRWebEngine::Completion completion);
 
+  // The committed page's text, painted over the background in black.
+  void setDocumentText(std::string text);
+  const std::string& documentText() const { return documentText_; }
+  void drawRect(CGRect rect) override;
+
  private:
   WeakRef<MVRCoreAppFrame> frame_;
+  std::string documentText_;
 };

@@ -6,6 +6,7 @@
 
 #include "host/MVRAppInfo.h"
 #include "host/MVRAppWindow.h"
+#include "host/MVRResourceRuleManager.h"
 #include "platform/graphics/UIColor.h"
 
 // The running application: where it lives, its window of frames, the feature table
@@ -53,6 +54,8 @@ class MVRAppContext final : public NSObject {
   // A window a page creates, made by the application window (see MVRAppWindow).
   Ref<MVRCoreAppFrame> createWebview_withOptions(const std::string& url,
                                                  const Ref<H5CoreWebviewCreateOptins>& options);
+  // The windows' resource override rules, made with the context.
+  const Ref<MVRResourceRuleManager>& overrideResourceRuleManager() const { return resourceRules_; }
 
  private:
   Ref<MVRAppInfo> appInfo_;
@@ -66,4 +69,5 @@ class MVRAppContext final : public NSObject {
   std::string userAgent_;
   Ref<UIColor> statusBarColor_;
   long statusBarStyle_ = 0;
+  Ref<MVRResourceRuleManager> resourceRules_ = objc_new<MVRResourceRuleManager>();
 };

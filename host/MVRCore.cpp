@@ -12,6 +12,8 @@
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/objc/MessageSend.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDeviceSettings.h"
 
 OBJC_IMPLEMENT(MVRCore) {
   builder.classMethod<&MVRCore::Instance>("Instance")
@@ -231,4 +233,19 @@ bool MVRCore::startHttpServerForShortcut() {
 Ref<H5CoreImageLoader> MVRCore::imageLoader() {
   if (imageLoader_ == nullptr) imageLoader_ = objc_new<H5CoreImageLoader>();
   return imageLoader_;
+}
+
+long MVRCore::statusBarOrientation() const {
+  auto application = UIApplication::sharedApplication();
+  return application == nullptr ? UIInterfaceOrientationUnknown
+                                : application->statusBarOrientation();
+}
+
+void MVRCore::updateSafeArea() {
+  const long orientation = statusBarOrientation();
+  const auto& device = UIDeviceSettings::current();
+  windowSafeArea_ = orientation == UIInterfaceOrientationLandscapeLeft ||
+                            orientation == UIInterfaceOrientationLandscapeRight
+                        ? device.safeAreaInsetsLandscape
+                        : device.safeAreaInsets;
 }

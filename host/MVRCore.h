@@ -9,6 +9,7 @@
 #include "host/MVRAppContext.h"
 #include "host/MVRCoreSettings.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/uikit/UIKitTypes.h"
 
 // Posted on the main thread for every URL the application is asked to open (system event 5),
 // the URL as object, before the WeChat handler of ZVPelvarHandleMediator sees it.
@@ -92,6 +93,12 @@ class MVRCore final : public NSObject {
   // Starts the loopback page server the shortcut address points at (MVRShortcutServer).
   bool startHttpServerForShortcut();
 
+  // The device's orientation and the window's safe-area insets for it (from the device
+  // settings), read again by updateSafeArea. Main thread.
+  void updateSafeArea();
+  long statusBarOrientation() const;
+  UIEdgeInsets windowSafeAreaInsets() const { return windowSafeArea_; }
+
   void setContainerView(const Ref<NSObject>& view) { containerView_ = view; }
   Ref<NSObject> containerView() const { return containerView_.lock(); }
   void setPersentViewController(const Ref<NSObject>& controller) { presenter_ = controller; }
@@ -119,4 +126,5 @@ class MVRCore final : public NSObject {
   bool isCreateShortCut_ = false;
   bool isOauthPayShare_ = false;
   Ref<H5CoreImageLoader> imageLoader_;
+  UIEdgeInsets windowSafeArea_;
 };

@@ -1,9 +1,13 @@
 #include "host/MVRCoreAppFrame.h"
 
+#include <cstdio>
+
+#include "host/KJPathUtil.h"
 #include "host/MVRAppContext.h"
 #include "host/MVRFrameGestures.h"
 #include "host/MVRFrameStyle.h"
 #include "host/MVRNView.h"
+#include "host/MVRStrings.h"
 #include "host/NXPlugin.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONReader.h"
@@ -33,22 +37,6 @@ OBJC_IMPLEMENT(MVRCoreAppFrame) {
       .method<&MVRCoreAppFrame::isTitleNViewAppendStatusbarHeight>(
           "isTitleNViewAppendStatusbarHeight");
 }
-
-namespace {
-// Load states, one a turn; progress rides between them as [frame, fraction].
-struct LoadStep {
-  const char* name;
-  double progress;  // below 0: a plain post
-};
-constexpr LoadStep kLoadSteps[] = {
-    {MVRCoreAppFrameWillLoadNotificationKey, -1},
-    {MVRCoreAppFrameProgressChangeNotificationKey, 0.1},
-    {MVRCoreAppFrameProgressChangeNotificationKey, 1},
-    {MVRCoreAppFrameDidLoadNotificationKey, -1},
-    {MVRCoreAppFrameRenderingNotificationKey, -1},
-    {MVRCoreAppFrameRenderedNotificationKey, -1},
-};
-}  // namespace
 
 Ref<MVRCoreAppFrame> MVRCoreAppFrame::make(std::string frameID, std::string name,
                                            std::string baseURL, const Ref<MVRAppContext>& context) {
@@ -213,41 +201,77 @@ void MVRCoreAppFrame::addChildFrame(const Ref<MVRCoreAppFrame>& child) {
   childFrames_.push_back(child);
 }
 
-// Relative addresses are taken against the window's base (its creator's folder).
-std::string MVRCoreAppFrame::resolve(const std::string& url) const {
-  if (url.find("://") != std::string::npos || baseURL_.empty()) return url;
-  std::string base = baseURL_;
-  if (!base.ends_with("/")) base = base.substr(0, base.rfind('/') + 1);
-  return base + url;
+// Relative addresses are taken against the base (the window's own address by default).
+std::string MVRCoreAppFrame::resolve(const std::string& url, const std::string& baseURL) const {
+  if (url.find("://") != std::string::npos || url.starts_with("about:")) return url;
+  const std::string base = baseURL.empty() ? baseURL_ : baseURL;
+  if (url.starts_with("_") || url.starts_with("/")) {
+    const std::string path =
+        KJPathUtil::h5Path2SysPath_basePath_context(url, base, context_.lock());
+    return path.empty() ? url : "file://" + path;
+  }
+  if (base.empty()) return url;
+  return base.substr(0, base.rfind('/') + 1) + url;
 }
 
 void MVRCoreAppFrame::loadURL(const std::string& url) {
-  baseURL_ = resolve(url);
-  loaded_ = false;
-  const unsigned long generation = ++loadGeneration_;
-  auto self = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
-  dispatch_async(dispatch_get_main_queue(), [weak = WeakRef<MVRCoreAppFrame>(self), generation] {
-    if (auto frame = weak.lock()) frame->postLoadStep(generation, 0);
-  });
+  loadPage_withBaseURL_additionalHttpHeaders(url, "", Json());
 }
 
-void MVRCoreAppFrame::postLoadStep(unsigned long generation, std::size_t step) {
-  if (generation != loadGeneration_ || closed_ || step >= std::size(kLoadSteps)) return;
-  const LoadStep& state = kLoadSteps[step];
-  auto self = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
-  if (step == 0) webEngine_->didCommitPage();
-  if (state.name == std::string_view(MVRCoreAppFrameDidLoadNotificationKey)) didLoad();
-  auto& center = NSNotificationCenter::defaultCenter();
-  if (state.progress < 0) {
-    center.postNotificationName(state.name, self);
-  } else {
-    center.postNotificationName(
-        state.name, NSArray::arrayWithObjects({self, NSNumber::numberWithDouble(state.progress)}));
+void MVRCoreAppFrame::loadPage_withBaseURL_additionalHttpHeaders(const std::string& url,
+                                                                 const std::string& baseURL,
+                                                                 const Json& headers) {
+  webEngine_->loadRequest(resolve(url, baseURL), headers);
+}
+
+void MVRCoreAppFrame::loadData_MIMEType_textEncodingName_baseURL(std::string data,
+                                                                 std::string mimeType,
+                                                                 std::string textEncodingName,
+                                                                 const std::string& baseURL) {
+  std::string base = baseURL;
+  if (!base.empty() && !base.starts_with("file://")) {
+    std::fprintf(stderr, "loadData: base URL %s is not a local file URL; none is used\n",
+                 base.c_str());
+    base.clear();
   }
-  dispatch_async(dispatch_get_main_queue(),
-                 [weak = WeakRef<MVRCoreAppFrame>(self), generation, step] {
-                   if (auto frame = weak.lock()) frame->postLoadStep(generation, step + 1);
-                 });
+  webEngine_->loadData(std::move(data), std::move(mimeType), std::move(textEncodingName), base);
+}
+
+void MVRCoreAppFrame::reload() {
+  webEngine_->reload();
+}
+
+void MVRCoreAppFrame::rebulidWebViewWithOptions(const Json&) {
+  webEngine_->clear();
+}
+
+void MVRCoreAppFrame::overrideUrlLoading(const Json& options) {
+  webEngine_->setOverrideOptions(options);
+}
+
+void MVRCoreAppFrame::postOverrideUrlLoading(const std::string& url) {
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      MVRCoreAppFrameOverrideUrlLoadingNotificationKey, self(), Json{{g_mvr_string_url, url}});
+}
+
+std::string MVRCoreAppFrame::preloadPath(const std::string& path) const {
+  return KJPathUtil::h5Path2SysPath_basePath_context(path, baseURL_, context_.lock());
+}
+
+void MVRCoreAppFrame::setPreloadJsFile(const std::string& path) {
+  const std::string resolved = preloadPath(path);
+  webEngine_->setPreloadScripts(resolved.empty() ? std::vector<std::string>()
+                                                 : std::vector<std::string>{resolved});
+}
+
+void MVRCoreAppFrame::appendPreloadJsFile(const std::string& path) {
+  const std::string resolved = preloadPath(path);
+  if (!resolved.empty()) webEngine_->appendPreloadScript(resolved);
+}
+
+void MVRCoreAppFrame::beginNavigation(const std::string& address) {
+  baseURL_ = address;
+  loaded_ = false;
 }
 
 std::vector<Ref<UIView>> MVRCoreAppFrame::allSubNViews() const {
@@ -267,13 +291,14 @@ void MVRCoreAppFrame::showPageView() {
 }
 
 // The page's plugins learn of each finished load before anyone hears the load state.
-void MVRCoreAppFrame::didLoad() {
+void MVRCoreAppFrame::webViewDidFinishLoad() {
   loaded_ = true;
   SEL loaded = sel_registerName("handleWebviewLoaded");
   for (const auto& plugin : plugins()) {
     if (plugin->respondsToSelector(loaded)) objc_msgSend<void>(plugin, loaded);
   }
 }
+
 void MVRCoreAppFrame::setDocTitle(std::string title) {
   if (title == docTitle_) return;
   docTitle_ = std::move(title);

@@ -53,6 +53,11 @@ class MVRCoreAppFrame : public UIView {
                        std::size_t length, std::string tail);
   void recordSyncAnswer(const std::string& call, const std::string& answer);
   void evaluateJavaScript(const std::string& script);
+  // Runs the script in the page through the web engine (see MVRWebEngine).
+  void evaluateJavaScript_completionHandler(const std::string& script,
+                                            MVRWebEngine::Completion completion) {
+    webEngine_->evaluateJavaScript_completionHandler(script, std::move(completion));
+  }
 
   // Every entry so far: {"callbackId", "result"}, {"sync", "value"} or {"script"}.
   Json transcript() const;
@@ -113,9 +118,37 @@ class MVRCoreAppFrame : public UIView {
   std::vector<Ref<UIView>> children(long which) const;
   void addChildFrame(const Ref<MVRCoreAppFrame>& child);
 
-  // Navigation: the address is taken at once; loading, progress, loaded, rendering and
-  // rendered are posted on later turns, one a turn. A newer load ends the older one's posts.
+  // Navigation through the web engine (see H5WEWebEngine): the address is taken at once;
+  // loading, progress, loaded, rendering and rendered are posted on later turns, one a turn,
+  // or failed when the page cannot be had. A newer load ends the older one's posts.
   void loadURL(const std::string& url);
+  // `url` relative to `baseURL` (empty: the page's own address); page paths ("_www/...")
+  // become file URLs inside the application's roots. `headers` (a dictionary) go with an
+  // http(s) request.
+  void loadPage_withBaseURL_additionalHttpHeaders(const std::string& url,
+                                                  const std::string& baseURL, const Json& headers);
+  // Bytes in `textEncodingName`; only a local file URL serves as base URL (a remote one is
+  // dropped, with a diagnostic).
+  void loadData_MIMEType_textEncodingName_baseURL(std::string data, std::string mimeType,
+                                                  std::string textEncodingName,
+                                                  const std::string& baseURL);
+  void reload();
+  // A fresh web view: no page, no history, a new script context.
+  void rebulidWebViewWithOptions(const Json& options);
+  // {"match": pattern}: navigations matching it are posted (URL-override notification with
+  // {"url"}), not loaded.
+  void overrideUrlLoading(const Json& options);
+  void postOverrideUrlLoading(const std::string& url);
+  // The page's test hook: the value is kept.
+  void test(const Json& value) { testValue_ = value; }
+  const Json& testValue() const { return testValue_; }
+  // Script files run in each new page context; page paths, resolved against the page. A path
+  // outside the application's roots is ignored.
+  void setPreloadJsFile(const std::string& path);
+  void appendPreloadJsFile(const std::string& path);
+  // The engine's hooks: a navigation took its address; the page finished loading.
+  void beginNavigation(const std::string& address);
+  void webViewDidFinishLoad();
   const std::string& currenLocationHref() const { return baseURL_; }
   bool isLoaded() const { return loaded_; }
   // A window that shows a native-rendered page: the id its modules are reached by (else null).
@@ -174,10 +207,9 @@ class MVRCoreAppFrame : public UIView {
   std::map<std::string, Ref<NXPlugin>> plugins_;
   bool closed_ = false;
 
-  void postLoadStep(unsigned long generation, std::size_t step);
-  void didLoad();
   void showPageView();
-  std::string resolve(const std::string& url) const;
+  std::string resolve(const std::string& url, const std::string& baseURL) const;
+  std::string preloadPath(const std::string& path) const;
 
   Json userData_;
   Json callBackHash_ = Json::object();
@@ -192,8 +224,8 @@ class MVRCoreAppFrame : public UIView {
   std::string popGesture_ = "none";
   std::vector<WeakRef<UIView>> followViews_;
   std::vector<WeakRef<MVRCoreAppFrame>> childFrames_;
-  unsigned long loadGeneration_ = 0;
   bool loaded_ = false;
+  Json testValue_;
   Ref<MVRKeyEventDelegate> keyEventDelegate_ = objc_new<MVRKeyEventDelegate>();
   Json weexInstanceId_;
   bool titleNViewAppendsStatusBar_ = false;

@@ -212,7 +212,7 @@ MVRScriptContext::Limits MVRScriptContext::Limits::fromSettings(const Json& webS
 }
 
 MVRScriptContext::MVRScriptContext(Limits limits, Page page)
-    : limits_(limits), page_(std::move(page)) {
+    : limits_(limits), page_(std::move(page)), title_(page_.title) {
   budget_.owner = this;
   budget_.bytesAllowed = limits_.bytes;
   budget_.stepsAllowed = limits_.steps;
@@ -244,8 +244,7 @@ bool MVRScriptContext::installGlobals() {
 
 // Page globals only. Duktape's own `Duktape` object goes: its finalizers would run page code
 // when the heap is destroyed, outside any evaluation's budget.
-int MVRScriptContext::defineGlobals(duk_context* ctx, void* data) {
-  auto* self = static_cast<MVRScriptContext*>(data);
+int MVRScriptContext::defineGlobals(duk_context* ctx, void*) {
   duk_push_global_object(ctx);
   duk_del_prop_string(ctx, -1, "Duktape");
 
@@ -259,10 +258,21 @@ int MVRScriptContext::defineGlobals(duk_context* ctx, void* data) {
 
   duk_push_object(ctx);
   duk_push_string(ctx, "href");
-  duk_push_lstring(ctx, self->page_.href.data(), self->page_.href.size());
-  duk_def_prop(ctx, -3,
-               DUK_DEFPROP_HAVE_VALUE | DUK_DEFPROP_CLEAR_WRITABLE | DUK_DEFPROP_SET_ENUMERABLE);
+  duk_push_c_function(ctx, getHref, 0);
+  duk_push_c_function(ctx, setHref, 1);
+  duk_def_prop(ctx, -4,
+               DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_ENUMERABLE);
   duk_put_prop_string(ctx, -2, "location");
+
+  duk_push_object(ctx);
+  const std::pair<const char*, int> moves[] = {{"back", -1}, {"forward", 1}, {"go", 0}};
+  for (const auto& [name, delta] : moves) {
+    duk_push_c_function(ctx, historyGo, 1);
+    duk_push_int(ctx, delta);
+    duk_put_prop_string(ctx, -2, "delta");
+    duk_put_prop_string(ctx, -2, name);
+  }
+  duk_put_prop_string(ctx, -2, "history");
 
   duk_push_object(ctx);
   duk_push_c_function(ctx, log, DUK_VARARGS);
@@ -284,6 +294,30 @@ int MVRScriptContext::setTitle(duk_context* ctx) {
   MVRScriptContext& self = from(ctx);
   self.title_ = toUTF8(topText(ctx));
   if (self.page_.titleChanged) self.page_.titleChanged(self.title_);
+  return 0;
+}
+
+int MVRScriptContext::getHref(duk_context* ctx) {
+  const std::string& href = from(ctx).page_.href;
+  duk_push_lstring(ctx, href.data(), href.size());
+  return 1;
+}
+
+int MVRScriptContext::setHref(duk_context* ctx) {
+  duk_to_string(ctx, 0);
+  MVRScriptContext& self = from(ctx);
+  if (self.page_.navigate) self.page_.navigate(toUTF8(topText(ctx)));
+  return 0;
+}
+
+// back() and forward() carry their step; go(n) takes the page's.
+int MVRScriptContext::historyGo(duk_context* ctx) {
+  duk_push_current_function(ctx);
+  duk_get_prop_string(ctx, -1, "delta");
+  int delta = duk_get_int(ctx, -1);
+  if (delta == 0) delta = duk_get_int_default(ctx, 0, 0);
+  MVRScriptContext& self = from(ctx);
+  if (self.page_.go && delta != 0) self.page_.go(delta);
   return 0;
 }
 

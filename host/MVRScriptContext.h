@@ -42,6 +42,12 @@ class MVRScriptContext {
     std::function<void(const std::string& title)> titleChanged;
     // Prefixes the page's console lines.
     std::string name;
+    // What `document.title` reads before the script sets it.
+    std::string title;
+    // `location.href = URL` (the address as the script gave it), and `history.back()`,
+    // `history.forward()`, `history.go(n)`: called from inside the running script.
+    std::function<void(const std::string& url)> navigate;
+    std::function<void(int delta)> go;
   };
 
   static constexpr std::uint64_t kStepsPerCheck = 256 * 1024;
@@ -82,6 +88,9 @@ class MVRScriptContext {
   static int setTitle(duk_hthread* ctx);
   static int getTitle(duk_hthread* ctx);
   static int log(duk_hthread* ctx);
+  static int getHref(duk_hthread* ctx);
+  static int setHref(duk_hthread* ctx);
+  static int historyGo(duk_hthread* ctx);
   static int defineGlobals(duk_hthread* ctx, void* data);
   static int encodeTop(duk_hthread* ctx, void* data);
   static MVRScriptContext& from(duk_hthread* ctx);

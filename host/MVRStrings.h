@@ -79,3 +79,21 @@ inline constexpr const char* g_mvr_string_video = "video";
 inline constexpr const char* g_mvr_string_png = "png";
 inline constexpr const char* g_mvr_string_jpg = "jpg";
 inline constexpr const char* g_mvr_string_popover = "popover";
+// Window loading, options and metrics.
+inline constexpr const char* g_mvr_string_url = "url";
+inline constexpr const char* g_mvr_string_bottom = "bottom";
+inline constexpr const char* g_mvr_string_center = "center";
+inline constexpr const char* g_mvr_string_position = "position";
+inline constexpr const char* g_mvr_string_dock = "dock";
+inline constexpr const char* g_mvr_string_background = "background";
+inline constexpr const char* g_mvr_string_margin = "margin";
+inline constexpr const char* g_mvr_string_opacity = "opacity";
+inline constexpr const char* g_mvr_string_right = "right";
+// Dialog options (alerts, sheets, toasts, pickers, previews, menus).
+inline constexpr const char* g_mvr_string_cancel = "cancel";
+inline constexpr const char* g_mvr_string_style = "style";
+inline constexpr const char* g_mvr_string_index = "index";
+inline constexpr const char* g_mvr_string_baseURL = "baseURL";
+inline constexpr const char* g_mvr_string_duration = "duration";
+inline constexpr const char* g_mvr_string_long = "long";
+inline constexpr const char* g_mvr_string_align = "align";

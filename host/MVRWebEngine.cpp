@@ -39,15 +39,35 @@ MVRScriptContext::Result MVRWebEngine::evaluate(const std::string& script) {
   auto frame = frame_.lock();
   if (frame == nullptr || frame->isClosed()) return {std::nullopt, "Error: the page is gone"};
   if (context_ == nullptr) {
-    WeakRef<MVRCoreAppFrame> weakFrame = frame;
-    MVRScriptContext::Page page{frame->pageurl(),
-                                [weakFrame](const std::string& title) {
-                                  if (auto owner = weakFrame.lock()) owner->setDocTitle(title);
-                                },
-                                frame->frameID()};
-    context_ = std::make_unique<MVRScriptContext>(limits(), std::move(page));
+    context_ = std::make_unique<MVRScriptContext>(limits(), pageOf(frame));
   }
   return context_->evaluate(script);
+}
+
+// The page's navigation from its script waits for a later turn: the script is still running.
+MVRScriptContext::Page MVRWebEngine::pageOf(const Ref<MVRCoreAppFrame>& frame) {
+  WeakRef<MVRCoreAppFrame> weakFrame = frame;
+  MVRScriptContext::Page page{frame->pageurl(),
+                              [weakFrame](const std::string& title) {
+                                if (auto owner = weakFrame.lock()) owner->setDocTitle(title);
+                              },
+                              frame->frameID()};
+  page.title = frame->docTitle();
+  page.navigate = [weakFrame](const std::string& url) {
+    dispatch_async(dispatch_get_main_queue(), [weakFrame, url] {
+      if (auto owner = weakFrame.lock())
+        owner->loadPage_withBaseURL_additionalHttpHeaders(url, "", {});
+    });
+  };
+  page.go = [weakFrame](int delta) {
+    dispatch_async(dispatch_get_main_queue(), [weakFrame, delta] {
+      auto owner = weakFrame.lock();
+      if (owner == nullptr) return;
+      if (delta < 0) owner->webEngine()->goBack();
+      if (delta > 0) owner->webEngine()->goForward();
+    });
+  };
+  return page;
 }
 
 MVRScriptContext::Limits MVRWebEngine::limits() const {

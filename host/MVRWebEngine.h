@@ -52,11 +52,12 @@ class MVRWebEngine : public NSObject {
 
  protected:
   void setFrame(const Ref<MVRCoreAppFrame>& frame) { frame_ = frame; }
+  MVRScriptContext::Limits limits() const;
 
  private:
   void run(std::string script, Completion completion, bool reportsErrors);
   MVRScriptContext::Result evaluate(const std::string& script);
-  MVRScriptContext::Limits limits() const;
+  static MVRScriptContext::Page pageOf(const Ref<MVRCoreAppFrame>& frame);
 
   WeakRef<MVRCoreAppFrame> frame_;
   std::unique_ptr<MVRScriptContext> context_;

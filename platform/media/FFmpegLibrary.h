@@ -13,6 +13,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -82,7 +83,12 @@ extern "C" {
   X(swresample, swr_init)                     \
   X(swscale, sws_freeContext)                 \
   X(swscale, sws_getCachedContext)            \
-  X(swscale, sws_scale)
+  X(swscale, sws_scale)                       \
+  X(avutil, av_frame_clone)                   \
+  X(avutil, av_opt_set)                       \
+  X(avutil, av_opt_set_int)                   \
+  X(swscale, sws_alloc_context)               \
+  X(swscale, sws_init_context)
 
 class FFmpegLibrary {
  public:

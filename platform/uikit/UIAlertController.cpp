@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/uikit/UIDeviceSettings.h"
 #include "platform/uikit/UIScreen.h"
 
 OBJC_IMPLEMENT(UIAlertController) {
@@ -35,6 +36,11 @@ Ref<UIAlertController> UIAlertController::alertControllerWithTitle_message_prefe
   alert->setTitle(title);
   alert->message_ = message;
   alert->style_ = style == UIAlertControllerStyleActionSheet ? style : UIAlertControllerStyleAlert;
+  // A tablet shows an action sheet as a popover, anchored where its presenter says.
+  if (alert->style_ == UIAlertControllerStyleActionSheet &&
+      UIDeviceSettings::current().idiom == UIUserInterfaceIdiomPad) {
+    alert->setModalPresentationStyle(UIModalPresentationPopover);
+  }
   return alert;
 }
 

@@ -109,6 +109,12 @@ class UIApplication : public UIResponder {
   bool sendAction_to_from_forEvent(SEL action, const Ref<NSObject>& target,
                                    const Ref<NSObject>& sender, const Ref<UIEvent>& event);
 
+  // Whether the application asked for the lock screen's and the control centre's play
+  // controls. Only recorded: the shared remote command centre delivers its commands either way.
+  void beginReceivingRemoteControlEvents() { receivingRemoteControlEvents_ = true; }
+  void endReceivingRemoteControlEvents() { receivingRemoteControlEvents_ = false; }
+  bool isReceivingRemoteControlEvents() const { return receivingRemoteControlEvents_; }
+
   // For UIWindow.
   void addWindow(const Ref<UIWindow>& window);
   void setKeyWindow(const Ref<UIWindow>& window) { keyWindow_ = window; }
@@ -128,4 +134,5 @@ class UIApplication : public UIResponder {
   WeakRef<UIWindow> keyWindow_;
   bool terminated_ = false;
   std::vector<std::string> openedURLs_;
+  bool receivingRemoteControlEvents_ = false;
 };

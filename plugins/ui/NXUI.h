@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/MVRAppWindow.h"
@@ -63,6 +64,24 @@ class NXUI : public NXPlugin, public MVRCoreAnimationDelegate {
   // The value under a key of a dictionary; null when missing or when `dict` is no dictionary.
   static const Json& field(const Json& dict, const std::string& key);
 
+  // What the safe-area answer is computed from.
+  struct SafeAreaQuery {
+    long orientation = 0;
+    UIEdgeInsets windowInsets;
+    int systemMajorVersion = 0;
+    bool pad = false;
+    // The calling window's title bar reaches under the status bar.
+    bool appendsStatusBar = false;
+    CGSize screen;
+    CGRect webViewInWindow;
+  };
+  // {"top", "left", "bottom", "right", "deviceTop", ...}: how far the web view reaches past
+  // the safe rectangle, and the device insets used; eight zeros for an unknown orientation.
+  static Json safeAreaInsets(const SafeAreaQuery& query);
+  // The answer text of a value relayed from a page: by its kind, and a number by its type
+  // code (`objCType`; empty: the JSON number's own kind).
+  static std::string typedAnswer(const Json& value, std::string_view objCType = {});
+
   using Answer = std::optional<std::string>;
   using Handler = Answer (*)(NXUI&, const Json& params);
   // The page-callable window methods, by full name ("JSWindow_show:").
@@ -116,6 +135,32 @@ class NXUI : public NXPlugin, public MVRCoreAnimationDelegate {
   Answer JSWindow_Sync_children(const Json& params);
   Answer JSWindow_Sync_getUrl(const Json& params);
   Answer JSWindow_Sync_getTitle(const Json& params);
+
+  // Script evaluation and measurements.
+  void JSWindow_evalJS(const Json& params);
+  Answer JSWindow_Sync_evalJSSync(const Json& params);
+  Answer JSWindow_Sync_getSafeAreaInsets(const Json& params);
+  Answer JSWindow_Sync_isFullScreen(const Json& params);
+  void JSWindow_checkRenderedContent(const Json& params);
+  void JSWindow_getMetrics(const Json& params);
+
+  // Loading and navigation.
+  void JSWindow_load(const Json& params);
+  void JSWindow_loadData(const Json& params);
+  void JSWindow_reload(const Json& params);
+  void JSWindow_stop(const Json& params);
+  void JSWindow_back(const Json& params);
+  void JSWindow_forward(const Json& params);
+  void JSWindow_canBack(const Json& params);
+  void JSWindow_canForward(const Json& params);
+  void JSWindow_clear(const Json& params);
+  void JSWindow_overrideUrlLoading(const Json& params);
+  void JSWindow_overrideResourceRequest(const Json& params);
+  void JSWindow_test(const Json& params);
+  void handleOverrideUrlLoading(const Ref<NSNotification>& notification);
+  void answerHistory(const Json& params, bool forward);
+  // The window of a call with at least two parameter entries.
+  Ref<MVRCoreAppFrame> loadingWindowOf(const Json& params) const;
 
   template <auto Member>
   static Answer call(NXUI& ui, const Json& params);

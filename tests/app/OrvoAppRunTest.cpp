@@ -349,9 +349,10 @@ TEST_F(OrvoAppRunTest, TheBundledDemoTourSucceedsStepByStepAndKeepsItsStoredValu
     }
     return tour;
   };
-  const std::vector<std::string> steps{
-      "folder",   "file",   "write", "read",   "digest",   "picture", "shrink", "zip", "unzip",
-      "unzipped", "remove", "cache", "people", "channels", "here",    "acc",    "now", "watch"};
+  const std::vector<std::string> steps{"folder",  "file",   "write",  "read",     "digest",
+                                       "picture", "shrink", "zip",    "unzip",    "unzipped",
+                                       "remove",  "cache",  "people", "channels", "here",
+                                       "acc",     "now",    "watch",  "recorded", "played"};
   for (const char* pass : {"first run", "second run"}) {
     SCOPED_TRACE(pass);
     const Outcome outcome = run();
@@ -366,6 +367,8 @@ TEST_F(OrvoAppRunTest, TheBundledDemoTourSucceedsStepByStepAndKeepsItsStoredValu
               (Json{{"digest", "316f3fe9413a9963839111b97f032b10f60d2751"}, {"size", 24}}));
     EXPECT_EQ(tour.answers.at("shrink")["message"]["w"], 160);
     EXPECT_EQ(tour.script, (std::vector<Json>{Json::array({"Orvo tour", true, 42})}));
+    EXPECT_EQ(tour.answers.at("recorded")["message"], "_doc/tour/voice.amr");
+    EXPECT_EQ(tour.answers.at("played")["message"], 0);
     ASSERT_EQ(tour.stored.size(), 2u);
     EXPECT_EQ(tour.stored[1], "string:kept in the sandbox");
     EXPECT_EQ(tour.stored[0], pass == std::string("first run") ? "null:" : tour.stored[1]);

@@ -612,6 +612,9 @@ void NXAudio::observeValueForKeyPath_ofObject_change_context(const std::string& 
       long code = kUnknown;
       if (error != nullptr && error->domain() == NSURLErrorDomain) code = kNetwork;
       if (error != nullptr && error->domain() == AVFoundationErrorDomain) code = kUnplayable;
+      // The item can fail before the page's first play or its "error" listener: kept as the
+      // pending load error, both still hear it instead of a play that waits forever.
+      context->loadError = static_cast<std::int32_t>(code);
       toErrorCallback_withCode(context->jsCallbackId, code);
       sendErrorEventListenerWithCode_playerContext(code, context);
       context->setPlayingCenterInfoWithRate(0);

@@ -7,6 +7,7 @@
 #include "platform/media/MPNowPlayingInfoCenter.h"
 #include "platform/media/MPRemoteCommandCenter.h"
 #include "platform/objc/ClassBuilder.h"
+#include "platform/uikit/UIApplication.h"
 #include "plugins/media/audio/NXAudio.h"
 
 OBJC_IMPLEMENT(NXPlayerContext) {}
@@ -120,6 +121,7 @@ void NXPlayerContext::setPlayingCenterInfoWithRate_delay(long, bool delay) {
 
 void NXPlayerContext::setPlayingCenterInfoDelay_newInfo(bool, bool newInfo) {
   if (!backgroundControl) return;
+  UIApplication::sharedApplication()->beginReceivingRemoteControlEvents();
   const Ref<AVPlayerItem> item = player == nullptr ? nullptr : player->currentItem();
   const double rate = player == nullptr ? 0 : player->rate();
   const double duration = item == nullptr ? 0 : item->duration();
@@ -171,6 +173,7 @@ void NXPlayerContext::configRemoteCommandCenterWithPlayerContext() {
 void NXPlayerContext::clearPlayingCenterInfo() {
   if (!hasRemoteCommandCenter) return;
   hasRemoteCommandCenter = false;
+  UIApplication::sharedApplication()->endReceivingRemoteControlEvents();
   MPNowPlayingInfoCenter::defaultCenter()->setNowPlayingInfo(nullptr);
   // A context that installs its commands again must not be called twice per command.
   removeRemoteTargets();

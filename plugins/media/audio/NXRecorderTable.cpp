@@ -1,5 +1,7 @@
 #include "plugins/media/audio/NXRecorderTable.h"
 
+#include <utility>
+
 std::shared_ptr<NXRecorderEntry> NXRecorderTable::put(
     const std::shared_ptr<NXRecorderEntry>& entry) {
   std::lock_guard lock(mutex_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "host/MVRCore.h"
@@ -18,6 +20,8 @@ class NXUIFixture : public UIKitFixture {
   void SetUp() override {
     UIKitFixture::SetUp();
     app_ = std::make_unique<TestApp>(Json{{"UI", "NXUI"}, {"NativeObj", "NXUITestNativeObj"}});
+    for (const char* page : {"main.html", "page.html", "sub/page2.html"})
+      writePage(page, "<p>page</p>");
     window()->showFrame(app_->frame("main"));
   }
   void TearDown() override {
@@ -27,6 +31,14 @@ class NXUIFixture : public UIKitFixture {
   }
 
   TestApp& app() { return *app_; }
+  // Writes a page of the package; answers its file URL.
+  std::string writePage(const std::string& relative, const std::string& html) {
+    const std::filesystem::path path =
+        std::filesystem::path(app_->context()->appInfo()->wwwPath()) / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << html;
+    return "file://" + path.string();
+  }
   Ref<MVRAppWindow> window() { return app_->context()->appWindow(); }
   Ref<MVRCoreAppFrame> frame(const std::string& id) { return window()->getFrameByID(id); }
   // The plugin of a page's frame, made on first use as the host makes it.

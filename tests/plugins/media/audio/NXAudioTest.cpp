@@ -13,6 +13,7 @@
 #include "platform/media/AudioSink.h"
 #include "platform/media/MPNowPlayingInfoCenter.h"
 #include "platform/media/MPRemoteCommandCenter.h"
+#include "platform/uikit/UIApplication.h"
 #include "plugins/media/audio/VoiceConverter.h"
 #include "tests/harness/TestApp.h"
 #include "tests/platform/media/TestTone.h"
@@ -167,17 +168,22 @@ TEST_F(NXAudioTest, EndedAnswersThePlayCallbackAndLoopStartsAgain) {
   EXPECT_NEAR(std::stod(sync("getPosition", Json{"p1"})), 0.5, 0.1);
 }
 
-// Disabled while it fails about one run in two under a loaded parallel test run: the 2,000
-// bytes of "z" are sometimes taken for MP3 ("Could not seek") and "played" gets no -5.
-TEST_F(NXAudioTest, DISABLED_GarbageFailsWithMinusFiveAndAnAMRSourcePlaysThroughWav) {
+TEST_F(NXAudioTest, GarbageFailsWithMinusFiveAndAnAMRSourcePlaysThroughWav) {
   const std::string src = tone("t.mp3");
+  // FFmpeg takes the "z"s for MP3 by the name alone and fails to open them; the page hears
+  // the failure whether it comes before or after its listener and its play.
   std::ofstream(docs_ / "bad.mp3") << std::string(2000, 'z');
-  create("bad", Json{{"src", "_doc/bad.mp3"}});
-  exec("addEventListener", Json{"bad", "error", "onError"});
-  exec("play", Json{"bad", "played"});
-  settle();
-  EXPECT_EQ(lastResult("played")["message"]["code"], -5);
-  EXPECT_EQ(lastResult("onError")["message"]["code"], -5);
+  for (const bool failedFirst : {false, true}) {
+    SCOPED_TRACE(failedFirst);
+    const std::string id = failedFirst ? "late" : "early";
+    create(id, Json{{"src", "_doc/bad.mp3"}});
+    if (failedFirst) settle();
+    exec("addEventListener", Json{id, "error", id + "Error"});
+    exec("play", Json{id, id + "Played"});
+    settle();
+    EXPECT_EQ(lastResult(id + "Played")["message"]["code"], -5);
+    EXPECT_EQ(lastResult(id + "Error")["message"]["code"], -5);
+  }
 
   const std::string wav = tone("speech.wav", {.seconds = 1, .rate = 8000, .codec = "pcm_s16le"});
   ASSERT_EQ(VoiceConverter::wavToAmr_amrSavePath((docs_ / "speech.wav").string(),
@@ -239,6 +245,8 @@ TEST_F(NXAudioTest, StylesReportVolumeZeroAsOneInTheObjectOnly) {
 }
 
 TEST_F(NXAudioTest, RemoteCommandsAndNowPlayingWithBackgroundControl) {
+  const Ref<UIApplication> application = UIApplication::sharedApplication();
+  application->endReceivingRemoteControlEvents();
   create(
       "p1",
       Json{
@@ -258,6 +266,7 @@ TEST_F(NXAudioTest, RemoteCommandsAndNowPlayingWithBackgroundControl) {
   EXPECT_NEAR(info[MPMediaItemPropertyPlaybackDuration].get<double>(), 2, 0.06);
   EXPECT_NEAR(info[MPNowPlayingInfoPropertyElapsedPlaybackTime].get<double>(), 0.5, 0.06);
   EXPECT_EQ(info[MPNowPlayingInfoPropertyPlaybackRate], 0);
+  EXPECT_TRUE(application->isReceivingRemoteControlEvents());
 
   center->simulateCommand("togglePlayPause");
   app.runUntilIdle();
@@ -270,6 +279,7 @@ TEST_F(NXAudioTest, RemoteCommandsAndNowPlayingWithBackgroundControl) {
   exec("close", Json{"p1"});
   EXPECT_TRUE(MPNowPlayingInfoCenter::defaultCenter()->nowPlayingInfo().is_null());
   EXPECT_EQ(center->playCommand()->targetCount(), 0U);
+  EXPECT_FALSE(application->isReceivingRemoteControlEvents());
 }
 
 TEST_F(NXAudioTest, TheDispatchersReachOnlyTheirOwnMethods) {

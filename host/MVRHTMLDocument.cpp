@@ -1,0 +1,244 @@
+#include "host/MVRHTMLDocument.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+
+namespace {
+// Where browsers look for a meta charset.
+constexpr std::size_t kPrescanBytes = 1024;
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The value after "charset=" at `at`: quoted or up to a separator.
+std::string charsetValueAt(std::string_view text, std::size_t at) {
+  while (at < text.size() && isSpace(text[at])) ++at;
+  if (at < text.size() && (text[at] == '"' || text[at] == '\'')) ++at;
+  std::size_t end = at;
+  while (end < text.size() && !isSpace(text[end]) &&
+         std::string_view("\"';>/").find(text[end]) == std::string_view::npos)
+    ++end;
+  return std::string(text.substr(at, end - at));
+}
+
+bool isBlock(const std::string& tag) {
+  static constexpr std::array kBlocks{"p",   "div",        "br",      "li",      "ul",     "ol",
+                                      "tr",  "table",      "h1",      "h2",      "h3",     "h4",
+                                      "h5",  "h6",         "section", "article", "header", "footer",
+                                      "pre", "blockquote", "hr",      "body"};
+  return std::find(kBlocks.begin(), kBlocks.end(), tag) != kBlocks.end();
+}
+
+void appendCodePoint(std::string& out, unsigned long point) {
+  if (point == 0 || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) point = 0xFFFD;
+  if (point < 0x80) {
+    out += static_cast<char>(point);
+  } else if (point < 0x800) {
+    out += static_cast<char>(0xC0 | (point >> 6));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else if (point < 0x10000) {
+    out += static_cast<char>(0xE0 | (point >> 12));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (point >> 18));
+    out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (point & 0x3F));
+  }
+}
+
+// A character reference at `at` (just past '&'): appends its text and answers the length read,
+// or 0 when it is not one the host knows (the '&' then stands for itself).
+std::size_t decodeReference(std::string_view text, std::size_t at, std::string& out) {
+  const std::size_t end = text.find(';', at);
+  if (end == std::string_view::npos || end - at > 10 || end == at) return 0;
+  const std::string name(text.substr(at, end - at));
+  static constexpr std::array<std::pair<const char*, const char*>, 6> kNamed{
+      {{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}}};
+  for (const auto& [key, value] : kNamed) {
+    if (name == key) {
+      out += value;
+      return end - at + 1;
+    }
+  }
+  if (name[0] != '#' || name.size() < 2) return 0;
+  const bool hex = name[1] == 'x' || name[1] == 'X';
+  const std::string digits = name.substr(hex ? 2 : 1);
+  if (digits.empty() ||
+      digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+    return 0;
+  appendCodePoint(out, std::stoul(digits.substr(0, 7), nullptr, hex ? 16 : 10));
+  return end - at + 1;
+}
+
+// Entities decoded, runs of white space made one space.
+std::string plainText(std::string_view raw) {
+  std::string out;
+  bool space = false;
+  for (std::size_t at = 0; at < raw.size(); ++at) {
+    if (isSpace(raw[at])) {
+      space = true;
+      continue;
+    }
+    if (space && !out.empty()) out += ' ';
+    space = false;
+    const std::size_t used = raw[at] == '&' ? decodeReference(raw, at + 1, out) : 0;
+    if (used == 0) {
+      out += raw[at];
+    } else {
+      at += used;
+    }
+  }
+  if (space && !out.empty()) out += ' ';
+  return out;
+}
+
+// The end of a tag opened at `at` ('<'), quotes respected; npos when it never closes.
+std::size_t tagEnd(std::string_view html, std::size_t at) {
+  char quote = 0;
+  for (std::size_t i = at + 1; i < html.size(); ++i) {
+    if (quote != 0) {
+      if (html[i] == quote) quote = 0;
+    } else if (html[i] == '"' || html[i] == '\'') {
+      quote = html[i];
+    } else if (html[i] == '>') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+std::string tagName(std::string_view tag) {
+  std::size_t at = tag.starts_with("</") ? 2 : 1;
+  std::size_t end = at;
+  while (end < tag.size() && std::isalnum(static_cast<unsigned char>(tag[end]))) ++end;
+  return lower(tag.substr(at, end - at));
+}
+}  // namespace
+
+std::optional<std::string> MVRHTMLDocument::convert(std::string_view bytes, const std::string& from,
+                                                    const std::string& to) {
+  iconv_t converter = iconv_open(to.c_str(), from.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out;
+  std::array<char, 4096> buffer;
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  bool ok = true;
+  while (ok) {
+    char* next = buffer.data();
+    std::size_t outLeft = buffer.size();
+    const bool flushing = inLeft == 0;
+    const std::size_t result = flushing ? iconv(converter, nullptr, nullptr, &next, &outLeft)
+                                        : iconv(converter, &in, &inLeft, &next, &outLeft);
+    out.append(buffer.data(), next);
+    if (result == static_cast<std::size_t>(-1) && errno != E2BIG) ok = false;
+    if (result != static_cast<std::size_t>(-1) && flushing) break;
+  }
+  iconv_close(converter);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+std::string MVRHTMLDocument::charsetOfContentType(const std::string& contentType) {
+  const std::string text = lower(contentType);
+  const std::size_t at = text.find("charset=");
+  return at == std::string::npos ? "" : charsetValueAt(text, at + 8);
+}
+
+std::string MVRHTMLDocument::declaredCharset(std::string_view bytes) {
+  const std::string head = lower(bytes.substr(0, kPrescanBytes));
+  for (std::size_t meta = head.find("<meta"); meta != std::string::npos;
+       meta = head.find("<meta", meta + 5)) {
+    const std::size_t end = head.find('>', meta);
+    const std::size_t at = head.find("charset=", meta);
+    if (at != std::string::npos && (end == std::string::npos || at < end))
+      return charsetValueAt(head, at + 8);
+  }
+  return "";
+}
+
+std::optional<MVRHTMLDocument> MVRHTMLDocument::fromBytes(std::string_view bytes,
+                                                          const std::string& mimeType,
+                                                          const std::string& charset) {
+  const bool html = mimeType.empty() || lower(mimeType) == "text/html";
+  std::string from = charset.empty() && html ? declaredCharset(bytes) : charset;
+  if (from.empty()) from = "utf-8";
+  auto text = convert(bytes, from, "UTF-8");
+  if (!text) return std::nullopt;
+  MVRHTMLDocument document;
+  if (html) {
+    document.parseHTML(*text);
+    while (document.text_.ends_with('\n') || document.text_.ends_with(' '))
+      document.text_.pop_back();
+    if (document.title_.ends_with(' ')) document.title_.pop_back();
+  } else {
+    document.text_ = std::move(*text);
+  }
+  return document;
+}
+
+void MVRHTMLDocument::parseHTML(std::string_view html) {
+  std::size_t at = 0;
+  while (at < html.size()) {
+    const std::size_t open = html.find('<', at);
+    appendText(html.substr(at, open == std::string_view::npos ? open : open - at));
+    if (open == std::string_view::npos) return;
+    if (html.substr(open).starts_with("<!--")) {
+      const std::size_t close = html.find("-->", open + 4);
+      at = close == std::string_view::npos ? html.size() : close + 3;
+      continue;
+    }
+    const std::size_t end = tagEnd(html, open);
+    if (end == std::string_view::npos) return;
+    const std::string_view tag = html.substr(open, end - open + 1);
+    const std::string name = tagName(tag);
+    at = end + 1;
+    if (tag.starts_with("</")) {
+      if (isBlock(name)) breakLine();
+      continue;
+    }
+    if (name == "script" || name == "style" || name == "title" || name == "textarea") {
+      const std::size_t close = lower(html.substr(at)).find("</" + name);
+      const std::string_view body = html.substr(at, close);
+      if (name == "title") title_ = plainText(body);
+      if (name == "style") styleSheets_ += std::string(body) + "\n";
+      if (name == "textarea") appendText(body);
+      if (close == std::string::npos) return;
+      at = tagEnd(html, at + close) == std::string_view::npos ? html.size()
+                                                              : tagEnd(html, at + close) + 1;
+      continue;
+    }
+    if (isBlock(name)) breakLine();
+  }
+}
+
+void MVRHTMLDocument::appendText(std::string_view raw) {
+  std::string text = plainText(raw);
+  if (text.empty() || text == " ") {
+    if (!text.empty() && !text_.empty() && !text_.ends_with('\n') && !text_.ends_with(' '))
+      text_ += ' ';
+    return;
+  }
+  if (text.front() == ' ' && (text_.empty() || text_.ends_with('\n') || text_.ends_with(' ')))
+    text.erase(0, 1);
+  text_ += text;
+}
+
+void MVRHTMLDocument::breakLine() {
+  while (text_.ends_with(' ')) text_.pop_back();
+  if (!text_.empty() && !text_.ends_with('\n')) text_ += '\n';
+}

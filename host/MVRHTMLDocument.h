@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the host makes of a page without an HTML engine: its text (markup stripped, script and
+// style contents left out, blocks on lines of their own), its title and its style sheets.
+// Scripts of the page are never run. Bytes are decoded strictly: a byte sequence that is not
+// text in the page's character set makes no document.
+class MVRHTMLDocument {
+ public:
+  // `mimeType` "text/html" (or empty) is parsed; any other text type is shown as it is.
+  // `charset` from the response; empty to take the page's own meta declaration, else UTF-8.
+  static std::optional<MVRHTMLDocument> fromBytes(std::string_view bytes,
+                                                  const std::string& mimeType,
+                                                  const std::string& charset);
+  // Converts between IANA character sets with iconv, strictly; nothing when a character does
+  // not convert or the set is unknown.
+  static std::optional<std::string> convert(std::string_view bytes, const std::string& from,
+                                            const std::string& to);
+  // The charset named by a meta element near the top of the page, else empty.
+  static std::string declaredCharset(std::string_view bytes);
+  // The "charset" parameter of a Content-Type value, else empty.
+  static std::string charsetOfContentType(const std::string& contentType);
+
+  const std::string& title() const { return title_; }
+  const std::string& text() const { return text_; }
+  const std::string& styleSheets() const { return styleSheets_; }
+
+ private:
+  void parseHTML(std::string_view html);
+  void appendText(std::string_view raw);
+  void breakLine();
+
+  std::string title_;
+  std::string text_;
+  std::string styleSheets_;
+};

@@ -1,0 +1,171 @@
+#include "platform/uikit/DanmakuView.h"
+
+#include <algorithm>
+
+#include "platform/foundation/RunLoopClock.h"
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(DanmakuView) {}
+
+Ref<DanmakuView> DanmakuView::initWithFrame_configuration(CGRect frame,
+                                                          DanmakuConfiguration configuration) {
+  UIView::initWithFrame(frame);
+  configuration_ = configuration;
+  configuration_.laneHeight = std::max(1.0, configuration_.laneHeight);
+  configuration_.flightSeconds = std::max(0.1, configuration_.flightSeconds);
+  return std::static_pointer_cast<DanmakuView>(shared_from_this());
+}
+
+DanmakuView::~DanmakuView() {
+  if (link_ != nullptr) link_->invalidate();
+}
+
+void DanmakuView::registerClass_forCellReuseIdentifier(CellFactory factory,
+                                                       const std::string& identifier) {
+  factories_[identifier] = std::move(factory);
+}
+
+Ref<DanmakuCell> DanmakuView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+  std::vector<Ref<DanmakuCell>>& pool = pools_[identifier];
+  if (!pool.empty()) {
+    Ref<DanmakuCell> cell = std::move(pool.back());
+    pool.pop_back();
+    cell->prepareForReuse();
+    return cell;
+  }
+  const auto factory = factories_.find(identifier);
+  if (factory == factories_.end() || !factory->second) return nullptr;
+  Ref<DanmakuCell> cell = factory->second();
+  if (cell != nullptr) identifiers_[cell.get()] = identifier;
+  return cell;
+}
+
+std::size_t DanmakuView::cellCount() const {
+  std::size_t count = shown_.size();
+  for (const auto& [identifier, pool] : pools_) count += pool.size();
+  return count;
+}
+
+void DanmakuView::prepareDanmakus(std::vector<Ref<DanmakuModel>> danmakus) {
+  for (Ref<DanmakuModel>& danmaku : danmakus) {
+    if (danmaku != nullptr) sendDanmaku_forceRender(danmaku, false);
+  }
+  prepared_ = true;
+  if (const Ref<NSObject> strong = delegate_.lock()) {
+    if (auto* delegate = dynamic_cast<DanmakuViewDelegate*>(strong.get())) {
+      delegate->prepareCompletedWithDanmakuView(*this);
+    }
+  }
+}
+
+void DanmakuView::play() {
+  playing_ = true;
+  updateLink();
+}
+
+void DanmakuView::stop() {
+  playing_ = false;
+  for (Shown& shown : shown_) {
+    shown.cell->removeFromSuperview();
+    pools_[shown.identifier].push_back(std::move(shown.cell));
+  }
+  shown_.clear();
+  waiting_.clear();
+  updateLink();
+}
+
+void DanmakuView::sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender) {
+  if (danmaku == nullptr || danmaku->type() != 0) return;
+  (void)forceRender;  // every queued comment is shown however late: the queue is bounded
+  const auto place = std::upper_bound(
+      waiting_.begin(), waiting_.end(), danmaku,
+      [](const Ref<DanmakuModel>& a, const Ref<DanmakuModel>& b) { return a->time() < b->time(); });
+  waiting_.insert(place, danmaku);
+  while (waiting_.size() > configuration_.maxWaiting) waiting_.pop_front();
+  updateLink();
+}
+
+void DanmakuView::updateLink() {
+  const bool wanted = playing_ && (!shown_.empty() || !waiting_.empty());
+  if (wanted && link_ == nullptr) {
+    WeakRef<DanmakuView> weak = std::static_pointer_cast<DanmakuView>(shared_from_this());
+    link_ = CADisplayLink::displayLinkWithBlock([weak](const Ref<CADisplayLink>&) {
+      if (const Ref<DanmakuView> view = weak.lock()) view->step();
+    });
+    link_->addToRunLoop_forMode(nullptr, "NSRunLoopCommonModes");
+    lastStep_ = RunLoopClock::now();
+  } else if (!wanted && link_ != nullptr) {
+    link_->invalidate();
+    link_ = nullptr;
+  }
+}
+
+std::size_t DanmakuView::laneCount() const {
+  return std::max<std::size_t>(
+      1, static_cast<std::size_t>(bounds().size.height / configuration_.laneHeight));
+}
+
+long DanmakuView::freeLane() const {
+  const double width = bounds().size.width;
+  std::vector<bool> busy(laneCount(), false);
+  for (const Shown& shown : shown_) {
+    const CGRect frame = shown.cell->frame();
+    if (frame.origin.x + shown.width + configuration_.laneGap > width) busy[shown.lane] = true;
+  }
+  const auto lane = std::find(busy.begin(), busy.end(), false);
+  return lane == busy.end() ? -1 : static_cast<long>(lane - busy.begin());
+}
+
+void DanmakuView::step() {
+  const Ref<NSObject> strong = dataSource_.lock();
+  auto* source = dynamic_cast<DanmakuViewDataSource*>(strong.get());
+  const double now = RunLoopClock::now();
+  const double elapsed = std::max(0.0, now - lastStep_);
+  lastStep_ = now;
+  const double width = bounds().size.width;
+  std::vector<Shown> staying;
+  for (Shown& shown : shown_) {
+    const double speed = (width + shown.width) / configuration_.flightSeconds;
+    CGRect frame = shown.cell->frame();
+    frame.origin.x -= speed * elapsed;
+    if (frame.origin.x + shown.width < 0) {
+      shown.cell->removeFromSuperview();
+      pools_[shown.identifier].push_back(std::move(shown.cell));
+      continue;
+    }
+    shown.cell->setFrame(frame);
+    staying.push_back(std::move(shown));
+  }
+  shown_ = std::move(staying);
+  if (source != nullptr && playing_) {
+    const double playTime = source->playTimeWithDanmakuView(*this);
+    while (!waiting_.empty() && waiting_.front()->time() <= playTime) {
+      const long lane = freeLane();
+      if (lane < 0) break;
+      const Ref<DanmakuModel> next = waiting_.front();
+      waiting_.pop_front();
+      launch(next, static_cast<std::size_t>(lane), *source);
+    }
+  }
+  updateLink();
+}
+
+void DanmakuView::launch(const Ref<DanmakuModel>& danmaku, std::size_t lane,
+                         DanmakuViewDataSource& source) {
+  const Ref<DanmakuCell> cell = source.danmakuView_cellForDanmaku(*this, danmaku);
+  if (cell == nullptr) return;
+  const double width = std::max(0.0, source.danmakuView_widthForDanmaku(*this, danmaku));
+  cell->setFrame({{bounds().size.width, lane * configuration_.laneHeight},
+                  {width, configuration_.laneHeight}});
+  // Higher orders draw on top: the cell goes after every sibling of a lower or equal order.
+  std::size_t index = 0;
+  for (const Ref<UIView>& sibling : subviews()) {
+    const auto* other = dynamic_cast<const DanmakuCell*>(sibling.get());
+    if (other != nullptr && other->zIndex() > cell->zIndex()) break;
+    ++index;
+  }
+  insertSubview_atIndex(cell, static_cast<long>(index));
+  const auto identifier = identifiers_.find(cell.get());
+  shown_.push_back(
+      {cell, identifier == identifiers_.end() ? std::string() : identifier->second, lane, width});
+}

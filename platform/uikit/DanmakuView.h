@@ -1,0 +1,106 @@
+// A ready-made comment view: timed text cells fly from the right edge to the left across it.
+// Its data source gives the play time comments are timed against, the width of a comment and
+// the cell that shows it (a reusable cell, as tables have); its delegate hears when the view
+// is prepared. A comment whose time has come takes the first lane (from the top) whose last
+// comment has fully entered the view; with no lane free it waits, in time order, in a queue
+// that drops its oldest entry when full. The display link runs only while a comment is on
+// screen or waiting. Main thread only.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/uikit/CADisplayLink.h"
+#include "platform/uikit/DanmakuCell.h"
+#include "platform/uikit/DanmakuModel.h"
+
+class DanmakuView;
+
+class DanmakuViewDataSource {
+ public:
+  virtual ~DanmakuViewDataSource() = default;
+  virtual double playTimeWithDanmakuView(DanmakuView& view) = 0;
+  virtual double danmakuView_widthForDanmaku(DanmakuView& view,
+                                             const Ref<DanmakuModel>& danmaku) = 0;
+  virtual Ref<DanmakuCell> danmakuView_cellForDanmaku(DanmakuView& view,
+                                                      const Ref<DanmakuModel>& danmaku) = 0;
+};
+
+class DanmakuViewDelegate {
+ public:
+  virtual ~DanmakuViewDelegate() = default;
+  virtual void prepareCompletedWithDanmakuView(DanmakuView& view) = 0;
+};
+
+struct DanmakuConfiguration {
+  long mode = 0;             // 0: timed against the data source's play time
+  double laneHeight = 28;    // points
+  double flightSeconds = 5;  // from entering at the right to leaving at the left
+  double laneGap = 10;       // points between one comment and the next in its lane
+  std::size_t maxWaiting = 500;
+};
+
+class DanmakuView : public UIView {
+  OBJC_CLASS(DanmakuView, UIView);
+
+  using CellFactory = std::function<Ref<DanmakuCell>()>;
+
+  Ref<DanmakuView> initWithFrame_configuration(CGRect frame, DanmakuConfiguration configuration);
+  ~DanmakuView() override;
+
+  // Both are held weakly and must implement the interfaces above.
+  void setDataSource(const Ref<NSObject>& source) { dataSource_ = source; }
+  void setDelegate(const Ref<NSObject>& delegate) { delegate_ = delegate; }
+  void registerClass_forCellReuseIdentifier(CellFactory factory, const std::string& identifier);
+  // A cell from the identifier's pool, made ready for reuse, or a new one; null for an
+  // identifier never registered.
+  Ref<DanmakuCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+
+  // Takes the comments to come; with none it is prepared (and says so) before returning.
+  void prepareDanmakus(std::vector<Ref<DanmakuModel>> danmakus);
+  bool isPrepared() const { return prepared_; }
+  void play();
+  // Stops and clears the screen and the queue.
+  void stop();
+  bool isPlaying() const { return playing_; }
+  // Queues one comment; `forceRender` lets it in even when it is behind the play time.
+  void sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender);
+
+  std::size_t shownCount() const { return shown_.size(); }
+  std::size_t waitingCount() const { return waiting_.size(); }
+  // Waiting comments in time order.
+  const std::deque<Ref<DanmakuModel>>& waiting() const { return waiting_; }
+  std::size_t cellCount() const;
+  bool linkRunning() const { return link_ != nullptr; }
+  // One step of the display link: moves, retires and launches comments.
+  void step();
+
+ private:
+  struct Shown {
+    Ref<DanmakuCell> cell;
+    std::string identifier;
+    std::size_t lane = 0;
+    double width = 0;
+  };
+
+  void updateLink();
+  long freeLane() const;
+  void launch(const Ref<DanmakuModel>& danmaku, std::size_t lane, DanmakuViewDataSource& source);
+  std::size_t laneCount() const;
+
+  DanmakuConfiguration configuration_;
+  WeakRef<NSObject> dataSource_;
+  WeakRef<NSObject> delegate_;
+  std::map<std::string, CellFactory> factories_;
+  std::map<std::string, std::vector<Ref<DanmakuCell>>> pools_;
+  std::map<const DanmakuCell*, std::string> identifiers_;
+  std::deque<Ref<DanmakuModel>> waiting_;
+  std::vector<Shown> shown_;
+  Ref<CADisplayLink> link_;
+  double lastStep_ = 0;
+  bool prepared_ = false;
+  bool playing_ = false;
+};

@@ -1,0 +1,5 @@
+#include "plugins/media/video/DemoDanmakuModel.h"
+
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(DemoDanmakuModel) {}

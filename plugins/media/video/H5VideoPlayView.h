@@ -1,0 +1,146 @@
+// The video player core: one view playing one source inside a page, with its engine, its
+// playback control, its controls and its comment layer; it reports to a delegate (the page's
+// player context). `WXH5VideoPlayView` is the variant for native-rendered pages; the
+// differences are switches on `isNativePage`. Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/MVRNView.h"
+#include "platform/media/MoviePlayerController.h"
+#include "platform/uikit/CADisplayLink.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UISlider.h"
+#include "plugins/media/video/H5DanmakuManager.h"
+#include "plugins/media/video/H5SwitchButton.h"
+#include "plugins/media/video/H5VideoPlaySetting.h"
+#include "plugins/media/video/H5VideoPlayViewDelegate.h"
+
+class H5VideoPlayView : public MVRNView {
+  OBJC_CLASS(H5VideoPlayView, MVRNView);
+
+  using Json = nlohmann::ordered_json;
+
+  static constexpr long kTicksPerSecond = 4;
+  static constexpr double kLoopDelaySeconds = 1;
+
+  ~H5VideoPlayView() override;
+
+  Ref<H5VideoPlayView> initWithFrame_withSetting_withStyles(CGRect frame,
+                                                            const Ref<H5VideoPlaySetting>& setting,
+                                                            const Json& styles);
+  // The delegate must implement H5VideoPlayViewDelegate; held weakly.
+  void setDelegate(const Ref<NSObject>& delegate) { delegate_ = delegate; }
+  const Ref<H5VideoPlaySetting>& setting() const { return setting_; }
+  bool isNativePage() const { return setting_ != nullptr && setting_->isNativePage(); }
+
+  void play();
+  bool __play();
+  void pause();
+  void __pause();
+  void stop();
+  void seek(float seconds);
+  void playbackReate(float rate);
+  void prepareAutoPlay();
+  void onLayout_();
+  void appDidEnterBackground();
+  void appDidEnterPlayground();
+  void zv_setHidden(bool hidden);
+  void setControlValue_forKey(const Json& value, const std::string& key);
+  void sendDanmaku(const Json& danmaku);
+  void __sendDanmaku(const Json& danmaku);
+  void appendDuma(const Json& list);
+  void clearDanmaku();
+  Ref<H5DanmakuManager> danmakuManager();
+  void destroy();
+  void onClickRepeatPlay();
+
+  // Engine notifications.
+  void loadStateDidChange();
+  void mediaIsPreparedToPlayDidChange();
+  void moviePlayBackStateDidChange();
+  void moviePlayBackDidFinish(int reason);
+
+  // Controls.
+  static std::string foramtStringByPosition(long seconds);
+  void resetUI();
+  void activeUI();
+  void videoPlayerisPlaying();
+  void doVideoPlayStop();
+  void showBuffuingView();
+  void dismissBuffuingView();
+  void onClickPlayPauseSwitchButton();
+  void onClickisMuteSwitchButton();
+  void onDanmuSwitchViewValueChanged();
+
+  const Ref<MoviePlayerController>& videoPlayer() const { return videoPlayer_; }
+  bool isStreamVideo() const { return isStreamVideo_; }
+  bool isPlaying() const { return isPlaying_; }
+  bool isFirst() const { return isFirst_; }
+  bool isPlayError() const { return isPlayError_; }
+  bool isShowBuffingView() const { return isShowBuffingView_; }
+  const Json& dumaLists() const { return dumaLists_; }
+  Ref<H5SwitchButton> playAndPauseButton() const { return playAndPauseButton_; }
+  Ref<H5SwitchButton> showMuteButton() const { return showMuteButton_; }
+  Ref<UISlider> slider() const { return slider_; }
+  Ref<UILabel> playTimeLabel() const { return playTimeLabel_; }
+  Ref<UILabel> durationLabel() const { return durationLabel_; }
+  Ref<UIControl> danmuSwitchView() const { return danmuSwitchView_; }
+  Ref<UIButton> centerPlayButton() const { return centerPlayButton_; }
+  Ref<UIImageView> thumbImageView() const { return thumbImageView_; }
+  Ref<CADisplayLink> displayLink() const { return displayLink_; }
+
+ protected:
+  void creationSequence(const Ref<H5VideoPlaySetting>& setting);
+
+ private:
+  H5VideoPlayViewDelegate* delegate() const;
+  void buildBars();
+  void setUpBottomBar();
+  void initOtherView();
+  void createThumbImageView();
+  void createPlayView();
+  void destroyPlayView();
+  void observeApplication();
+  long displayDuration() const;
+  void runDisplayLink();
+  void pauseDisplayLink();
+  void cleanDisplayLink();
+  void flushQueuedComments();
+  bool flagValue(const Json& value, bool& flag) const;
+  void applyObjectFit();
+
+  Ref<H5VideoPlaySetting> setting_;
+  WeakRef<NSObject> delegate_;
+  Ref<MoviePlayerController> videoPlayer_;
+  Ref<NSObject> observer_;
+  bool isStreamVideo_ = false;
+  bool isPlayError_ = false;
+  bool isFirst_ = true;
+  bool isPlaying_ = false;
+  bool restorePlay_ = false;
+  bool isPlayLoopRun_ = false;
+  bool isPlayAfterShow_ = false;
+  bool isShowBuffingView_ = false;
+  bool lockAutoUpdateSlider_ = false;
+  bool destroyed_ = false;
+  std::function<void()> seekPostionBlock_;
+  Json dumaLists_;
+  Ref<H5DanmakuManager> danmakuManager_;
+  long timerCount_ = 0;
+  Ref<CADisplayLink> displayLink_;
+  Ref<UIView> bottomBarBackView_;
+  Ref<UIView> bottomBarView_;
+  Ref<H5SwitchButton> playAndPauseButton_;
+  Ref<H5SwitchButton> showMuteButton_;
+  Ref<H5SwitchButton> fullScreenSwitchButton_;
+  Ref<UILabel> playTimeLabel_;
+  Ref<UILabel> durationLabel_;
+  Ref<UISlider> slider_;
+  Ref<UIControl> danmuSwitchView_;
+  Ref<UIButton> centerPlayButton_;
+  Ref<UIImageView> thumbImageView_;
+};

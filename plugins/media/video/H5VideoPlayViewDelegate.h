@@ -1,0 +1,25 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/NSError.h"
+
+class H5VideoPlayView;
+
+// What a video player tells its context (both variants). Every method has an empty default,
+// so a context implements only what it turns into page events.
+class H5VideoPlayViewDelegate {
+ public:
+  virtual ~H5VideoPlayViewDelegate() = default;
+  virtual void playerViewEnterFullScreen_interfaceOrientation(H5VideoPlayView&, long) {}
+  virtual void playerViewExitFullScreen(H5VideoPlayView&) {}
+  virtual void onLayout_(H5VideoPlayView&) {}
+  virtual void playerViewPlay(H5VideoPlayView&) {}
+  virtual void playerViewPause(H5VideoPlayView&) {}
+  virtual void playerViewEnded(H5VideoPlayView&) {}
+  // A null error: the engine failed; otherwise there was no engine to play.
+  virtual void playerView_playerError(H5VideoPlayView&, const Ref<NSError>&) {}
+  virtual void playerView_timeUpdate_total(H5VideoPlayView&, float, float) {}
+  virtual void playerViewBuffering(H5VideoPlayView&) {}
+  virtual void controlstoggleEvent(const nlohmann::ordered_json&) {}
+};

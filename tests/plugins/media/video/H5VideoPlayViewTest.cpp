@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/media/AVAudioSession.h"
+#include "platform/uikit/UIApplication.h"
+#include "plugins/media/video/H5VideoPlayView.h"
+#include "plugins/media/video/WXH5VideoPlayView.h"
+#include "tests/platform/foundation/RunLoopFixture.h"
+#include "tests/platform/media/TestClip.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class Context : public NSObject, public H5VideoPlayViewDelegate {
+ public:
+  std::vector<std::string> events;
+  std::vector<std::pair<float, float>> updates;
+  Ref<NSError> lastError;
+
+  void playerViewPlay(H5VideoPlayView&) override { events.push_back("play"); }
+  void playerViewPause(H5VideoPlayView&) override { events.push_back("pause"); }
+  void playerViewEnded(H5VideoPlayView&) override { events.push_back("ended"); }
+  void playerView_playerError(H5VideoPlayView&, const Ref<NSError>& error) override {
+    events.push_back("error");
+    lastError = error;
+  }
+  void playerView_timeUpdate_total(H5VideoPlayView&, float current, float total) override {
+    updates.emplace_back(current, total);
+  }
+  int count(const std::string& name) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), name));
+  }
+};
+
+class H5VideoPlayViewTest : public RunLoopFixture {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new TempFolder();
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=s=96x64:r=20:d=3 -c:v libx264 "
+        "-pix_fmt yuv420p -g 10 '" +
+        (*folder_ / "clip.mp4").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  static void TearDownTestSuite() { delete folder_; }
+  void TearDown() override {
+    if (view_ != nullptr) view_->destroy();
+    RunLoopFixture::TearDown();
+  }
+
+  Ref<H5VideoPlayView> make(Json options, bool nativePage = false) {
+    if (!options.contains("src")) options["src"] = (*folder_ / "clip.mp4").string();
+    if (nativePage) {
+      Ref<WXH5VideoPlayView> view = objc_new<WXH5VideoPlayView>();
+      view->setDelegate(context_);
+      view->creatWithFrame_withSetting_withStyles(
+          {{0, 0}, {320, 180}}, WXH5VideoPlaySetting::settingWithOptions(options), Json::object());
+      view_ = view;
+    } else {
+      view_ = objc_new<H5VideoPlayView>();
+      view_->setDelegate(context_);
+      view_->initWithFrame_withSetting_withStyles(
+          {{0, 0}, {320, 180}}, H5VideoPlaySetting::settingWithOptions(options), Json::object());
+    }
+    return view_;
+  }
+  static void settle() {
+    for (int round = 0; round < 4; ++round) {
+      MoviePlayerController::settleAll(5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      loop().runUntilIdle();
+    }
+  }
+
+  static TempFolder* folder_;
+  Ref<Context> context_ = objc_new<Context>();
+  Ref<H5VideoPlayView> view_;
+};
+
+TempFolder* H5VideoPlayViewTest::folder_ = nullptr;
+
+TEST(H5VideoPlayViewTimeText, FormatsMinutesAndHours) {
+  const std::vector<std::pair<long, std::string>> cases = {{0, "00:00"},      {59, "00:59"},
+                                                           {3599, "59:59"},   {3600, "1:00:00"},
+                                                           {3725, "1:02:05"}, {-5, "00:00"}};
+  for (const auto& [seconds, text] : cases) {
+    EXPECT_EQ(H5VideoPlayView::foramtStringByPosition(seconds), text) << seconds;
+  }
+}
+
+TEST_F(H5VideoPlayViewTest, PlaysWithTicksAndPausesAndEnds) {
+  make({{"initial-time", 1}});
+  EXPECT_TRUE(view_->isFirst());
+  ASSERT_NE(view_->centerPlayButton(), nullptr);
+  view_->play();
+  settle();
+  EXPECT_EQ(context_->count("play"), 1);
+  EXPECT_TRUE(view_->isPlaying());
+  EXPECT_FALSE(view_->isFirst());
+  EXPECT_TRUE(view_->playAndPauseButton()->isOn());
+  EXPECT_TRUE(view_->centerPlayButton()->isHidden());
+  EXPECT_EQ(view_->durationLabel()->text(), "00:03");
+  EXPECT_FLOAT_EQ(view_->slider()->maximumValue(), 3);
+  // The initial time is applied on the first playing report.
+  EXPECT_NEAR(view_->videoPlayer()->currentPlaybackTime(), 1.0, 0.06);
+
+  loop().runFor(1.0);
+  EXPECT_GE(context_->updates.size(), 3U);
+  EXPECT_EQ(context_->updates.back(), (std::pair<float, float>{2, 3}));
+  EXPECT_EQ(view_->playTimeLabel()->text(), "00:02");
+
+  view_->pause();
+  EXPECT_EQ(context_->count("pause"), 1);
+  EXPECT_FALSE(view_->playAndPauseButton()->isOn());
+  settle();
+  EXPECT_FALSE(view_->isPlaying());
+
+  view_->play();
+  settle();
+  loop().runFor(2.0);
+  settle();
+  EXPECT_EQ(context_->count("ended"), 1);
+  EXPECT_TRUE(view_->isFirst());
+  EXPECT_EQ(view_->playTimeLabel()->text(), "0:00:00");
+  EXPECT_FALSE(view_->playAndPauseButton()->isOn());
+}
+
+TEST_F(H5VideoPlayViewTest, LoopRestartsAfterASecond) {
+  make({{"loop", true}, {"autoplay", true}});
+  view_->onLayout_();
+  settle();
+  EXPECT_EQ(context_->count("play"), 1);
+  loop().runFor(3.2);
+  settle();
+  EXPECT_EQ(context_->count("ended"), 1);
+  loop().runFor(1.0);
+  settle();
+  EXPECT_EQ(context_->count("play"), 2);
+  EXPECT_TRUE(view_->isPlaying());
+}
+
+TEST_F(H5VideoPlayViewTest, PendingSeekKeepsTheLastAndRunsOnPlaying) {
+  make({});
+  view_->seek(2.5F);
+  view_->seek(1.5F);
+  view_->play();
+  settle();
+  EXPECT_NEAR(view_->videoPlayer()->currentPlaybackTime(), 1.5, 0.06);
+}
+
+TEST_F(H5VideoPlayViewTest, CommentsWaitForPlaybackOrAreDropped) {
+  make({{"enable-danmu", true}, {"danmu-list", {{{"text", "first"}, {"time", 0}}}}});
+  view_->sendDanmaku({{"text", "queued"}, {"color", "#ffcc00"}});
+  view_->sendDanmaku({{"text", 5}});  // kept, but has no text to show
+  EXPECT_EQ(view_->dumaLists().size(), 3U);
+  view_->play();
+  EXPECT_EQ(view_->dumaLists().size(), 3U);  // handed over on the next turn
+  settle();
+  EXPECT_TRUE(view_->dumaLists().empty());
+  const Ref<DanmakuView> layer = view_->danmakuManager()->danmakuView();
+  EXPECT_EQ(layer->waitingCount() + layer->shownCount(), 2U);
+
+  // A second play does not restart the engine but reports play again.
+  view_->play();
+  settle();
+  EXPECT_EQ(context_->count("play"), 2);
+
+  // With the comment switch off comments are dropped.
+  view_->danmuSwitchView()->setSelected(false);
+  view_->pause();
+  view_->sendDanmaku({{"text", "dropped"}});
+  EXPECT_TRUE(view_->dumaLists().empty());
+}
+
+TEST_F(H5VideoPlayViewTest, ErrorsAndTheMissingEngine) {
+  make({{"src", (*folder_ / "nothing.mp4").string()}});
+  view_->play();
+  settle();
+  EXPECT_EQ(context_->count("error"), 1);
+  EXPECT_EQ(context_->lastError, nullptr);
+  EXPECT_TRUE(view_->isPlayError());
+  EXPECT_FALSE(view_->playAndPauseButton()->isOn());
+
+  view_->destroy();
+  view_->play();
+  EXPECT_EQ(context_->count("error"), 2);
+  ASSERT_NE(context_->lastError, nullptr);
+  EXPECT_EQ(context_->lastError->code(), -1);
+  EXPECT_EQ(context_->lastError->localizedDescription(), "file not found");
+}
+
+TEST_F(H5VideoPlayViewTest, ActivityAndHiding) {
+  make({});
+  // Resigning active while paused does not resume later.
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      UIApplicationWillResignActiveNotification);
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      UIApplicationDidBecomeActiveNotification);
+  settle();
+  EXPECT_EQ(context_->count("play"), 0);
+
+  view_->play();
+  settle();
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      UIApplicationWillResignActiveNotification);
+  settle();
+  EXPECT_FALSE(view_->videoPlayer()->isPlaying());
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      UIApplicationDidBecomeActiveNotification);
+  settle();
+  EXPECT_TRUE(view_->videoPlayer()->isPlaying());
+
+  view_->zv_setHidden(true);
+  EXPECT_FALSE(view_->videoPlayer()->isPlaying());
+  view_->zv_setHidden(false);
+  settle();
+  EXPECT_TRUE(view_->videoPlayer()->isPlaying());
+
+  view_->pause();
+  view_->zv_setHidden(true);
+  view_->zv_setHidden(false);
+  settle();
+  EXPECT_FALSE(view_->videoPlayer()->isPlaying());
+}
+
+TEST_F(H5VideoPlayViewTest, RuntimeOptions) {
+  make({{"object-fit", "cover"}});
+  EXPECT_EQ(view_->videoPlayer()->scalingMode(), MovieScalingMode::aspectFill);
+  view_->setControlValue_forKey("fill", "object-fit");
+  EXPECT_EQ(view_->videoPlayer()->scalingMode(), MovieScalingMode::fill);
+  view_->setControlValue_forKey("stretch", "objectFit");
+  EXPECT_EQ(view_->videoPlayer()->scalingMode(), MovieScalingMode::aspectFit);
+
+  view_->setControlValue_forKey(1, "muted");
+  EXPECT_TRUE(view_->showMuteButton()->isOn());
+  EXPECT_EQ(view_->videoPlayer()->playbackVolume(), 0);
+  view_->setControlValue_forKey("1", "show-progress");  // a page flag is a number only
+  view_->setControlValue_forKey(0, "show-progress");
+  EXPECT_TRUE(view_->slider()->isHidden());
+  EXPECT_TRUE(view_->durationLabel()->isHidden());
+  view_->setControlValue_forKey(42.9, "duration");
+  EXPECT_EQ(view_->setting()->duration, 42);
+  EXPECT_EQ(view_->durationLabel()->text(), "00:42");
+
+  const Ref<MoviePlayerController> before = view_->videoPlayer();
+  view_->setControlValue_forKey(*view_->setting()->url, "src");
+  EXPECT_EQ(view_->videoPlayer(), before);
+  view_->setControlValue_forKey("rtsp://cam.test/live", "src");
+  EXPECT_NE(view_->videoPlayer(), before);
+  EXPECT_TRUE(view_->isStreamVideo());
+
+  make({}, true);
+  view_->setControlValue_forKey("cover", "object-fit");  // kebab keys mean nothing here
+  EXPECT_EQ(view_->videoPlayer()->scalingMode(), MovieScalingMode::aspectFit);
+  view_->setControlValue_forKey("true", "showProgress");
+  view_->setControlValue_forKey("false", "showProgress");
+  EXPECT_TRUE(view_->slider()->isHidden());
+  view_->setControlValue_forKey("12", "initialTime");
+  EXPECT_EQ(view_->setting()->initialTime, 12);
+}
+
+TEST_F(H5VideoPlayViewTest, MutedStaysSilentOnVolumeChanges) {
+  make({{"muted", true}});
+  EXPECT_EQ(view_->videoPlayer()->playbackVolume(), 0);
+  AVAudioSession::sharedInstance()->simulateOutputVolume(0.5F);
+  EXPECT_EQ(view_->videoPlayer()->playbackVolume(), 0);
+  view_->setControlValue_forKey(0, "muted");
+  AVAudioSession::sharedInstance()->simulateOutputVolume(0.75F);
+  EXPECT_FLOAT_EQ(view_->videoPlayer()->playbackVolume(), 0.75F);
+}
+
+}  // namespace
