@@ -13,9 +13,12 @@
 #define ORVO_EXIF_FUNCTIONS(X) \
   X(exif_content_get_entry)    \
   X(exif_data_get_byte_order)  \
-  X(exif_data_new_from_data)   \
+  X(exif_data_load_data)       \
+  X(exif_data_new)             \
   X(exif_data_unref)           \
-  X(exif_get_rational)
+  X(exif_data_unset_option)    \
+  X(exif_get_rational)         \
+  X(exif_get_short)
 
 class ExifLibrary {
  public:

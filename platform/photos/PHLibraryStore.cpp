@@ -217,30 +217,36 @@ bool PHLibraryStore::readAll(std::vector<PHAssetRecord>& records) {
   return step == SQLITE_DONE || fail();
 }
 
-bool PHLibraryStore::writeRecord(PHAssetRecord& record) {
-  const bool insert = record.rowID == 0;
-  Statement s(db_, insert ? "INSERT INTO assets(identifier, path, album, filename, uti,"
-                            " mediaType, subtypes, width, height, duration, creationDate,"
-                            " latitude, longitude, fileSize, modified, favorite, hidden, deleted,"
-                            " cloudMs, cloudFail) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,"
-                            " ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)"
-                          : "UPDATE assets SET album = ?3, filename = ?4, uti = ?5,"
-                            " mediaType = ?6, subtypes = ?7, width = ?8, height = ?9,"
-                            " duration = ?10, creationDate = ?11, latitude = ?12,"
-                            " longitude = ?13, fileSize = ?14, modified = ?15, favorite = ?16,"
-                            " hidden = ?17, deleted = ?18, cloudMs = ?19, cloudFail = ?20"
-                            " WHERE id = ?1");
-  if (!s) return fail();
-  if (insert) {
+constexpr const char* kInsertAsset =
+    "INSERT INTO assets(identifier, path, album, filename, uti,"
+    " mediaType, subtypes, width, height, duration, creationDate,"
+    " latitude, longitude, fileSize, modified, favorite, hidden, deleted,"
+    " cloudMs, cloudFail) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9,"
+    " ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)";
+constexpr const char* kUpdateAsset =
+    "UPDATE assets SET album = ?3, filename = ?4, uti = ?5,"
+    " mediaType = ?6, subtypes = ?7, width = ?8, height = ?9,"
+    " duration = ?10, creationDate = ?11, latitude = ?12,"
+    " longitude = ?13, fileSize = ?14, modified = ?15, favorite = ?16,"
+    " hidden = ?17, deleted = ?18, cloudMs = ?19, cloudFail = ?20"
+    " WHERE id = ?1";
+
+bool PHLibraryStore::writeRecord(PHAssetRecord& record, sqlite3_stmt* insert,
+                                 sqlite3_stmt* update) {
+  const bool inserting = record.rowID == 0;
+  sqlite3_stmt* s = inserting ? insert : update;
+  SqliteLibrary::api().sqlite3_reset(s);
+  SqliteLibrary::api().sqlite3_clear_bindings(s);
+  if (inserting) {
     if (record.localIdentifier.empty()) record.localIdentifier = newLocalIdentifier();
-    bindText(s.get(), 1, record.localIdentifier);
-    bindText(s.get(), 2, record.path);
+    bindText(s, 1, record.localIdentifier);
+    bindText(s, 2, record.path);
   } else {
-    SqliteLibrary::api().sqlite3_bind_int64(s.get(), 1, record.rowID);
+    SqliteLibrary::api().sqlite3_bind_int64(s, 1, record.rowID);
   }
-  bindFields(s.get(), 3, record);
-  if (SqliteLibrary::api().sqlite3_step(s.get()) != SQLITE_DONE) return fail();
-  if (insert) record.rowID = SqliteLibrary::api().sqlite3_last_insert_rowid(db_);
+  bindFields(s, 3, record);
+  if (SqliteLibrary::api().sqlite3_step(s) != SQLITE_DONE) return fail();
+  if (inserting) record.rowID = SqliteLibrary::api().sqlite3_last_insert_rowid(db_);
   return true;
 }
 
@@ -268,10 +274,15 @@ bool PHLibraryStore::write(std::vector<PHAssetRecord>& records,
                            const std::vector<std::int64_t>& removed,
                            const std::optional<std::vector<std::string>>& albums) {
   if (!exec("BEGIN IMMEDIATE;")) return false;
-  std::vector<PHAssetRecord> before = records;
-  bool ok = true;
-  for (PHAssetRecord& record : records) {
-    if (!(ok = writeRecord(record))) break;
+  // What a rollback must undo in the records: the row ids of new rows and the identifiers
+  // made for them (a record keeps one it brought).
+  std::vector<std::pair<std::size_t, bool>> inserted;
+  Statement insert(db_, kInsertAsset);
+  Statement update(db_, kUpdateAsset);
+  bool ok = (insert && update) || fail();
+  for (std::size_t i = 0; ok && i < records.size(); ++i) {
+    if (records[i].rowID == 0) inserted.emplace_back(i, records[i].localIdentifier.empty());
+    ok = writeRecord(records[i], insert.get(), update.get());
   }
   Statement remove(db_, "DELETE FROM assets WHERE id = ?1");
   ok = ok && remove;
@@ -284,7 +295,10 @@ bool PHLibraryStore::write(std::vector<PHAssetRecord>& records,
   if (ok && exec("COMMIT;")) return true;
   if (ok) fail();
   exec("ROLLBACK;");
-  records = std::move(before);
+  for (const auto& [index, madeIdentifier] : inserted) {
+    records[index].rowID = 0;
+    if (madeIdentifier) records[index].localIdentifier.clear();
+  }
   return false;
 }
 

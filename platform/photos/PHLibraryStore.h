@@ -56,7 +56,8 @@ class PHLibraryStore {
   explicit PHLibraryStore(sqlite3* db) : db_(db) {}
   bool exec(const char* sql);
   bool fail();
-  bool writeRecord(PHAssetRecord& record);
+  // With the two statements prepared once per write.
+  bool writeRecord(PHAssetRecord& record, sqlite3_stmt* insert, sqlite3_stmt* update);
   bool replaceAlbums(const std::vector<std::string>& names);
   std::optional<PHAssetRecord> fetchWhere(const char* sql, const std::string& key,
                                           std::int64_t rowID);

@@ -83,13 +83,25 @@ std::optional<double> gpsCoordinate(ExifData* data, int valueTag, int refTag) {
   return degrees;
 }
 
-// Original date and position from the EXIF block, when the bytes hold one.
-void readExif(const ImageBytes& bytes, double& date, std::optional<double>& latitude,
-              std::optional<double>& longitude) {
-  if (ExifLibrary::load() == nullptr) return;
-  ExifData* data = ExifLibrary::api().exif_data_new_from_data(
-      bytes.data(), static_cast<unsigned int>(bytes.size()));
-  if (data == nullptr) return;
+// The EXIF orientation tag, 1 when absent or out of range.
+int orientationOf(ExifData* data) {
+  ExifEntry* entry = ExifLibrary::api().exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+  if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->size < 2) return 1;
+  const int value = ExifLibrary::api().exif_get_short(entry->data, ExifLibrary::api().exif_data_get_byte_order(data));
+  return value >= 1 && value <= 8 ? value : 1;
+}
+
+// Original date and position from the EXIF block, when the bytes hold one; answers the
+// orientation tag.
+int readExif(const std::uint8_t* bytes, std::size_t size, double& date,
+             std::optional<double>& latitude, std::optional<double>& longitude) {
+  if (ExifLibrary::load() == nullptr) return 1;
+  ExifData* data = ExifLibrary::api().exif_data_new();
+  if (data == nullptr) return 1;
+  // Only read here: the library's repairs to the specification (adding the entries a writer
+  // would need) cost more than the reading itself.
+  ExifLibrary::api().exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  ExifLibrary::api().exif_data_load_data(data, bytes, static_cast<unsigned int>(size));
   const std::string original = entryText(data, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL);
   // OffsetTimeOriginal (0x9011) is newer than the library's tag table; it is read by number.
   const std::string offset = entryText(data, EXIF_IFD_EXIF, 0x9011);
@@ -100,7 +112,73 @@ void readExif(const ImageBytes& bytes, double& date, std::optional<double>& lati
     latitude = lat;
     longitude = lon;
   }
+  const int orientation = orientationOf(data);
   ExifLibrary::api().exif_data_unref(data);
+  return orientation;
+}
+
+unsigned bigEndian16(const ImageBytes& bytes, std::size_t at) {
+  return static_cast<unsigned>(bytes[at]) << 8 | bytes[at + 1];
+}
+
+bool isFrameMarker(std::uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// A JPEG's frame size from its markers, and where its EXIF segment is, read without decoding
+// anything: most of a library is camera JPEGs, and their headers are all the index needs.
+struct JpegHeader {
+  long width = 0;
+  long height = 0;
+  std::size_t exifAt = 0;
+  std::size_t exifSize = 0;
+};
+
+std::optional<JpegHeader> jpegHeader(const ImageBytes& bytes) {
+  if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return std::nullopt;
+  JpegHeader header;
+  std::size_t at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (bytes[at] != 0xFF) return std::nullopt;
+    const std::uint8_t marker = bytes[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA || marker == 0xD9) return std::nullopt;
+    const std::size_t length = bigEndian16(bytes, at + 2);
+    if (length < 2 || at + 2 + length > bytes.size()) return std::nullopt;
+    if (isFrameMarker(marker)) {
+      if (length < 7) return std::nullopt;
+      header.height = bigEndian16(bytes, at + 5);
+      header.width = bigEndian16(bytes, at + 7);
+      if (header.width == 0 || header.height == 0) return std::nullopt;
+      return header;
+    }
+    if (marker == 0xE1 && header.exifSize == 0 && length >= 8 &&
+        std::memcmp(&bytes[at + 4], "Exif\0\0", 6) == 0) {
+      header.exifAt = at + 4;
+      header.exifSize = length - 2;
+    }
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// Size and EXIF fields of a JPEG from its markers; false when they are not in `bytes`.
+bool probeJpegHeader(const ImageBytes& bytes, double fileTime, PHAssetRecord& record) {
+  const std::optional<JpegHeader> header = jpegHeader(bytes);
+  if (!header) return false;
+  record.creationDate = fileTime;
+  int orientation = 1;
+  if (header->exifSize > 0) {
+    orientation = readExif(&bytes[header->exifAt], header->exifSize, record.creationDate,
+                           record.latitude, record.longitude);
+  }
+  const bool turned = orientation >= 5;
+  record.pixelWidth = turned ? header->height : header->width;
+  record.pixelHeight = turned ? header->width : header->height;
+  return true;
 }
 
 bool validCalendar(const std::tm& t) {
@@ -209,7 +287,9 @@ bool PHMediaProbe::probe(const std::string& file, double fileTime, PHAssetRecord
 }
 
 bool PHMediaProbe::probeImage(const std::string& file, double fileTime, PHAssetRecord& record) {
-  ImageBytes header = readPrefix(file, kHeaderBytes);
+  ImageBytes header = readPrefix(
+      file, static_cast<std::size_t>(std::clamp<std::int64_t>(record.fileSize, 1, kHeaderBytes)));
+  if (probeJpegHeader(header, fileTime, record)) return true;
   const bool whole = header.size() < kHeaderBytes;
   auto source = ImageSource::open(std::move(header));
   if (source == nullptr && !whole &&
@@ -223,7 +303,8 @@ bool PHMediaProbe::probeImage(const std::string& file, double fileTime, PHAssetR
   record.pixelHeight = turned ? source->width() : source->height();
   record.creationDate = fileTime;
   if (source->format() == ImageFormat::JPEG) {
-    readExif(source->bytes(), record.creationDate, record.latitude, record.longitude);
+    readExif(source->bytes().data(), source->bytes().size(), record.creationDate, record.latitude,
+             record.longitude);
   }
   return true;
 }

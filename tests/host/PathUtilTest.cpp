@@ -96,4 +96,33 @@ TEST(HostPaths, InventedNamesAreReservedWhenChosenAndNothingIsMadeWhereWritingIs
   EXPECT_FALSE(fs::exists(fs::path(www) / "outputs"));
 }
 
+TEST(HostPaths, SuggestedNamesAreReservedAndNeverReused) {
+  TestApp app;
+  const std::string doc = app.context()->appInfo()->documentPath();
+  auto path = [&](const std::string& page, const std::string& name) {
+    return KJPathUtil::absolutePath_suggestedPath_suggestedFilename_prefix_suffix_context(
+        page, "", name, "video_", "mp4", app.context());
+  };
+  const std::string first = path("_doc/out/", "clip_origin.mp4");
+  EXPECT_EQ(first, doc + "/out/clip_origin.mp4");
+  const std::string second = path("_doc/out/", "clip_origin.mp4");
+  EXPECT_NE(second, first);
+  EXPECT_EQ(fs::path(second).parent_path(), fs::path(doc) / "out");
+  EXPECT_TRUE(fs::path(second).filename().string().starts_with("clip_origin_"));
+  // A page path naming a file gives that file, made unique the same way.
+  EXPECT_EQ(path("_doc/named.mp4", "ignored.mp4"), doc + "/named.mp4");
+  EXPECT_NE(path("_doc/named.mp4", "ignored.mp4"), doc + "/named.mp4");
+  EXPECT_TRUE(fs::path(path("_doc/", "")).filename().string().starts_with("video_"));
+  for (const auto& [page, name] :
+       std::vector<std::pair<std::string, std::string>>{{"_doc/out/", "../escape.mp4"},
+                                                        {"_doc/out/", ".."},
+                                                        {"_www/out/", "a.mp4"},
+                                                        {"/etc/", "a.mp4"},
+                                                        {"", "a.mp4"}}) {
+    EXPECT_EQ(path(page, name), "") << page << " " << name;
+  }
+  EXPECT_FALSE(fs::exists(doc + "/escape.mp4"));
+  EXPECT_FALSE(fs::exists(app.context()->appInfo()->wwwPath() + "/out"));
+}
+
 }  // namespace

@@ -640,9 +640,11 @@ Ref<NSError> copyOver(const std::string& source, const std::string& reservation)
   std::error_code error;
   std::filesystem::copy_file(source, partial, std::filesystem::copy_options::overwrite_existing,
                              error);
-  if (!error && ::rename(partial.c_str(), reservation.c_str()) == 0) return nullptr;
+  const bool copied = !error;
+  if (copied && ::rename(partial.c_str(), reservation.c_str()) == 0) return nullptr;
   std::filesystem::remove(partial, error);
-  return fileError(error ? 260 : 513, "The video could not be copied.");
+  // 260: the source could not be read; 513: the output could not be written.
+  return fileError(copied ? 513 : 260, "The video could not be copied.");
 }
 
 // An empty file of the device's "<random>video.mp4" form in the tmp folder, made exclusively.
