@@ -1,6 +1,9 @@
 #include "host/MVRCoreAppFrame.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 #include "host/KJPathUtil.h"
 #include "host/MVRAppContext.h"
@@ -8,6 +11,7 @@
 #include "host/MVRFrameStyle.h"
 #include "host/MVRNView.h"
 #include "host/MVRStrings.h"
+#include "host/MVRTitleNView.h"
 #include "host/NXPlugin.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONReader.h"
@@ -17,6 +21,7 @@
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/objc/MessageSend.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
 
 OBJC_IMPLEMENT(MVRCoreAppFrame) {
   builder.method<&MVRCoreAppFrame::frameID>("frameID")
@@ -158,6 +163,12 @@ void MVRCoreAppFrame::setCallbackId_forFrame(const std::string& callbackId,
 
 void MVRCoreAppFrame::applyStyles(const Json& styles) {
   styles_ = styles.is_object() ? styles : Json();
+  applyLook();
+  if (auto container = superview()) layoutInContainer(container->bounds().size);
+}
+
+// Everything the styles say but the window's place.
+void MVRCoreAppFrame::applyLook() {
   const MVRFrameStyle style(styles_);
   if (style.background() != nullptr) setBackgroundColor(style.background());
   if (style.opacity()) setAlpha(*style.opacity());
@@ -165,7 +176,6 @@ void MVRCoreAppFrame::applyStyles(const Json& styles) {
   auto self = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
   if (popGesture_ != "none") MVRFrameGestures::attachPopGesture(self);
   MVRFrameGestures::setMask(self, style.mask());
-  if (auto container = superview()) layoutInContainer(container->bounds().size);
 }
 
 void MVRCoreAppFrame::layoutInContainer(CGSize size) {
@@ -308,4 +318,221 @@ void MVRCoreAppFrame::setDocTitle(std::string title) {
       frame->titleChangeHook_();
     }
   });
+}
+
+namespace {
+constexpr double kDefaultPullHeight = 50;
+constexpr std::size_t kMaxCssBytes = std::size_t{1} << 20;
+
+double number(const nlohmann::ordered_json& dict, const char* key, double fallback) {
+  if (!dict.is_object() || !dict.contains(key)) return fallback;
+  const auto& value = dict[key];
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) {
+    char* end = nullptr;
+    const std::string& text = value.get_ref<const std::string&>();
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() && std::isfinite(parsed)) return parsed;
+  }
+  return fallback;
+}
+
+const nlohmann::ordered_json& valueAt(const nlohmann::ordered_json& params, std::size_t index) {
+  static const nlohmann::ordered_json none;
+  const auto& values = params.is_array() && params.size() > 1 ? params[1] : none;
+  return values.is_array() && index < values.size() ? values[index] : none;
+}
+
+std::string dockOf(const Ref<MVRCoreAppFrame>& frame) {
+  const auto& styles = frame->options();
+  if (!styles.is_object() || !styles.contains(g_mvr_string_dock)) return "";
+  const auto& dock = styles[g_mvr_string_dock];
+  return dock.is_string() ? dock.get<std::string>() : "";
+}
+}  // namespace
+
+void MVRCoreAppFrame::setOptions(const Json& styles) {
+  if (!styles.is_object()) return;
+  Json merged = styles_.is_object() ? styles_ : Json::object();
+  for (const auto& [key, value] : styles.items()) merged[key] = value;
+  styles_ = std::move(merged);
+  applyLook();
+  applyTitleNView();
+  setNeedsLayout();
+}
+
+void MVRCoreAppFrame::setCssFile(const std::string& path) {
+  const std::string resolved = preloadPath(path);
+  if (resolved.empty() || !KJPathUtil::isFile(resolved)) return;
+  std::ifstream in(resolved, std::ios::binary);
+  std::string css(kMaxCssBytes + 1, '\0');
+  in.read(css.data(), static_cast<std::streamsize>(css.size()));
+  css.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad() || css.size() > kMaxCssBytes) return;
+  cssText_ = std::move(css);
+}
+
+void MVRCoreAppFrame::applyTitleNView() {
+  const Json& style =
+      styles_.is_object() && styles_.contains("titleNView") ? styles_["titleNView"] : Json();
+  if (!style.is_object()) {
+    if (titleNView_ != nullptr) titleNView_->removeFromSuperview();
+    titleNView_ = nullptr;
+    return;
+  }
+  if (titleNView_ == nullptr) {
+    titleNView_ =
+        MVRTitleNView::make(std::static_pointer_cast<UIView>(shared_from_this()), frameID_);
+    addSubview(titleNView_);
+  }
+  titleNView_->applyStyle(style);
+}
+
+long MVRCoreAppFrame::titleButtonIndex(const Json& params) const {
+  const Json& value = valueAt(params, 0);
+  const Json& index = value.is_object() && value.contains("index") ? value["index"] : Json();
+  return index.is_number_integer() ? index.get<long>() : -1;
+}
+
+void MVRCoreAppFrame::setTitleNViewSearchInputFocus(const Json& params) {
+  const Json& focus = valueAt(params, 0);
+  if (titleNView_ != nullptr && focus.is_boolean()) titleNView_->setSearchFocus(focus.get<bool>());
+}
+
+void MVRCoreAppFrame::setTitleNViewSearchInputText(const Json& params) {
+  const Json& text = valueAt(params, 0);
+  if (titleNView_ != nullptr && text.is_string())
+    titleNView_->setSearchText(text.get<std::string>());
+}
+
+std::string MVRCoreAppFrame::getTitleNViewSearchInputText(const Json&) const {
+  return titleNView_ == nullptr ? "" : titleNView_->searchText();
+}
+
+void MVRCoreAppFrame::setTitleNViewButtonStyle(const Json& params) {
+  const Json& style = valueAt(params, 0);
+  if (titleNView_ == nullptr || !style.is_object() || !style.contains("text") ||
+      !style["text"].is_string())
+    return;
+  titleNView_->setButtonText(titleButtonIndex(params), style["text"].get<std::string>());
+}
+
+void MVRCoreAppFrame::setTitleNViewButtonBadge(const Json& params) {
+  const Json& style = valueAt(params, 0);
+  if (titleNView_ == nullptr || !style.is_object() || !style.contains("text") ||
+      !style["text"].is_string())
+    return;
+  titleNView_->setButtonBadge(titleButtonIndex(params), style["text"].get<std::string>());
+}
+
+void MVRCoreAppFrame::removeTitleNViewButtonBadge(const Json& params) {
+  if (titleNView_ != nullptr) titleNView_->setButtonBadge(titleButtonIndex(params), "");
+}
+
+void MVRCoreAppFrame::showTitleNViewButtonRedDot(const Json& params) {
+  if (titleNView_ != nullptr) titleNView_->setButtonRedDot(titleButtonIndex(params), true);
+}
+
+void MVRCoreAppFrame::hideTitleNViewButtonRedDot(const Json& params) {
+  if (titleNView_ != nullptr) titleNView_->setButtonRedDot(titleButtonIndex(params), false);
+}
+
+void MVRCoreAppFrame::setBounce(const Json& style) {
+  bounce_ = style.is_object() ? style : Json();
+  MVRFrameGestures::attachPullGesture(
+      std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this()));
+}
+
+void MVRCoreAppFrame::setPullToRefresh(const Json& options) {
+  pullToRefresh_ = options.is_object() ? options : Json();
+  MVRFrameGestures::attachPullGesture(
+      std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this()));
+}
+
+double MVRCoreAppFrame::pullHeight() const {
+  return number(pullToRefresh_, "height", kDefaultPullHeight);
+}
+
+bool MVRCoreAppFrame::isRefreshing() const {
+  return refreshIndicator_ != nullptr && refreshIndicator_->isAnimating();
+}
+
+void MVRCoreAppFrame::beginPullToRefresh() {
+  if (refreshIndicator_ == nullptr) {
+    refreshIndicator_ = objc_new<UIActivityIndicatorView>();
+    addSubview(refreshIndicator_);
+  }
+  const CGRect page = webEngine_->webview()->frame();
+  refreshIndicator_->setFrame(
+      CGRectMake(page.origin.x, page.origin.y, page.size.width, std::max(1.0, pullHeight())));
+  refreshIndicator_->setHidden(false);
+  refreshIndicator_->startAnimating();
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      MVRCoreAppFrameRefreshTableHeaderEndNotificationKey, self());
+}
+
+void MVRCoreAppFrame::endPullToRefresh() {
+  if (refreshIndicator_ == nullptr) return;
+  refreshIndicator_->stopAnimating();
+  refreshIndicator_->setHidden(true);
+}
+
+void MVRCoreAppFrame::pageDraggedDown(double distance) {
+  const bool supports =
+      pullToRefresh_.is_object() && pullToRefresh_.value("support", false) == true;
+  if (supports && distance > pullHeight() && !isRefreshing()) return beginPullToRefresh();
+  if (bounce_.is_object() && distance > number(bounce_, g_mvr_string_top, 0) &&
+      bounce_.contains(g_mvr_string_top)) {
+    NSNotificationCenter::defaultCenter().postNotificationName(
+        MVRCoreAppFrameSlideBounceNotificationKey, self(), Json{{"offset", distance}});
+  }
+}
+
+void MVRCoreAppFrame::setNViewSuperView_replace(const Ref<MVRCoreAppFrame>& child, bool replace) {
+  if (child == nullptr || child.get() == this) return;
+  if (child->superview().get() != this || replace) {
+    child->removeFromSuperview();
+    addSubview(child);
+  }
+  bool known = false;
+  for (const auto& existing : childFrames_) known = known || existing.lock() == child;
+  if (!known) addChildFrame(child);
+}
+
+void MVRCoreAppFrame::layoutChildren() {
+  setNeedsLayout();
+  layoutIfNeeded();
+}
+
+void MVRCoreAppFrame::NWindowShowSetOptionAnimationDestLayoutRect(CGRect containerBounds) {
+  layoutInContainer(containerBounds.size);
+}
+
+// The title bar on top, docked children at their edges, the page in what is left; other
+// children by their own styles.
+void MVRCoreAppFrame::layoutSubviews() {
+  const CGSize size = bounds().size;
+  double top = 0;
+  double bottom = 0;
+  if (titleNView_ != nullptr) {
+    titleNView_->setFrame(CGRectMake(0, 0, size.width, MVRTitleNView::kHeight));
+    top = MVRTitleNView::kHeight;
+  }
+  for (const auto& weakChild : childFrames_) {
+    auto child = weakChild.lock();
+    if (child == nullptr || child->superview().get() != this) continue;
+    const std::string dock = dockOf(child);
+    const double height = number(child->options(), g_mvr_string_height, 0);
+    if (dock == "top") {
+      child->setFrame(CGRectMake(0, top, size.width, height));
+      top += height;
+    } else if (dock == "bottom") {
+      bottom += height;
+      child->setFrame(CGRectMake(0, size.height - bottom, size.width, height));
+    } else {
+      child->layoutInContainer(size);
+    }
+  }
+  webEngine_->webview()->setFrame(
+      CGRectMake(0, top, size.width, std::max(0.0, size.height - top - bottom)));
 }

@@ -15,7 +15,9 @@
 #include "platform/uikit/UIView.h"
 
 class MVRAppContext;
+class MVRTitleNView;
 class NXPlugin;
+class UIActivityIndicatorView;
 
 // A web view frame: a window of the application (a view the application window shows, hides
 // and closes) that owns the plugins created for it (one per feature) and keeps a transcript of
@@ -103,6 +105,55 @@ class MVRCoreAppFrame : public UIView {
 
   // The styles the window was created with (a dictionary, or null).
   virtual const Json& options() const { return styles_; }
+  // Later styles over the earlier ones, key by key, applied (the title bar and docked
+  // children follow); a non-dictionary changes nothing.
+  void setOptions(const Json& styles);
+  // The styles as the page reads them back: a dictionary, empty when none.
+  Json bulidJSOption() const { return styles_.is_object() ? styles_ : Json::object(); }
+  // How the soft keyboard treats the window for now; recorded only.
+  void setSoftinputTemporary(const Json& options) { softinputTemporary_ = options; }
+  const Json& softinputTemporary() const { return softinputTemporary_; }
+  // {"top": points}: a downward drag on the page longer than that posts slideBounce
+  // ({"offset": points dragged}); null turns it off.
+  void setBounce(const Json& style);
+  void resetBounce() { bounce_ = Json(); }
+  const Json& bounce() const { return bounce_; }
+  // Style sheets kept for the page (no engine applies them). A file must lie inside the
+  // application's roots and be at most 1 MB; otherwise nothing changes.
+  void setCssText(const std::string& css) { cssText_ = css; }
+  void setCssFile(const std::string& path);
+  const std::string& cssText() const { return cssText_; }
+
+  // The title bar ("titleNView" style); null without one. The methods take the page's whole
+  // parameters [id, [value, ...]]; button ones read value 0 as {"index", "text"?}.
+  const Ref<MVRTitleNView>& titleNView() const { return titleNView_; }
+  void setTitleNViewSearchInputFocus(const Json& params);
+  void setTitleNViewSearchInputText(const Json& params);
+  std::string getTitleNViewSearchInputText(const Json& params) const;
+  void setTitleNViewButtonStyle(const Json& params);
+  void setTitleNViewButtonBadge(const Json& params);
+  void removeTitleNViewButtonBadge(const Json& params);
+  void showTitleNViewButtonRedDot(const Json& params);
+  void hideTitleNViewButtonRedDot(const Json& params);
+
+  // {"support": bool, "height": points (50 by default)}: a downward drag past the height
+  // begins a refresh. A refresh shows the indicator and posts the refresh-end notification
+  // (the page's refresh); endPullToRefresh hides the indicator.
+  void setPullToRefresh(const Json& options);
+  void beginPullToRefresh();
+  void endPullToRefresh();
+  bool isRefreshing() const;
+  // The page was dragged down by `distance` points and let go.
+  void pageDraggedDown(double distance);
+
+  // A child window taken into this one (its old place left when `replace`), laid out by its
+  // styles; "dock": "top" | "bottom" pins it to that edge at its "height" across the width and
+  // shrinks this window's page by as much.
+  void setNViewSuperView_replace(const Ref<MVRCoreAppFrame>& child, bool replace);
+  void layoutChildren();
+  // Takes the place the styles give within `bounds`.
+  void NWindowShowSetOptionAnimationDestLayoutRect(CGRect bounds);
+  void layoutSubviews() override;
   // Applies layout styles (see MVRFrameStyle): place, background, opacity, gestures.
   void applyStyles(const Json& styles);
   // Takes the place the styles give within a container of `size`, unless layout is prevented.
@@ -234,4 +285,15 @@ class MVRCoreAppFrame : public UIView {
   bool wantsTouchEvents_ = false;
   std::string docTitle_;
   std::function<void()> titleChangeHook_;
+  Json softinputTemporary_;
+  Json bounce_;
+  std::string cssText_;
+  Ref<MVRTitleNView> titleNView_;
+  Json pullToRefresh_;
+  Ref<UIActivityIndicatorView> refreshIndicator_;
+
+  void applyLook();
+  void applyTitleNView();
+  double pullHeight() const;
+  long titleButtonIndex(const Json& params) const;
 };

@@ -2,6 +2,7 @@
 
 #include "host/MVRAppContext.h"
 #include "platform/foundation/NSNotificationCenter.h"
+#include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UIScreenEdgePanGestureRecognizer.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
 
@@ -98,4 +99,22 @@ void MVRFrameGestures::setMask(const Ref<MVRCoreAppFrame>& frame, const Ref<UICo
   });
   mask->addGestureRecognizer(tap);
   frame->addSubview(mask);
+}
+
+void MVRFrameGestures::attachPullGesture(const Ref<MVRCoreAppFrame>& frame) {
+  if (frame == nullptr) return;
+  const auto& page = frame->webEngine()->webview();
+  for (const auto& recognizer : page->gestureRecognizers()) {
+    if (std::dynamic_pointer_cast<UIPanGestureRecognizer>(recognizer)) return;
+  }
+  auto pan = objc_new<UIPanGestureRecognizer>();
+  WeakRef<MVRCoreAppFrame> weak = frame;
+  pan->addHandler([weak](const Ref<UIGestureRecognizer>& recognizer) {
+    auto dragged = weak.lock();
+    auto drag = std::dynamic_pointer_cast<UIPanGestureRecognizer>(recognizer);
+    if (dragged == nullptr || drag == nullptr || drag->state() != UIGestureRecognizerStateEnded)
+      return;
+    dragged->pageDraggedDown(drag->translationInView(dragged).y);
+  });
+  page->addGestureRecognizer(pan);
 }

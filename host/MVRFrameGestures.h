@@ -14,6 +14,9 @@ class MVRFrameGestures {
   static void attachPopGesture(const Ref<MVRCoreAppFrame>& frame);
   // Puts a mask of `color` over the page (in place of an earlier one); null takes it away.
   static void setMask(const Ref<MVRCoreAppFrame>& frame, const Ref<UIColor>& color);
+  // Adds, once, the downward drag on the page that pull-to-refresh and the bounce read: the
+  // frame hears how far the finger went down when it lifts.
+  static void attachPullGesture(const Ref<MVRCoreAppFrame>& frame);
 
  private:
   static void popGestureChanged(const Ref<MVRCoreAppFrame>& frame,

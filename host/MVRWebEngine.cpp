@@ -52,7 +52,7 @@ MVRScriptContext::Page MVRWebEngine::pageOf(const Ref<MVRCoreAppFrame>& frame) {
                                 if (auto owner = weakFrame.lock()) owner->setDocTitle(title);
                               },
                               frame->frameID()};
-  page.title = frame->docTitle();
+  page.title = frame->webEngine()->document().title();
   page.navigate = [weakFrame](const std::string& url) {
     dispatch_async(dispatch_get_main_queue(), [weakFrame, url] {
       if (auto owner = weakFrame.lock())

@@ -32,6 +32,12 @@ NXUI::Answer NXUI::call(NXUI& ui, const Json& params) {
   }
 }
 
+// The title-bar methods hand the page's parameters to the window as they are.
+template <void (MVRCoreAppFrame::*Method)(const NXUI::Json&)>
+void NXUI::forwardTitleNView(const Json& params) {
+  if (auto frame = windowOf(params)) ((*frame).*Method)(params);
+}
+
 const std::map<std::string, NXUI::Handler, std::less<>>& NXUI::windowMethods() {
   static const std::map<std::string, Handler, std::less<>> methods{
       {"JSWindow_NWindow:", &call<&NXUI::JSWindow_NWindow>},
@@ -81,6 +87,39 @@ const std::map<std::string, NXUI::Handler, std::less<>>& NXUI::windowMethods() {
       {"JSWindow_Sync_isFullScreen:", &call<&NXUI::JSWindow_Sync_isFullScreen>},
       {"JSWindow_checkRenderedContent:", &call<&NXUI::JSWindow_checkRenderedContent>},
       {"JSWindow_getMetrics:", &call<&NXUI::JSWindow_getMetrics>},
+      {"JSWindow_setOption:", &call<&NXUI::JSWindow_setOption>},
+      {"JSWindow_Sync_getOption:", &call<&NXUI::JSWindow_Sync_getOption>},
+      {"JSWindow_setSoftinputTemporary:", &call<&NXUI::JSWindow_setSoftinputTemporary>},
+      {"JSWindow_setBounce:", &call<&NXUI::JSWindow_setBounce>},
+      {"JSWindow_resetBounce:", &call<&NXUI::JSWindow_resetBounce>},
+      {"JSWindow_setCssText:", &call<&NXUI::JSWindow_setCssText>},
+      {"JSWindow_setCssFile:", &call<&NXUI::JSWindow_setCssFile>},
+      {"JSWindow_appendPreloadJsFile:", &call<&NXUI::JSWindow_appendPreloadJsFile>},
+      {"JSWindow_setPreloadJsFile:", &call<&NXUI::JSWindow_setPreloadJsFile>},
+      {"JSWindow_setTitleNViewSearchInputFocus:",
+       &call<&NXUI::forwardTitleNView<&MVRCoreAppFrame::setTitleNViewSearchInputFocus>>},
+      {"JSWindow_setTitleNViewSearchInputText:",
+       &call<&NXUI::forwardTitleNView<&MVRCoreAppFrame::setTitleNViewSearchInputText>>},
+      {"JSWindow_Sync_getTitleNViewSearchInputText:",
+       &call<&NXUI::JSWindow_Sync_getTitleNViewSearchInputText>},
+      {"JSWindow_setTitleNViewButtonStyle:",
+       &call<&NXUI::forwardTitleNView<&MVRCoreAppFrame::setTitleNViewButtonStyle>>},
+      {"JSWindow_setTitleNViewButtonBadge:",
+       &call<&NXUI::forwardTitleNView<&MVRCoreAppFrame::setTitleNViewButtonBadge>>},
+      {"JSWindow_removeTitleNViewButtonBadge:",
+       &call<&NXUI::forwardTitleNView<&MVRCoreAppFrame::removeTitleNViewButtonBadge>>},
+      {"JSWindow_showTitleNViewButtonRedDot:",
+       &call<&NXUI::forwardTitleNView<&MVRCoreAppFrame::showTitleNViewButtonRedDot>>},
+      {"JSWindow_hideTitleNViewButtonRedDot:",
+       &call<&NXUI::forwardTitleNView<&MVRCoreAppFrame::hideTitleNViewButtonRedDot>>},
+      {"JSWindow_setPullToRefresh:", &call<&NXUI::JSWindow_setPullToRefresh>},
+      {"JSWindow_beginPullToRefresh:", &call<&NXUI::JSWindow_beginPullToRefresh>},
+      {"JSWindow_endPullToRefresh:", &call<&NXUI::JSWindow_endPullToRefresh>},
+      {"JSWindow_setFavoriteOptions:", &call<&NXUI::JSWindow_setFavoriteOptions>},
+      {"JSWindow_setShareOptions:", &call<&NXUI::JSWindow_setShareOptions>},
+      {"JSWindow_getFavoriteOptions:", &call<&NXUI::JSWindow_getFavoriteOptions>},
+      {"JSWindow_getShareOptions:", &call<&NXUI::JSWindow_getShareOptions>},
+      {"JSWindow_Sync_needTouchEvent:", &call<&NXUI::JSWindow_Sync_needTouchEvent>},
   };
   return methods;
 }

@@ -136,6 +136,31 @@ class NXUI : public NXPlugin, public MVRCoreAnimationDelegate {
   Answer JSWindow_Sync_getUrl(const Json& params);
   Answer JSWindow_Sync_getTitle(const Json& params);
 
+  // Options, title bar, pull-to-refresh and stream options.
+  void JSWindow_setOption(const Json& params);
+  Answer JSWindow_Sync_getOption(const Json& params);
+  void JSWindow_setSoftinputTemporary(const Json& params);
+  void JSWindow_setBounce(const Json& params);
+  void JSWindow_resetBounce(const Json& params);
+  void JSWindow_setCssText(const Json& params);
+  void JSWindow_setCssFile(const Json& params);
+  void JSWindow_appendPreloadJsFile(const Json& params);
+  void JSWindow_setPreloadJsFile(const Json& params);
+  template <void (MVRCoreAppFrame::*Method)(const Json&)>
+  void forwardTitleNView(const Json& params);
+  Answer JSWindow_Sync_getTitleNViewSearchInputText(const Json& params);
+  void JSWindow_setPullToRefresh(const Json& params);
+  void JSWindowRefreshEnd(const Ref<NSNotification>& notification);
+  void JSWindow_beginPullToRefresh(const Json& params);
+  void JSWindow_endPullToRefresh(const Json& params);
+  void setStreamOptions(const Json& params, bool favorite);
+  Answer streamOptions(const Json& params, bool favorite) const;
+  void JSWindow_setFavoriteOptions(const Json& params);
+  void JSWindow_setShareOptions(const Json& params);
+  Answer JSWindow_getFavoriteOptions(const Json& params);
+  Answer JSWindow_getShareOptions(const Json& params);
+  Answer JSWindow_Sync_needTouchEvent(const Json& params);
+
   // Script evaluation and measurements.
   void JSWindow_evalJS(const Json& params);
   Answer JSWindow_Sync_evalJSSync(const Json& params);

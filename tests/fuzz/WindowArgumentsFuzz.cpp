@@ -54,7 +54,27 @@ const JsonMutator& mutator() {
                              "popGesture",
                              "mask",
                              "main",
-                             "w"})
+                             "w",
+                             "load",
+                             "loadData",
+                             "reload",
+                             "back",
+                             "forward",
+                             "canBack",
+                             "overrideUrlLoading",
+                             "match",
+                             "evalJSSync",
+                             "getSafeAreaInsets",
+                             "checkRenderedContent",
+                             "setOption",
+                             "getOption",
+                             "dock",
+                             "titleNView",
+                             "setTitleNViewButtonBadge",
+                             "setPullToRefresh",
+                             "beginPullToRefresh",
+                             "setBounce",
+                             "about:blank"})
       words.emplace_back(word);
     return words;
   }());

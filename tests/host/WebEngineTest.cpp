@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "host/MVRCoreAppFrame.h"
@@ -214,6 +216,8 @@ TEST_F(WebEngineTest, EachCommittedPageGetsAFreshContext) {
 }
 
 TEST_F(WebEngineTest, AContentCrashGivesANewContextAndPostsRecoveryLater) {
+  std::filesystem::create_directories(app_.context()->appInfo()->wwwPath());
+  std::ofstream(app_.context()->appInfo()->wwwPath() + "/main.html") << "<p>main</p>";
   auto frame = app_.frame();
   evaluate("var survivor = 1");
   std::vector<Ref<NSObject>> posted;

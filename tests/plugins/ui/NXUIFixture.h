@@ -19,7 +19,8 @@ class NXUIFixture : public UIKitFixture {
 
   void SetUp() override {
     UIKitFixture::SetUp();
-    app_ = std::make_unique<TestApp>(Json{{"UI", "NXUI"}, {"NativeObj", "NXUITestNativeObj"}});
+    app_ = std::make_unique<TestApp>(Json{{"UI", "NXUI"}, {"NativeObj", "NXUITestNativeObj"}},
+                                     appSettings());
     for (const char* page : {"main.html", "page.html", "sub/page2.html"})
       writePage(page, "<p>page</p>");
     window()->showFrame(app_->frame("main"));
@@ -30,6 +31,8 @@ class NXUIFixture : public UIKitFixture {
     UIKitFixture::TearDown();
   }
 
+  // The manifest's settings of the application under test.
+  virtual Json appSettings() const { return Json::object(); }
   TestApp& app() { return *app_; }
   // Writes a page of the package; answers its file URL.
   std::string writePage(const std::string& relative, const std::string& html) {
