@@ -1,11 +1,10 @@
 #include "plugins/photo/editor/kit/LFImageRender.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <numbers>
 
 #include "platform/graphics/CairoPixels.h"
+#include "platform/graphics/DrawingLibrary.h"
 #include "platform/objc/AutoreleasePool.h"
 
 namespace {
@@ -50,17 +49,22 @@ Ref<UIImage> LFImageRender::merge(const Ref<UIImage>& image, const Ref<UIImage>&
   CairoSurfaceRef base = CairoPixels::surfaceOfImage(image->pixels());
   CairoSurfaceRef top = overlay != nullptr ? overlay->cairoSurface() : nullptr;
   if (base == nullptr || top == nullptr) return nullptr;
-  const int width = cairo_image_surface_get_width(base.get());
-  const int height = cairo_image_surface_get_height(base.get());
-  const int topWidth = cairo_image_surface_get_width(top.get());
-  const int topHeight = cairo_image_surface_get_height(top.get());
+  // Surfaces exist, so the drawing library is loaded.
+  const DrawingLibrary& cairo = DrawingLibrary::api();
+  const int width = cairo.cairo_image_surface_get_width(base.get());
+  const int height = cairo.cairo_image_surface_get_height(base.get());
+  const int topWidth = cairo.cairo_image_surface_get_width(top.get());
+  const int topHeight = cairo.cairo_image_surface_get_height(top.get());
   if (topWidth <= 0 || topHeight <= 0) return nullptr;
-  cairo_t* cr = cairo_create(base.get());
-  cairo_scale(cr, static_cast<double>(width) / topWidth, static_cast<double>(height) / topHeight);
-  cairo_set_source_surface(cr, top.get(), 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(base.get());
+  cairo_t* cr = cairo.cairo_create(base.get());
+  cairo.cairo_scale(cr, static_cast<double>(width) / topWidth,
+                    static_cast<double>(height) / topHeight);
+  cairo.cairo_set_source_surface(cr, top.get(), 0, 0);
+  // Stretched, the overlay's border pixels would otherwise fade into nothing.
+  cairo.cairo_pattern_set_extend(cairo.cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo.cairo_paint(cr);
+  cairo.cairo_destroy(cr);
+  cairo.cairo_surface_flush(base.get());
   VipsImageRef pixels = CairoPixels::imageOfSurface(base.get(), false);
   if (pixels == nullptr) return nullptr;
   return UIImage::imageWithPixels(pixels, image->scale());

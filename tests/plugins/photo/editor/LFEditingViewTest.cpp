@@ -205,3 +205,36 @@ TEST_F(LFEditingViewTest, RenderingAQuarterTurnSwapsTheSides) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LFEditingViewTest, RenderingTakesTheZoomedAndMovedPartWithTheDrawing) {
+  auto view = makeView(400, 300);
+  view->setClipping(true);
+  auto clip = view->clippingView();
+  // Twice the crop's zoom, scrolled to the bottom-right quarter.
+  clip->setZoomScale(clip->zoomScale() * 2);
+  clip->setContentOffset({clip->contentSize().width / 2, clip->contentSize().height / 2});
+  Ref<UIImage> rendered;
+  view->createEditImage([&rendered](Ref<UIImage> image) { rendered = image; });
+  for (int i = 0; i < 200 && rendered == nullptr; ++i) loop().runFor(0.01);
+  ASSERT_NE(rendered, nullptr);
+  EXPECT_NEAR(rendered->pixelWidth(), 200, 1);
+  EXPECT_NEAR(rendered->pixelHeight(), 150, 1);
+  EXPECT_TRUE(
+      fixtures::near(fixtures::pixelAt(rendered->pixels(), 100, 75), editor_fixtures::kYellow));
+
+  // A white stroke across the picture is merged into what is rendered.
+  auto draw = clip->zoomingView()->drawView();
+  draw->setLineColor(UIColor::whiteColor());
+  draw->setLineWidth(40);
+  draw->setData(nlohmann::ordered_json::array(
+      {{{"points", {{0, 200}, {400, 200}}}, {"color", {1, 1, 1, 1}}, {"width", 400}}}));
+  rendered = nullptr;
+  view->createEditImage([&rendered](Ref<UIImage> image) { rendered = image; });
+  for (int i = 0; i < 200 && rendered == nullptr; ++i) loop().runFor(0.01);
+  ASSERT_NE(rendered, nullptr);
+  EXPECT_TRUE(fixtures::near(fixtures::pixelAt(rendered->pixels(), 100, 75), {255, 255, 255}));
+}
+
+}  // namespace
