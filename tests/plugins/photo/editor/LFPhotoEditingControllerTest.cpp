@@ -227,6 +227,29 @@ TEST_F(LFPhotoEditingControllerTest, FullEditorCropCancelReturnsTheCropOfTheOpen
   EXPECT_EQ(editor->editToolbar()->alpha(), 1);
 }
 
+TEST_F(LFPhotoEditingControllerTest, TheToolMaskDecidesTheToolbarItems) {
+  struct Case {
+    std::uint64_t mask;
+    bool animated;
+    std::vector<unsigned long> items;
+  };
+  const Case cases[] = {
+      {45, false, {1, 4, 8, 16}},
+      {45, true, {1, 4, 16}},  // no mosaic on an animated picture
+      {32, false, {16}},
+      {63, false, {1, 2, 4, 8, 16, 128}},
+  };
+  auto frame = editor_fixtures::quartersImage(80, 60);
+  for (const Case& c : cases) {
+    auto editor = objc_new<ZVPhotoEditingController>();
+    editor->operationType = c.mask;
+    editor->setEditImage(c.animated ? UIImage::animatedImageWithImages_duration({frame, frame}, 0.2)
+                                    : frame);
+    show(editor);
+    EXPECT_EQ(editor->editToolbar()->items(), c.items) << c.mask;
+  }
+}
+
 TEST_F(LFPhotoEditingControllerTest, OptionValuesOfTheWrongTypeCountAsAbsent) {
   auto editor = objc_new<LFPhotoEditingController>();
   editor->operationAttrs = {{"LFPhotoEditDrawColorAttributeName", "red"},
