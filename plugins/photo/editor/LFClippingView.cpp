@@ -454,7 +454,9 @@ void LFClippingView::setPhotoEditData(const Json& data) {
       return static_cast<double>(static_cast<float>(lf::numberFromJson(value(key), fallback)));
     };
     setTransform(lf::transformFromJson(value("LFClippingViewData_transform")));
-    angle_ = static_cast<long>(lf::numberFromJson(value("LFClippingViewData_angle"), 0));
+    // Only quarter turns are angles; anything else reads as none.
+    const double angle = lf::numberFromJson(value("LFClippingViewData_angle"), 0);
+    angle_ = std::abs(angle) < 360 && std::fmod(angle, 90) == 0 ? static_cast<long>(angle) : 0;
     setTurnedFrame(lf::rectFromJson(value("LFClippingViewData_frame"), frame()));
     saveRect_ = frame();
     setMinimumZoomScale(single("LFClippingViewData_minimumZoomScale", minimumZoomScale()));

@@ -206,6 +206,10 @@ TEST_F(LFClippingViewTest, EditDataRoundTripsThroughSinglePrecision) {
   expectRectNear(other->frame(), clip->saveRect());
   other->setPhotoEditData(nlohmann::ordered_json::array({1, 2}));  // not a dictionary: ignored
   EXPECT_EQ(other->angle(), -90);
+  auto odd = data;
+  odd["LFClippingViewData"]["LFClippingViewData_angle"] = 1e300;
+  other->setPhotoEditData(odd);
+  EXPECT_EQ(other->angle(), 0);
 }
 
 TEST_F(LFClippingViewTest, InCropModeTheDelegateTurnsThePicture) {
