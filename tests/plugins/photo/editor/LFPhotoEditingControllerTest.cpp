@@ -7,6 +7,7 @@
 
 #include "platform/foundation/NSThread.h"
 #include "platform/objc/ClassBuilder.h"
+#include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
@@ -225,6 +226,33 @@ TEST_F(LFPhotoEditingControllerTest, FullEditorCropCancelReturnsTheCropOfTheOpen
   EXPECT_NEAR(clip->frame().size.width, frame.size.width, 1e-6);
   EXPECT_EQ(editor->edit_clipping_toolBar()->superview(), nullptr);
   EXPECT_EQ(editor->editToolbar()->alpha(), 1);
+}
+
+TEST_F(LFPhotoEditingControllerTest, TheRatioSheetOffersTheGridsRatios) {
+  auto editor = objc_new<ZVPhotoEditingController>();
+  editor->operationType = 45;
+  editor->setEditImage(editor_fixtures::quartersImage(800, 600));
+  show(editor);
+  editor->editToolbar()->selectMainMenuIndex(LFEditToolbar::kCrop);
+  loop().runFor(1);
+  auto toolbar = editor->edit_clipping_toolBar();
+  editor->lf_clipToolbarDidAspectRatio(toolbar);
+  loop().runFor(1);
+  auto sheet = std::dynamic_pointer_cast<UIAlertController>(navigation->presentedViewController());
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->actions().size(), 9u);
+  EXPECT_EQ(sheet->actions()[0]->style(), UIAlertActionStyleCancel);
+  EXPECT_EQ(sheet->actions()[1]->title(), "1x1");
+  sheet->tapAction(sheet->actions()[1]);
+  loop().runFor(1);
+  EXPECT_EQ(editor->editingView()->aspectRatioIndex(), 1u);
+  EXPECT_TRUE(toolbar->selectAspectRatio());
+  const CGRect grid = editor->editingView()->gridView()->gridRect();
+  EXPECT_NEAR(grid.size.width, grid.size.height, 1e-6);
+  // Pressed again while selected: back to the free ratio, no sheet.
+  editor->lf_clipToolbarDidAspectRatio(toolbar);
+  EXPECT_EQ(editor->editingView()->aspectRatioIndex(), 0u);
+  EXPECT_FALSE(toolbar->selectAspectRatio());
 }
 
 TEST_F(LFPhotoEditingControllerTest, TheToolMaskDecidesTheToolbarItems) {
