@@ -111,6 +111,7 @@ int main() {
         return run("/usr/bin/convert " + in + " -crop " + std::to_string(kCropWidth) + "x" +
                    std::to_string(kCropHeight) + "+0+0 -rotate 90 -quality 80 " + out);
       },
+      [&] { return renderWithEditor(UIImage::imageWithContentsOfFile(in)); },
       [&] {
         auto turned =
             LFImageRender::decodedCopy(LFImageRender::turned(picture, std::numbers::pi / 2));
@@ -127,7 +128,10 @@ int main() {
               static_cast<double>(fs::file_size(source)) / 1e6, kRuns);
   BenchReport::ratio("editor crop render 24 MP vs vips crop/rot/jpegsave", ms[0], ms[1], "ms", 1.3);
   BenchReport::ratio("editor crop render 24 MP vs convert -crop -rotate", ms[0], ms[2], "ms", 1.0);
-  BenchReport::atMost("editor crop-mode full-picture turn 24 MP", ms[3], "ms", 250);
+  // The editor's side starts from the picture it holds decoded; this row decodes the file too.
+  BenchReport::info("editor crop render 24 MP from the file vs vips crop/rot/jpegsave", ms[3],
+                    ms[1], "ms");
+  BenchReport::atMost("editor crop-mode full-picture turn 24 MP", ms[4], "ms", 250);
   BenchReport::atMost("editor crop render peak memory over the held picture (decoded pictures)",
                       peakMB / decodedMB, "x", 2.5);
   fs::remove_all(dir);
