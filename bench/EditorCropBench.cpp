@@ -1,0 +1,139 @@
+// The editor's crop render on a 24-megapixel JPEG: a 3:2 half of the picture, turned a
+// quarter, saved as JPEG 0.8, beside the vips command line (crop, rot, jpegsave) and
+// ImageMagick's convert on the same file; then crop mode's full-picture turn (a main-thread
+// stall) and the peak resident memory of a render against the decoded picture's size.
+// The sides take turns in every round; each figure is the median of the rounds.
+#include <vips/vips.h>
+
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "bench/BenchMemory.h"
+#include "bench/BenchReport.h"
+#include "bench/BenchTiming.h"
+#include "plugins/photo/editor/kit/LFImageRender.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+// The 3:2 crop with half the picture's area.
+constexpr int kCropWidth = 4242;
+constexpr int kCropHeight = 2828;
+constexpr int kRuns = 5;
+
+bool writeSource(const fs::path& path) {
+  VipsImage* base = vips_image_new();
+  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(base), 8));
+  bool ok = vips_xyz(&t[0], kWidth, kHeight, nullptr) == 0 &&
+            vips_extract_band(t[0], &t[1], 0, nullptr) == 0 &&
+            vips_extract_band(t[0], &t[2], 1, nullptr) == 0 &&
+            vips_linear1(t[1], &t[3], 255.0 / kWidth, 0, nullptr) == 0 &&
+            vips_linear1(t[2], &t[4], 255.0 / kHeight, 0, nullptr) == 0 &&
+            vips_gaussnoise(&t[5], kWidth, kHeight, "mean", 128.0, "sigma", 12.0, nullptr) == 0;
+  if (ok) {
+    VipsImage* bands[] = {t[3], t[4], t[5]};
+    VipsImage* joined = nullptr;
+    ok = vips_bandjoin(bands, &joined, 3, nullptr) == 0 &&
+         vips_cast_uchar(joined, &t[7], nullptr) == 0 &&
+         vips_jpegsave(t[7], path.c_str(), "Q", 90, nullptr) == 0;
+    if (joined) g_object_unref(joined);
+  }
+  g_object_unref(base);
+  return ok;
+}
+
+// What the editor's finish does with the picture it holds: the piece (crop and quarter
+// turn), then the opener's JPEG.
+bool renderWithEditor(const Ref<UIImage>& picture) {
+  auto piece = LFImageRender::piece(picture, {{0, 0}, {kCropWidth, kCropHeight}},
+                                    std::numbers::pi / 2, nullptr);
+  auto preview = LFImageRender::decodedCopy(piece);
+  return preview != nullptr && UIImageJPEGRepresentation(preview, 0.8).has_value();
+}
+
+bool run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<double> alternatedMedianMs(const std::vector<std::function<bool()>>& sides) {
+  std::vector<bool> ok;
+  for (const auto& side : sides) ok.push_back(side());
+  std::vector<std::vector<double>> times(sides.size());
+  for (int round = 0; round < kRuns; ++round) {
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+      if (!ok[i]) continue;
+      auto start = std::chrono::steady_clock::now();
+      ok[i] = sides[i]();
+      times[i].push_back(secondsSince(start) * 1000);
+    }
+  }
+  std::vector<double> medians;
+  for (std::size_t i = 0; i < sides.size(); ++i) medians.push_back(ok[i] ? median(times[i]) : -1);
+  return medians;
+}
+
+}  // namespace
+
+int main() {
+  ImageCodec::start();
+  fs::path dir = fs::temp_directory_path() / ("orvo_editor_bench_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::path source = dir / "source.jpg";
+  if (!writeSource(source)) {
+    std::fprintf(stderr, "could not make the source picture\n");
+    return 1;
+  }
+  const std::string in = source.string();
+  const std::string out = (dir / "out.jpg").string();
+  const std::string crop = std::to_string(kCropWidth) + " " + std::to_string(kCropHeight);
+  // The editor holds its picture decoded (as setEditImage: keeps it).
+  Ref<UIImage> picture = LFImageRender::decodedCopy(UIImage::imageWithContentsOfFile(in));
+  const std::vector<double> ms = alternatedMedianMs({
+      [&] { return renderWithEditor(picture); },
+      [&] {
+        const std::string a = (dir / "a.v").string();
+        const std::string b = (dir / "b.v").string();
+        return run("vips crop " + in + " " + a + " 0 0 " + crop) &&
+               run("vips rot " + a + " " + b + " d90") &&
+               run("vips jpegsave " + b + " " + out + " --Q 80");
+      },
+      [&] {
+        return run("/usr/bin/convert " + in + " -crop " + std::to_string(kCropWidth) + "x" +
+                   std::to_string(kCropHeight) + "+0+0 -rotate 90 -quality 80 " + out);
+      },
+      [&] { return renderWithEditor(UIImage::imageWithContentsOfFile(in)); },
+      [&] {
+        auto turned =
+            LFImageRender::decodedCopy(LFImageRender::turned(picture, std::numbers::pi / 2));
+        return turned != nullptr && turned->pixelWidth() == kHeight;
+      },
+  });
+  // Peak memory of one render against the decoded picture the editor already holds.
+  const double decodedMB = kWidth * kHeight * 3 / 1e6;
+  resetPeakMemory();
+  const long before = kilobytes("VmRSS:");
+  renderWithEditor(picture);
+  const double peakMB = (kilobytes("VmHWM:") - before) / 1e3;
+  std::printf("source: %.1f MB; 24 MP JPEG, 3:2 half crop, quarter turn, JPEG 0.8; median of %d\n",
+              static_cast<double>(fs::file_size(source)) / 1e6, kRuns);
+  BenchReport::ratio("editor crop render 24 MP vs vips crop/rot/jpegsave", ms[0], ms[1], "ms", 1.3);
+  BenchReport::ratio("editor crop render 24 MP vs convert -crop -rotate", ms[0], ms[2], "ms", 1.0);
+  // The editor's side starts from the picture it holds decoded; this row decodes the file too.
+  BenchReport::info("editor crop render 24 MP from the file vs vips crop/rot/jpegsave", ms[3],
+                    ms[1], "ms");
+  BenchReport::atMost("editor crop-mode full-picture turn 24 MP", ms[4], "ms", 250);
+  BenchReport::atMost("editor crop render peak memory over the held picture (decoded pictures)",
+                      peakMB / decodedMB, "x", 2.5);
+  fs::remove_all(dir);
+  return ms[0] < 0 ? 1 : 0;
+}
