@@ -31,6 +31,10 @@ OBJC_IMPLEMENT(NXNativeUI) {
       .action<&NXNativeUI::closeWaiting>("closeWaiting:")
       .method<&NXNativeUI::handlCloseWaiting>("handlCloseWaiting:")
       .method<&NXNativeUI::hudWasHidden>("hudWasHidden:")
+      .action<&NXNativeUI::pickDate>("pickDate:")
+      .action<&NXNativeUI::pickTime>("pickTime:")
+      .action<&NXNativeUI::showPicker>("showPicker:")
+      .action<&NXNativeUI::updatePicker>("updatePicker:")
       .method<&NXNativeUI::alertView_didDismissWithButtonIndex>(
           "alertView:didDismissWithButtonIndex:")
       .method<&NXNativeUI::actionSheet_clickedButtonAtIndex>("actionSheet:clickedButtonAtIndex:")
@@ -38,7 +42,8 @@ OBJC_IMPLEMENT(NXNativeUI) {
           "promptCallbck:withButtonIndex:withText:")
       .adopts("H5CoreAlertViewControllerDelegate")
       .adopts("UIActionSheetDelegate")
-      .adopts("MVRUIWaitingViewDelegate");
+      .adopts("MVRUIWaitingViewDelegate")
+      .adopts("MVRUIDateTimePickerViewControllerDelegate");
 }
 
 namespace {
@@ -107,6 +112,7 @@ Ref<NSObject> NXNativeUI::initWithWebView_withAppContxt(const Ref<NSObject>& web
 }
 
 NXNativeUI::~NXNativeUI() {
+  if (Ref<ZVNXPickerView> picker = pickerView_.lock()) picker->dismissSilently();
   closeWaitingView();
   if (closeWaitingObserver_ != nullptr) {
     NSNotificationCenter::defaultCenter().removeObserver(closeWaitingObserver_);
