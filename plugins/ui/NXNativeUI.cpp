@@ -35,6 +35,7 @@ OBJC_IMPLEMENT(NXNativeUI) {
       .action<&NXNativeUI::pickTime>("pickTime:")
       .action<&NXNativeUI::showPicker>("showPicker:")
       .action<&NXNativeUI::updatePicker>("updatePicker:")
+      .action<&NXNativeUI::setUiStyle>("setUiStyle:")
       .method<&NXNativeUI::alertView_didDismissWithButtonIndex>(
           "alertView:didDismissWithButtonIndex:")
       .method<&NXNativeUI::actionSheet_clickedButtonAtIndex>("actionSheet:clickedButtonAtIndex:")

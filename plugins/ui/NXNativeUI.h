@@ -81,6 +81,9 @@ class NXNativeUI : public NXPlugin,
   void showPicker(Ref<NXMethod> method);
   // [data]: new data for the list picker on screen.
   void updatePicker(Ref<NXMethod> method);
+  // [style]: on system 13 and later, a later turn of the main queue forces the key window's
+  // appearance: "dark" (any letter case) 2, "light" 1, any other text 0 (follow the system).
+  void setUiStyle(Ref<NXMethod> method);
   void didSelectDate(const Ref<NSObject>& picker, NSDate date) override;
   void didCancleSelect(const Ref<NSObject>& picker) override;
   // The list picker on screen, if any.
