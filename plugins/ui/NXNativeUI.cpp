@@ -489,7 +489,9 @@ void NXNativeUI::dismissTraced() {
     } else if (auto controller = std::dynamic_pointer_cast<UIAlertController>(dialog)) {
       controller->dismissViewControllerAnimated_completion(false, nullptr);
     } else if (auto view = std::dynamic_pointer_cast<UIAlertView>(dialog)) {
+      // An old prompt left up would hold itself on screen with no one to answer.
       view->setDelegate(nullptr);
+      view->dismissWithClickedButtonIndex_animated(-1, false);
     }
   }
 }
