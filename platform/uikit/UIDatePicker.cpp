@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 OBJC_IMPLEMENT(UIDatePicker) {
   using D = UIDatePicker;
@@ -63,6 +64,17 @@ void UIDatePicker::setCountDownDuration(double seconds) {
 
 bool UIDatePicker::pickDateAsUser(NSDate date) {
   if (!std::isfinite(date.timeIntervalSince1970())) return false;
+  // The count-down wheels show hours and minutes only: the local time of day is the duration.
+  if (mode_ == UIDatePickerModeCountDownTimer) {
+    const auto whole = static_cast<std::time_t>(std::floor(date.timeIntervalSince1970()));
+    std::tm local{};
+    localtime_r(&whole, &local);
+    const double before = countDownDuration_;
+    setCountDownDuration(local.tm_hour * 3600.0 + local.tm_min * 60.0);
+    if (countDownDuration_ == before) return false;
+    sendActionsForControlEvents(UIControlEventValueChanged);
+    return true;
+  }
   const NSDate picked = clamped(rounded(date));
   if (picked == date_) return false;
   date_ = picked;

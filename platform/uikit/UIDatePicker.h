@@ -47,7 +47,8 @@ class UIDatePicker : public UIControl {
   double countDownDuration() const { return countDownDuration_; }
   void setCountDownDuration(double seconds);
 
-  // The user turns the wheels to `date`: rounded to the minute interval, kept in range, and
+  // The user turns the wheels to `date`: rounded to the minute interval, kept in range (in
+  // count-down mode its local hours and minutes become the duration), and
   // a value-changed event when it differs from the date shown. Answers whether it changed.
   bool pickDateAsUser(NSDate date);
 

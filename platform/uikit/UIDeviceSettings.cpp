@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
 
 #include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/NSUUID.h"
@@ -78,7 +82,38 @@ UIDeviceSettings& UIDeviceSettings::current() {
 }
 
 void UIDeviceSettings::resetForTesting() {
+  current().setTimeZone("");
   current() = UIDeviceSettings();
+}
+
+// The zone is process-wide (the TZ variable), as the device's is; the process's own is kept to
+// be put back.
+bool UIDeviceSettings::setTimeZone(const std::string& name) {
+  static const std::optional<std::string> original = [] {
+    const char* tz = std::getenv("TZ");
+    return tz == nullptr ? std::nullopt : std::optional<std::string>(tz);
+  }();
+  if (name.empty()) {
+    if (timeZone.empty()) return true;
+    if (original) {
+      setenv("TZ", original->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+  } else {
+    const bool plain = std::all_of(name.begin(), name.end(), [](unsigned char c) {
+      return std::isalnum(c) || c == '/' || c == '_' || c == '-' || c == '+';
+    });
+    std::error_code error;
+    if (!plain || name.front() == '/' || name.find("..") != std::string::npos ||
+        !std::filesystem::is_regular_file("/usr/share/zoneinfo/" + name, error)) {
+      return false;
+    }
+    setenv("TZ", name.c_str(), 1);
+  }
+  timeZone = name;
+  tzset();
+  return true;
 }
 
 bool UIDeviceSettings::applyJSON(const Json& json) {
@@ -116,6 +151,9 @@ bool UIDeviceSettings::applyJSON(const Json& json) {
   }
   readBool(json, "answersStatusBarAppearanceUpdate", answersStatusBarAppearanceUpdate);
   readSchemes(json, "apps", installedAppSchemes);
+  if (const Json* zone = member(json, "timeZone"); zone && zone->is_string()) {
+    setTimeZone(zone->get<std::string>());
+  }
   return true;
 }
 

@@ -22,6 +22,8 @@
 //   "apps"                     array of URL schemes of installed             none
 //                              applications ("alipay", "weixin"); other
 //                              values are skipped
+//   "timeZone"                 IANA zone name ("Asia/Tokyo") of the tz       the process's
+//                              database: local times and dates use it        zone
 //
 // Main thread only, like the rest of the stand-in.
 #pragma once
@@ -53,6 +55,8 @@ struct UIDeviceSettings {
   bool answersStatusBarAppearanceUpdate = true;
   // Lower case; what `UIApplication canOpenURL:` takes besides the system's own schemes.
   std::vector<std::string> installedAppSchemes;
+  // Empty: the process's own zone.
+  std::string timeZone;
 
   static UIDeviceSettings& current();
   static void resetForTesting();
@@ -61,6 +65,9 @@ struct UIDeviceSettings {
   bool applyJSON(const nlohmann::ordered_json& json);
   // The leading number of systemVersion ("17.0" gives 17), 0 when there is none.
   int majorSystemVersion() const;
+  // Makes local time (localtime_r, mktime) follow the zone; refuses a name the tz database does
+  // not hold. The empty name puts the process's own zone back.
+  bool setTimeZone(const std::string& name);
   // Whether an installed application takes URLs of this scheme (any letter case).
   bool hasAppForScheme(const std::string& scheme) const;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/graphics/UIColor.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDeviceSettings.h"
 #include "platform/uikit/UIGestureRecognizer.h"
@@ -32,6 +33,15 @@ void UIWindow::setRootViewController(Ref<UIViewController> controller) {
   }
   rootViewController_ = std::move(controller);
   if (!isHidden()) showRootView();
+}
+
+void UIWindow::setOverrideUserInterfaceStyle(UIUserInterfaceStyle style) {
+  if (style < UIUserInterfaceStyleUnspecified || style > UIUserInterfaceStyleDark) return;
+  overrideStyle_ = style;
+  if (isKeyWindow()) {
+    UIColor::setCurrentUserInterfaceStyle(
+        style == UIUserInterfaceStyleUnspecified ? UIUserInterfaceStyleLight : style);
+  }
 }
 
 void UIWindow::makeKeyAndVisible() {

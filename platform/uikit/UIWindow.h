@@ -33,6 +33,11 @@ class UIWindow : public UIView {
   // The application.
   Ref<UIResponder> nextResponder() const override;
 
+  // The appearance the window forces on what it shows; unspecified follows the system (light
+  // here). The key window's decides how dynamic colours resolve when drawn.
+  UIUserInterfaceStyle overrideUserInterfaceStyle() const { return overrideStyle_; }
+  void setOverrideUserInterfaceStyle(UIUserInterfaceStyle style);
+
  private:
   void showRootView();
   void attachTouch(const Ref<UITouch>& touch);
@@ -40,4 +45,5 @@ class UIWindow : public UIView {
                       const Ref<UIEvent>& event);
 
   Ref<UIViewController> rootViewController_;
+  UIUserInterfaceStyle overrideStyle_ = UIUserInterfaceStyleUnspecified;
 };

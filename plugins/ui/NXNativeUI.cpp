@@ -31,6 +31,11 @@ OBJC_IMPLEMENT(NXNativeUI) {
       .action<&NXNativeUI::closeWaiting>("closeWaiting:")
       .method<&NXNativeUI::handlCloseWaiting>("handlCloseWaiting:")
       .method<&NXNativeUI::hudWasHidden>("hudWasHidden:")
+      .action<&NXNativeUI::pickDate>("pickDate:")
+      .action<&NXNativeUI::pickTime>("pickTime:")
+      .action<&NXNativeUI::showPicker>("showPicker:")
+      .action<&NXNativeUI::updatePicker>("updatePicker:")
+      .action<&NXNativeUI::setUiStyle>("setUiStyle:")
       .method<&NXNativeUI::alertView_didDismissWithButtonIndex>(
           "alertView:didDismissWithButtonIndex:")
       .method<&NXNativeUI::actionSheet_clickedButtonAtIndex>("actionSheet:clickedButtonAtIndex:")
@@ -38,7 +43,8 @@ OBJC_IMPLEMENT(NXNativeUI) {
           "promptCallbck:withButtonIndex:withText:")
       .adopts("H5CoreAlertViewControllerDelegate")
       .adopts("UIActionSheetDelegate")
-      .adopts("MVRUIWaitingViewDelegate");
+      .adopts("MVRUIWaitingViewDelegate")
+      .adopts("MVRUIDateTimePickerViewControllerDelegate");
 }
 
 namespace {
@@ -107,6 +113,7 @@ Ref<NSObject> NXNativeUI::initWithWebView_withAppContxt(const Ref<NSObject>& web
 }
 
 NXNativeUI::~NXNativeUI() {
+  if (Ref<ZVNXPickerView> picker = pickerView_.lock()) picker->dismissSilently();
   closeWaitingView();
   if (closeWaitingObserver_ != nullptr) {
     NSNotificationCenter::defaultCenter().removeObserver(closeWaitingObserver_);
@@ -482,7 +489,9 @@ void NXNativeUI::dismissTraced() {
     } else if (auto controller = std::dynamic_pointer_cast<UIAlertController>(dialog)) {
       controller->dismissViewControllerAnimated_completion(false, nullptr);
     } else if (auto view = std::dynamic_pointer_cast<UIAlertView>(dialog)) {
+      // An old prompt left up would hold itself on screen with no one to answer.
       view->setDelegate(nullptr);
+      view->dismissWithClickedButtonIndex_animated(-1, false);
     }
   }
 }

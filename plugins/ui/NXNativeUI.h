@@ -7,10 +7,12 @@
 
 #include "host/H5CoreAlertViewControllerDelegate.h"
 #include "host/H5QUIToast.h"
+#include "host/MVRUIDateTimePickerViewControllerDelegate.h"
 #include "host/MVRUIWaitingView.h"
 #include "host/NXPlugin.h"
 #include "platform/graphics/CGGeometry.h"
 #include "plugins/ui/NXPopTraceInfo.h"
+#include "plugins/ui/ZVNXPickerView.h"
 
 class UIView;
 class UIViewController;
@@ -22,7 +24,8 @@ class UIViewController;
 // Arguments are read through `argAt`, so a short or missing array reads as absent values.
 class NXNativeUI : public NXPlugin,
                    public H5CoreAlertViewControllerDelegate,
-                   public MVRUIWaitingViewDelegate {
+                   public MVRUIWaitingViewDelegate,
+                   public MVRUIDateTimePickerViewControllerDelegate {
   OBJC_CLASS(NXNativeUI, NXPlugin);
 
   // Also starts hearing `closeWaiting:` from every page of the process.
@@ -65,6 +68,26 @@ class NXNativeUI : public NXPlugin,
   void onNeedLayout() override;
   Ref<H5QUIToast> curToast() const { return curToast_.lock(); }
   const Ref<MVRUIWaitingView>& waitingView() const { return m_pWaitingView; }
+
+  // [key, [callback id, options]] -> the picked date as "yyyy/MM/dd HH:mm:ss" (device time
+  // zone) once, or error -2 when cancelled. Each pick answers its own callback.
+  void pickDate(Ref<NXMethod> method);
+  // [key, [callback id, {title, is24Hour, __hours, __minutes, popover}]]: as pickDate; the
+  // 24-hour form is a count-down wheel of hours and minutes.
+  void pickTime(Ref<NXMethod> method);
+  // [data, cancel id, confirm id, change id]: the list picker. Cancel (or the backdrop) answers
+  // 0, "OK" the selected rows, each turn of a column the rows on the kept change callback.
+  // Ignored while a list picker is on screen.
+  void showPicker(Ref<NXMethod> method);
+  // [data]: new data for the list picker on screen.
+  void updatePicker(Ref<NXMethod> method);
+  // [style]: on system 13 and later, a later turn of the main queue forces the key window's
+  // appearance: "dark" (any letter case) 2, "light" 1, any other text 0 (follow the system).
+  void setUiStyle(Ref<NXMethod> method);
+  void didSelectDate(const Ref<NSObject>& picker, NSDate date) override;
+  void didCancleSelect(const Ref<NSObject>& picker) override;
+  // The list picker on screen, if any.
+  Ref<ZVNXPickerView> listPicker() const;
 
   // Dialog callbacks.
   void alertViewController_clickedButtonAtIndex(const Ref<NSObject>& controller,
@@ -113,6 +136,8 @@ class NXNativeUI : public NXPlugin,
   Ref<UIView> containerView() const;
   void applyToastOptions(const Ref<H5QUIToast>& toast, const Json& options);
   void closeWaitingView();
+  CGRect pickerAnchor(const Json& options) const;
+  std::string takePick(const Ref<NSObject>& picker);
 
   std::map<std::string, std::string> m_pDatePickDic;
   std::map<std::string, Ref<NXPopTraceInfo>> m_pPopTrace;
@@ -125,6 +150,7 @@ class NXNativeUI : public NXPlugin,
   std::map<std::string, std::string> m_previewImgDic;
   Ref<MVRUIWaitingView> m_pWaitingView;
   WeakRef<H5QUIToast> curToast_;
+  WeakRef<ZVNXPickerView> pickerView_;
   Ref<NSObject> closeWaitingObserver_;
 };
 

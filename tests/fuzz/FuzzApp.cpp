@@ -79,7 +79,8 @@ FuzzApp::Json FuzzApp::coreFeatures() {
               {"Payment",
                {{"class", "NXPlatbyManager"},
                 {"extends", {{"alipay", "NXAlixPay"}, {"wxpay", "NXWXPay"}}}}},
-              {"Audio", "NXAudio"}};
+              {"Audio", "NXAudio"},
+              {"NativeUI", "NXNativeUI"}};
 }
 
 void FuzzApp::start() {

@@ -259,13 +259,13 @@ TEST_F(NXNativeUIDialogTest, ReleaseDismissesOpenDialogsAndLaterTapsAreHarmless)
     long gen;
     std::string action;
     Json args;
-    bool staysOnScreen;  // an old prompt and a manager alert are left, unanswerable
+    bool staysOnScreen;  // a manager alert is left, unanswerable
   };
   const std::vector<Case> cases{
       {3, "confirm", Json::array({"m", "cb", {{"verticalAlign", "bottom"}}}), false},
       {3, "actionSheet", Json::array({{{"buttons", kFileButtons}}, "cb", "s"}), false},
       {2, "actionSheet", Json::array({{{"buttons", kFileButtons}}, "cb", "s"}), false},
-      {2, "prompt", Json::array({"m", "cb"}), true},
+      {2, "prompt", Json::array({"m", "cb"}), false},
       {3, "alert", Json::array({"m", "cb"}), true},
   };
   for (const Case& c : cases) {
