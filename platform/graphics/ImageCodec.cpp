@@ -37,6 +37,11 @@ bool ImageCodec::start() {
     // The operation cache keys loads from memory by buffer address: a new buffer at a
     // freed one's address would be answered with the old picture.
     VipsLibrary::api().vips_cache_set_max(0);
+    // Pictures are decoded side by side on the dispatch queues already. Worker threads of the
+    // library's own for each decode add nothing but threads, and each thread keeps the memory
+    // freed on it in an allocator arena of its own: 1,000 grid thumbnails held 217 MB on
+    // 58 threads, 98 MB on 19 with one worker per decode, in the same time.
+    VipsLibrary::api().vips_concurrency_set(1);
     // Decoders warn about damaged or unusual files on stderr; failures reach callers as
     // results instead.
     VipsLibrary::api().g_log_set_handler(

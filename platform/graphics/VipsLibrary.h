@@ -22,6 +22,7 @@
   X(vips_cache_set_max)              \
   X(vips_cast_uchar)                 \
   X(vips_colourspace)                \
+  X(vips_concurrency_set)            \
   X(vips_error_clear)                \
   X(vips_extract_area)               \
   X(vips_flatten)                    \

@@ -1,5 +1,7 @@
 #include "platform/photos/PHPhotoLibrary.h"
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <utility>
 
@@ -218,6 +220,9 @@ void PHPhotoLibrary::scanNow() {
         PHAssetFlags::readFile((fs::path(folder_).parent_path() / "photos.json").string());
     changed = PHLibraryScanner(folder_, *store, flags).scan();
   });
+  // A scan frees its whole working set (every record of the walk) at once; the allocator
+  // would keep it for later use, so the grid's decodes would stack on top of it.
+  malloc_trim(0);
   if (changed) notifyChange();
 }
 
