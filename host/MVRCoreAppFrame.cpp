@@ -564,7 +564,7 @@ void MVRCoreAppFrame::NWindowShowSetOptionAnimationDestLayoutRect(CGRect contain
 }
 
 // The title bar on top, docked children at their edges, the page in what is left; other
-// children by their own styles.
+// children and the native views pages put in by their own styles.
 void MVRCoreAppFrame::layoutSubviews() {
   const CGSize size = bounds().size;
   double top = 0;
@@ -588,8 +588,9 @@ void MVRCoreAppFrame::layoutSubviews() {
       child->layoutInContainer(size);
     }
   }
-  for (const auto& view : subviews()) {
-    if (auto native = std::dynamic_pointer_cast<MVRNView>(view)) native->layoutInContainer(size);
+  for (const auto& [key, weakView] : nviews_) {
+    auto native = std::dynamic_pointer_cast<MVRNView>(weakView.lock());
+    if (native != nullptr && native->superview().get() == this) native->layoutInContainer(size);
   }
   webEngine_->webview()->setFrame(
       CGRectMake(0, top, size.width, std::max(0.0, size.height - top - bottom)));
