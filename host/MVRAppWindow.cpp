@@ -62,6 +62,7 @@ Ref<MVRCoreAppFrame> MVRAppWindow::createWebview_withOptions(
   frame->applyStyles(options->styles());
   frame->layoutInContainer(containerView()->bounds().size);
   if (!url.empty() && options->immediatelyLoad()) frame->loadURL(url);
+  if (!options->immediatelyLoad()) frame->setPendingURL(url);
   return frame;
 }
 
@@ -274,6 +275,21 @@ Ref<MVRWebviewGroup> MVRAppWindow::createWebviewGroup_withID_withSubWebviews(
   auto group = MVRWebviewGroup::make(groupID, styles, std::move(frames));
   groups_[groupID] = group;
   return group;
+}
+
+// The group's windows become child windows of the window; its selected page loads.
+void MVRAppWindow::appendWebviewGroup_toWebview(const std::string& groupID,
+                                                const std::string& frameID) {
+  auto group = getWebviewGroupByID(groupID);
+  auto parent = getFrameByIDWithOutClosing(frameID);
+  if (group == nullptr || parent == nullptr) return;
+  for (const auto& frame : group->frames()) {
+    if (frame == parent || parent->isDescendantOfView(frame)) continue;
+    frame->removeFromSuperview();
+    parent->appendNView_forKey(frame, frame->frameID());
+  }
+  parent->layoutApplyOptions();
+  group->loadSelectedPage();
 }
 
 Ref<MVRWebviewGroup> MVRAppWindow::getWebviewGroupByID(const std::string& groupID) const {

@@ -82,9 +82,16 @@ class MVRAppWindow final : public NSObject {
       const nlohmann::ordered_json& styles, const std::string& groupID,
       std::vector<Ref<MVRCoreAppFrame>> frames);
   Ref<MVRWebviewGroup> getWebviewGroupByID(const std::string& groupID) const;
+  // Puts the group's windows into the window `frameID` as its child windows; the selected
+  // page loads. An unknown group or window changes nothing.
+  void appendWebviewGroup_toWebview(const std::string& groupID, const std::string& frameID);
 
   // The native views pages create (MVRNView kinds), by native and script id.
   MVRNativeViewRegistry& nativeViews() { return nativeViews_; }
+  // A native view of the registry by its native id; null when none.
+  Ref<UIView> getNativeViewById(const std::string& nativeID) const {
+    return nativeViews_.viewByID(nativeID);
+  }
 
   // The back key: offered to the top window's key dispatcher; when nothing takes it, the
   // front-most window that is not the launch window closes. Answers whether it was taken.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 
 #include "host/KJPathUtil.h"
 #include "host/MVRAppContext.h"
@@ -292,6 +293,60 @@ std::vector<Ref<UIView>> MVRCoreAppFrame::allSubNViews() const {
   return views;
 }
 
+void MVRCoreAppFrame::appendNView_forKey(const Ref<UIView>& view, const std::string& key) {
+  if (view == nullptr || view.get() == this || isDescendantOfView(view)) return;
+  if (auto child = std::dynamic_pointer_cast<MVRCoreAppFrame>(view)) {
+    setNViewSuperView_replace(child, false);
+  } else if (view->superview().get() != this) {
+    view->removeFromSuperview();
+    addSubview(view);
+  }
+  if (auto native = std::dynamic_pointer_cast<MVRNView>(view))
+    native->layoutInContainer(bounds().size);
+  nviews_[key] = view;
+}
+
+void MVRCoreAppFrame::loadPendingURL() {
+  if (pendingURL_.empty()) return;
+  loadURL(std::exchange(pendingURL_, ""));
+}
+
+bool MVRCoreAppFrame::removedNViewById(const std::string& key) {
+  auto found = nviews_.find(key);
+  if (found == nviews_.end()) return false;
+  auto view = found->second.lock();
+  nviews_.erase(found);
+  return removedNView(view);
+}
+
+bool MVRCoreAppFrame::removedNView(const Ref<UIView>& view) {
+  if (view == nullptr || view->superview().get() != this) return false;
+  view->removeFromSuperview();
+  if (auto child = std::dynamic_pointer_cast<MVRCoreAppFrame>(view)) {
+    std::erase_if(childFrames_, [&child](const WeakRef<MVRCoreAppFrame>& existing) {
+      auto strong = existing.lock();
+      return strong == nullptr || strong == child;
+    });
+    child->setParent("");
+  }
+  std::erase_if(nviews_, [&view](const auto& entry) { return entry.second.lock() == view; });
+  return true;
+}
+
+void MVRCoreAppFrame::updateSubNViews(const Json& list) {
+  for (std::size_t i = 0; list.is_array() && i < list.size(); ++i) {
+    const Json& entry = list[i];
+    if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string()) continue;
+    auto found = nviews_.find(entry["id"].get<std::string>());
+    if (found == nviews_.end()) continue;
+    auto native = std::dynamic_pointer_cast<MVRNView>(found->second.lock());
+    auto styles = entry.find("styles");
+    if (native != nullptr && styles != entry.end() && styles->is_object())
+      native->setStyles(*styles);
+  }
+  layoutApplyOptions();
+}
+
 // The page fills the window and follows its size.
 void MVRCoreAppFrame::showPageView() {
   const auto& page = webEngine_->webview();
@@ -509,7 +564,7 @@ void MVRCoreAppFrame::NWindowShowSetOptionAnimationDestLayoutRect(CGRect contain
 }
 
 // The title bar on top, docked children at their edges, the page in what is left; other
-// children by their own styles.
+// children and the native views pages put in by their own styles.
 void MVRCoreAppFrame::layoutSubviews() {
   const CGSize size = bounds().size;
   double top = 0;
@@ -532,6 +587,10 @@ void MVRCoreAppFrame::layoutSubviews() {
     } else {
       child->layoutInContainer(size);
     }
+  }
+  for (const auto& [key, weakView] : nviews_) {
+    auto native = std::dynamic_pointer_cast<MVRNView>(weakView.lock());
+    if (native != nullptr && native->superview().get() == this) native->layoutInContainer(size);
   }
   webEngine_->webview()->setFrame(
       CGRectMake(0, top, size.width, std::max(0.0, size.height - top - bottom)));

@@ -184,6 +184,10 @@ class MVRCoreAppFrame : public UIView {
                                                   std::string textEncodingName,
                                                   const std::string& baseURL);
   void reload();
+  // A page kept to load later (a window of a group loads when its page is first selected).
+  void setPendingURL(std::string url) { pendingURL_ = std::move(url); }
+  // Loads the kept page, once; nothing when none is kept.
+  void loadPendingURL();
   // A fresh web view: no page, no history, a new script context.
   void rebulidWebViewWithOptions(const Json& options);
   // {"match": pattern}: navigations matching it are posted (URL-override notification with
@@ -218,6 +222,20 @@ class MVRCoreAppFrame : public UIView {
   bool wantsTouchEvents() const { return wantsTouchEvents_; }
   // The native views inside the window, in their order.
   std::vector<Ref<UIView>> allSubNViews() const;
+  // A view or child window a page put into this window under `key` (a later one under the
+  // same key takes the key over): a window becomes a child window, a native view takes the
+  // place its styles give. A view that holds this window is refused.
+  void appendNView_forKey(const Ref<UIView>& view, const std::string& key);
+  // Takes the view put in under `key` out of this window; answers whether it was here.
+  bool removedNViewById(const std::string& key);
+  // Takes a view (a child window loses its parent) out of this window; answers whether it was
+  // here.
+  bool removedNView(const Ref<UIView>& view);
+  // Lays the window's contents out again at once.
+  void layoutApplyOptions() { layoutChildren(); }
+  // [{"id": key, "styles": dictionary}, ...]: each native view put in under a listed key takes
+  // the new styles; the window is laid out again. Other entries are skipped.
+  void updateSubNViews(const Json& list);
   // Hardware keys offered to this window go to its dispatcher's delegates.
   const Ref<MVRKeyEventDelegate>& keyEventDelegate() const { return keyEventDelegate_; }
 
@@ -275,6 +293,8 @@ class MVRCoreAppFrame : public UIView {
   std::string popGesture_ = "none";
   std::vector<WeakRef<UIView>> followViews_;
   std::vector<WeakRef<MVRCoreAppFrame>> childFrames_;
+  std::map<std::string, WeakRef<UIView>> nviews_;
+  std::string pendingURL_;
   bool loaded_ = false;
   Json testValue_;
   Ref<MVRKeyEventDelegate> keyEventDelegate_ = objc_new<MVRKeyEventDelegate>();

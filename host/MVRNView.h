@@ -26,6 +26,12 @@ class MVRNView : public UIView {
   void setJsCallbackId(std::string id) { jsCallbackId_ = std::move(id); }
   const std::string& identity() const { return identity_; }
   void setIdentity(std::string type) { identity_ = std::move(type); }
+  // A view a page creates by type takes the page's options (a dictionary, or null) as its
+  // styles, and the window plugin that made it as its script context.
+  virtual void initWithOptions(const nlohmann::ordered_json& options);
+  const nlohmann::ordered_json& options() const { return options_; }
+  Ref<NSObject> JSContext() const { return jsContext_.lock(); }
+  void setJSContext(const Ref<NSObject>& context) { jsContext_ = context; }
   const nlohmann::ordered_json& styles() const { return styles_; }
   virtual void setStyles(const nlohmann::ordered_json& styles);
   // Takes the place its styles give within a container of `size`.
@@ -39,4 +45,6 @@ class MVRNView : public UIView {
   std::string jsCallbackId_;
   std::string identity_;
   nlohmann::ordered_json styles_;
+  nlohmann::ordered_json options_;
+  WeakRef<NSObject> jsContext_;
 };

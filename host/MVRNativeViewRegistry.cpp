@@ -25,6 +25,8 @@ Ref<MVRNView> MVRNativeViewRegistry::createView(const std::string& type,
   view->init();
   view->setNativeID(nativeID);
   view->setJsID(jsID);
+  view->setViewUUID(nativeID);
+  view->setViewName(jsID);
   view->setIdentity(type);
   view->setStyles(styles);
   if (auto native = std::dynamic_pointer_cast<NXNativeView>(view)) native->setContext(context);

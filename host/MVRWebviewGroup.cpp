@@ -51,6 +51,12 @@ void MVRWebviewGroup::setSelectIndex(long index) {
     container->addSubview(frames_[index]);
     frames_[index]->layoutInContainer(container->bounds().size);
   }
+  loadSelectedPage();
   NSNotificationCenter::defaultCenter().postNotificationName(
       H5CoreWebviewGroupSelectchanged, self(), {{"id", groupID_}, {"page", index}});
+}
+
+void MVRWebviewGroup::loadSelectedPage() const {
+  if (selectIndex_ >= 0 && selectIndex_ < static_cast<long>(frames_.size()))
+    frames_[selectIndex_]->loadPendingURL();
 }

@@ -21,6 +21,8 @@ class MVRWebviewGroup final : public NSObject {
   long selectIndex() const { return selectIndex_; }
   // An index outside the pages, or the page already selected, changes nothing.
   void setSelectIndex(long index);
+  // The selected page loads the page it was made with, when it has not yet.
+  void loadSelectedPage() const;
 
  private:
   void addSwipes(const Ref<MVRCoreAppFrame>& frame);

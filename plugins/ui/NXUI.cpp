@@ -120,6 +120,15 @@ const std::map<std::string, NXUI::Handler, std::less<>>& NXUI::windowMethods() {
       {"JSWindow_getFavoriteOptions:", &call<&NXUI::JSWindow_getFavoriteOptions>},
       {"JSWindow_getShareOptions:", &call<&NXUI::JSWindow_getShareOptions>},
       {"JSWindow_Sync_needTouchEvent:", &call<&NXUI::JSWindow_Sync_needTouchEvent>},
+      {"JSWindow_createView:", &call<&NXUI::JSWindow_createView>},
+      {"JSWindow_append:", &call<&NXUI::JSWindow_append>},
+      {"JSWindow_remove:", &call<&NXUI::JSWindow_remove>},
+      {"JSWindow_appendNativeView:", &call<&NXUI::JSWindow_appendNativeView>},
+      {"JSWindow_removeNativeView:", &call<&NXUI::JSWindow_removeNativeView>},
+      {"JSWindow_removeFromParent:", &call<&NXUI::JSWindow_removeFromParent>},
+      {"JSWindow_findViewById:", &call<&NXUI::JSWindow_findViewById>},
+      {"JSWindow_updateSubNViews:", &call<&NXUI::JSWindow_updateSubNViews>},
+      {"JSWindow_Sync_getSubNViews:", &call<&NXUI::JSWindow_Sync_getSubNViews>},
   };
   return methods;
 }

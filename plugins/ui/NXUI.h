@@ -161,6 +161,23 @@ class NXUI : public NXPlugin, public MVRCoreAnimationDelegate {
   Answer JSWindow_getShareOptions(const Json& params);
   Answer JSWindow_Sync_needTouchEvent(const Json& params);
 
+  // Views and child windows inside windows.
+  void JSWindow_createView(const Json& params);
+  void JSWindow_append(const Json& params);
+  void JSWindow_remove(const Json& params);
+  void JSWindow_appendNativeView(const Json& params);
+  void JSWindow_removeNativeView(const Json& params);
+  void JSWindow_removeFromParent(const Json& params);
+  Answer JSWindow_findViewById(const Json& params);
+  void JSWindow_updateSubNViews(const Json& params);
+  Answer JSWindow_Sync_getSubNViews(const Json& params);
+  // The class the "UI" feature's "extends" names for a view type; empty when none.
+  std::string getViewInstance(const std::string& type) const;
+  Ref<UIView> createdView(const std::string& viewID) const;
+  // A view of the live plugin named `feature`, by its native id (`__getNativeViewById:`).
+  Ref<UIView> pluginNativeView(const std::string& feature, const std::string& nativeID) const;
+  void removeSubNView(const Json& params, const Json& viewID);
+
   // Script evaluation and measurements.
   void JSWindow_evalJS(const Json& params);
   Answer JSWindow_Sync_evalJSSync(const Json& params);

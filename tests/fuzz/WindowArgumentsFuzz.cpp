@@ -74,7 +74,18 @@ const JsonMutator& mutator() {
                              "setPullToRefresh",
                              "beginPullToRefresh",
                              "setBounce",
-                             "about:blank"})
+                             "about:blank",
+                             "createView",
+                             "video",
+                             "append",
+                             "remove",
+                             "appendNativeView",
+                             "removeNativeView",
+                             "removeFromParent",
+                             "JSWindow_findViewById:",
+                             "updateSubNViews",
+                             "getSubNViews",
+                             "styles"})
       words.emplace_back(word);
     return words;
   }());
@@ -133,7 +144,7 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzApp fuzz(Json{{"UI", "NXUI"}});
+  FuzzApp fuzz(Json{{"UI", {{"class", "NXUI"}, {"extends", {{"video", "NXNativeView"}}}}}});
   fuzz.app().context()->appWindow()->showFrame(fuzz.app().frame("main"));
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   for (std::string text; std::getline(in, text);) step(fuzz, JSONReader::parse(text));

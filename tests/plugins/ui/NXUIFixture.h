@@ -19,8 +19,7 @@ class NXUIFixture : public UIKitFixture {
 
   void SetUp() override {
     UIKitFixture::SetUp();
-    app_ = std::make_unique<TestApp>(Json{{"UI", "NXUI"}, {"NativeObj", "NXUITestNativeObj"}},
-                                     appSettings());
+    app_ = std::make_unique<TestApp>(features(), appSettings());
     for (const char* page : {"main.html", "page.html", "sub/page2.html"})
       writePage(page, "<p>page</p>");
     window()->showFrame(app_->frame("main"));
@@ -31,6 +30,8 @@ class NXUIFixture : public UIKitFixture {
     UIKitFixture::TearDown();
   }
 
+  // The feature table of the application under test.
+  virtual Json features() const { return Json{{"UI", "NXUI"}, {"NativeObj", "NXUITestNativeObj"}}; }
   // The manifest's settings of the application under test.
   virtual Json appSettings() const { return Json::object(); }
   TestApp& app() { return *app_; }
