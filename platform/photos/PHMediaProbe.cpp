@@ -85,9 +85,11 @@ std::optional<double> gpsCoordinate(ExifData* data, int valueTag, int refTag) {
 
 // The EXIF orientation tag, 1 when absent or out of range.
 int orientationOf(ExifData* data) {
-  ExifEntry* entry = ExifLibrary::api().exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+  ExifEntry* entry =
+      ExifLibrary::api().exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
   if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->size < 2) return 1;
-  const int value = ExifLibrary::api().exif_get_short(entry->data, ExifLibrary::api().exif_data_get_byte_order(data));
+  const int value = ExifLibrary::api().exif_get_short(
+      entry->data, ExifLibrary::api().exif_data_get_byte_order(data));
   return value >= 1 && value <= 8 ? value : 1;
 }
 
@@ -98,7 +100,7 @@ int readExif(const std::uint8_t* bytes, std::size_t size, double& date,
   if (ExifLibrary::load() == nullptr) return 1;
   ExifData* data = ExifLibrary::api().exif_data_new();
   if (data == nullptr) return 1;
-  // Only read here: the library's repairs to the specification (adding the entries a writer
+  // Only read here: the library's repairs toward the EXIF standard (adding the entries a writer
   // would need) cost more than the reading itself.
   ExifLibrary::api().exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
   ExifLibrary::api().exif_data_load_data(data, bytes, static_cast<unsigned int>(size));
