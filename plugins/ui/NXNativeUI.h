@@ -9,7 +9,9 @@
 #include "host/H5QUIToast.h"
 #include "host/MVRUIDateTimePickerViewControllerDelegate.h"
 #include "host/MVRUIWaitingView.h"
+#include "host/NXNativeImageSliderView.h"
 #include "host/NXPlugin.h"
+#include "host/ZVSlidrImageItemDelegate.h"
 #include "platform/graphics/CGGeometry.h"
 #include "plugins/ui/NXPopTraceInfo.h"
 #include "plugins/ui/ZVNXPickerView.h"
@@ -25,7 +27,8 @@ class UIViewController;
 class NXNativeUI : public NXPlugin,
                    public H5CoreAlertViewControllerDelegate,
                    public MVRUIWaitingViewDelegate,
-                   public MVRUIDateTimePickerViewControllerDelegate {
+                   public MVRUIDateTimePickerViewControllerDelegate,
+                   public ZVSlidrImageItemDelegate {
   OBJC_CLASS(NXNativeUI, NXPlugin);
 
   // Also starts hearing `closeWaiting:` from every page of the process.
@@ -89,6 +92,16 @@ class NXNativeUI : public NXPlugin,
   // The list picker on screen, if any.
   Ref<ZVNXPickerView> listPicker() const;
 
+  // [_, [images, {current, background, loop, indicator}, long-press callback id]]: a
+  // full-screen preview over the application window. No answer of its own; every long press
+  // answers the kept callback of the calling page with {"index", "url", "path"}.
+  void previewImage(Ref<NXMethod> method);
+  // Ends the preview on screen, if one is. No answer.
+  void closePreviewImage(Ref<NXMethod> method);
+  void longPressForIndex_url_path(long index, const std::string& url,
+                                  const std::string& path) override;
+  Ref<NXNativeImageSliderView> imageSliderView() const { return imageSliderView_.lock(); }
+
   // Dialog callbacks.
   void alertViewController_clickedButtonAtIndex(const Ref<NSObject>& controller,
                                                 long index) override;
@@ -148,6 +161,9 @@ class NXNativeUI : public NXPlugin,
   };
   std::map<std::string, NativeObj> m_NativeObjArray;
   std::map<std::string, std::string> m_previewImgDic;
+  WeakRef<NXNativeImageSliderView> imageSliderView_;
+  // The page that opened the preview on screen: its long presses answer that page's callback.
+  std::string previewWebviewId_;
   Ref<MVRUIWaitingView> m_pWaitingView;
   WeakRef<H5QUIToast> curToast_;
   WeakRef<ZVNXPickerView> pickerView_;
