@@ -39,6 +39,11 @@ OBJC_IMPLEMENT(NXNativeUI) {
       .action<&NXNativeUI::previewImage>("previewImage:")
       .action<&NXNativeUI::closePreviewImage>("closePreviewImage:")
       .method<&NXNativeUI::longPressForIndex_url_path>("longPressForIndex:url:path:")
+      .action<&NXNativeUI::showMenu>("showMenu:")
+      .action<&NXNativeUI::hideMenu>("hideMenu:")
+      .action<&NXNativeUI::isTitlebarVisible>("isTitlebarVisible:")
+      .action<&NXNativeUI::setTitlebarVisible>("setTitlebarVisible:")
+      .action<&NXNativeUI::getTitlebarHeight>("getTitlebarHeight:")
       .method<&NXNativeUI::alertView_didDismissWithButtonIndex>(
           "alertView:didDismissWithButtonIndex:")
       .method<&NXNativeUI::actionSheet_clickedButtonAtIndex>("actionSheet:clickedButtonAtIndex:")

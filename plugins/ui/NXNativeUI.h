@@ -11,6 +11,7 @@
 #include "host/MVRUIWaitingView.h"
 #include "host/NXNativeImageSliderView.h"
 #include "host/NXPlugin.h"
+#include "host/ZVSANavMenuStore.h"
 #include "host/ZVSlidrImageItemDelegate.h"
 #include "platform/graphics/CGGeometry.h"
 #include "plugins/ui/NXPopTraceInfo.h"
@@ -101,6 +102,21 @@ class NXNativeUI : public NXPlugin,
   void longPressForIndex_url_path(long index, const std::string& url,
                                   const std::string& path) override;
   Ref<NXNativeImageSliderView> imageSliderView() const { return imageSliderView_.lock(); }
+
+  // [_, [style {title, badge, __qiro__onclickCallbackId}, [items {title, icon, checked}],
+  // item callback id]]: the application window's menu. A click on the menu answers {} on the
+  // style's kept callback, a choice {"index": n} on the item's kept callback, as often as they
+  // come, until the next menu or `hideMenu:`.
+  void showMenu(Ref<NXMethod> method);
+  void hideMenu(Ref<NXMethod> method);
+  // Synchronous: whether the application window's title bar shows.
+  std::string isTitlebarVisible(Ref<NXMethod> method);
+  // [_, [visible]]: shows (true, or not a boolean) or hides the title bar. No answer.
+  void setTitlebarVisible(Ref<NXMethod> method);
+  // Synchronous: the title bar's height in whole points.
+  std::string getTitlebarHeight(Ref<NXMethod> method);
+  Ref<ZVSANavMenuStore> menuStoreWithStyle_withMenuItemStyles(const Json& style,
+                                                              const Json& items) const;
 
   // Dialog callbacks.
   void alertViewController_clickedButtonAtIndex(const Ref<NSObject>& controller,
