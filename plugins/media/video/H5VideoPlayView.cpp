@@ -12,6 +12,8 @@
 #include "platform/media/AVAudioSession.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIProgressHUD.h"
+#include "plugins/media/video/H5VideoBundle.h"
 #include "plugins/media/video/H5VideoEngineSetup.h"
 #include "plugins/media/video/WXH5DanmakuManager.h"
 
@@ -49,9 +51,11 @@ Ref<UILabel> timeLabel() {
   return label;
 }
 
-Ref<H5SwitchButton> switchButton() {
+Ref<H5SwitchButton> switchButton(const char* offImage, const char* onImage) {
   Ref<H5SwitchButton> button = objc_new<H5SwitchButton>();
   button->initWithFrame({{0, 0}, {40, 44}});
+  button->setOffImage(H5VideoBundle::imageNamed(offImage));
+  button->setOnImage(H5VideoBundle::imageNamed(onImage));
   return button;
 }
 
@@ -97,9 +101,12 @@ void H5VideoPlayView::buildBars() {
   bottomBarView_ = objc_new<UIView>();
   bottomBarView_->initWithFrame({{0, 0}, {bounds().size.width, 44}});
   bottomBarBackView_->addSubview(bottomBarView_);
-  playAndPauseButton_ = switchButton();
-  showMuteButton_ = switchButton();
-  fullScreenSwitchButton_ = switchButton();
+  playAndPauseButton_ =
+      switchButton("ZVNXVideo.bundle/player_play", "ZVNXVideo.bundle/player_stop");
+  showMuteButton_ =
+      switchButton("ZVNXVideo.bundle/video_ic_muteon", "ZVNXVideo.bundle/video_ic_muteoff");
+  fullScreenSwitchButton_ =
+      switchButton("ZVNXVideo.bundle/full_screen", "ZVNXVideo.bundle/exitfullscreen");
   playTimeLabel_ = timeLabel();
   durationLabel_ = timeLabel();
   slider_ = objc_new<UISlider>();
@@ -151,6 +158,8 @@ void H5VideoPlayView::initOtherView() {
   centerPlayButton_->setFrame(
       {{(bounds().size.width - 64) / 2, (bounds().size.height - 64) / 2}, {64, 64}});
   centerPlayButton_->setHidden(!setting_->isShowCenterPlayBtn);
+  centerPlayButton_->setImage_forState(H5VideoBundle::imageNamed("ZVNXVideo.bundle/player_play"),
+                                       UIControlStateNormal);
   WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
   centerPlayButton_->addHandler_forControlEvents(
       [weak](const Ref<UIControl>&, UIControlEvents) {
@@ -792,10 +801,20 @@ Ref<H5VideoPlayOverlayView> H5VideoPlayView::videoPlayOverlayView() {
 
 void H5VideoPlayView::showBuffuingView() {
   if (!setting_->isShowLoading) return;
+  if (!isShowBuffingView_) {
+    UIProgressHUD::setContainerView(std::static_pointer_cast<UIView>(shared_from_this()));
+    UIProgressHUD::setMinimumSize({20, 20});
+    UIProgressHUD::setRingThickness(4);
+    UIProgressHUD::setHUDBackgroundColor(UIColor::clearColor());
+    UIProgressHUD::setHUDForegroundColor(UIColor::whiteColor());
+    UIProgressHUD::show();
+  }
   isShowBuffingView_ = true;
 }
 
 void H5VideoPlayView::dismissBuffuingView() {
+  if (!isShowBuffingView_) return;
+  UIProgressHUD::dismiss();
   isShowBuffingView_ = false;
 }
 

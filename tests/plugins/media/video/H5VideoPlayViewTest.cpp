@@ -6,6 +6,8 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIProgressHUD.h"
+#include "plugins/media/video/H5VideoBundle.h"
 #include "plugins/media/video/H5VideoPlayView.h"
 #include "plugins/media/video/WXH5VideoPlayView.h"
 #include "tests/platform/foundation/RunLoopFixture.h"
@@ -281,6 +283,37 @@ TEST_F(H5VideoPlayViewTest, MutedStaysSilentOnVolumeChanges) {
   view_->setControlValue_forKey(0, "muted");
   AVAudioSession::sharedInstance()->simulateOutputVolume(0.75F);
   EXPECT_FLOAT_EQ(view_->videoPlayer()->playbackVolume(), 0.75F);
+}
+
+TEST_F(H5VideoPlayViewTest, LoadingRingShowsInThePlayerUnlessTurnedOff) {
+  make({});
+  view_->showBuffuingView();
+  view_->showBuffuingView();
+  ASSERT_TRUE(UIProgressHUD::isVisible());
+  EXPECT_EQ(UIProgressHUD::sharedView()->superview(), view_);
+  EXPECT_EQ(UIProgressHUD::sharedView()->ringThickness(), 4);
+  view_->dismissBuffuingView();
+  EXPECT_FALSE(UIProgressHUD::isVisible());
+  view_->destroy();
+
+  make({{"show-loading", false}});
+  view_->showBuffuingView();
+  EXPECT_FALSE(view_->isShowBuffingView());
+  EXPECT_FALSE(UIProgressHUD::isVisible());
+}
+
+TEST_F(H5VideoPlayViewTest, ControlsCarryTheBundleImagesForEachState) {
+  make({});
+  const Ref<H5SwitchButton> mute = view_->showMuteButton();
+  const Ref<UIImage> sound = mute->imageview()->image();
+  ASSERT_NE(sound, nullptr);
+  mute->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  ASSERT_NE(mute->imageview()->image(), nullptr);
+  EXPECT_NE(mute->imageview()->image(), sound);
+  EXPECT_NE(view_->playAndPauseButton()->imageview()->image(), nullptr);
+  EXPECT_NE(view_->centerPlayButton()->imageForState(UIControlStateNormal), nullptr);
+  EXPECT_EQ(H5VideoBundle::imageNamed("ZVNXVideo.bundle/slider_thumb")->size(), (CGSize{16, 16}));
+  EXPECT_EQ(H5VideoBundle::imageNamed("ZVNXVideo.bundle/none"), nullptr);
 }
 
 }  // namespace
