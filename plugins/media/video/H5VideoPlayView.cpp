@@ -83,6 +83,7 @@ void H5VideoPlayView::creationSequence(const Ref<H5VideoPlaySetting>& setting) {
   buildBars();
   createPlayView();
   setUpBottomBar();
+  doBottomBarConstraint();
   initOtherView();
   observeApplication();
   isFirst_ = true;
@@ -94,7 +95,39 @@ H5VideoPlayViewDelegate* H5VideoPlayView::delegate() const {
   return dynamic_cast<H5VideoPlayViewDelegate*>(strong.get());
 }
 
+void H5VideoPlayView::initTopBar() {
+  topView_ = objc_new<UIView>();
+  topView_->initWithFrame({{0, -50}, {bounds().size.width, 0}});
+  topView_->setBackgroundColor(UIColor::colorWithWhite_alpha(0, 0.2));
+  backFullButton_ = UIButton::buttonWithType(UIButtonTypeSystem);
+  backFullButton_->setImage_forState(H5VideoBundle::imageNamed("MorvaneApi.bundle/back_barbutton"),
+                                     UIControlStateNormal);
+  titleLabel_ = objc_new<UILabel>();
+  titleLabel_->initWithFrame({{0, 0}, {300, 30}});
+  titleLabel_->setTextColor(UIColor::whiteColor());
+  titleLabel_->setText(setting_->title.value_or(""));
+  topView_->addSubview(backFullButton_);
+  topView_->addSubview(titleLabel_);
+  addSubview(topView_);
+}
+
+void H5VideoPlayView::wireSlider() {
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  const auto on = [&](void (H5VideoPlayView::*action)(), UIControlEvents events) {
+    slider_->addHandler_forControlEvents(
+        [weak, action](const Ref<UIControl>&, UIControlEvents) {
+          if (const auto view = weak.lock()) (view.get()->*action)();
+        },
+        events);
+  };
+  on(&H5VideoPlayView::onSliderTouchDown, UIControlEventTouchDown);
+  on(&H5VideoPlayView::onSliderValueChange, UIControlEventValueChanged);
+  on(&H5VideoPlayView::onSliderTouchUp,
+     UIControlEventTouchUpInside | UIControlEventTouchUpOutside | UIControlEventTouchCancel);
+}
+
 void H5VideoPlayView::buildBars() {
+  initTopBar();
   bottomBarBackView_ = objc_new<UIView>();
   bottomBarBackView_->initWithFrame({{0, bounds().size.height}, {bounds().size.width, 44}});
   bottomBarBackView_->setBackgroundColor(UIColor::colorWithWhite_alpha(0, 0.2));
@@ -110,7 +143,7 @@ void H5VideoPlayView::buildBars() {
   playTimeLabel_ = timeLabel();
   durationLabel_ = timeLabel();
   slider_ = objc_new<UISlider>();
-  slider_->initWithFrame({});
+  slider_->initWithFrame({{0, 0}, {0, 30}});
   slider_->setEnabled(false);
   danmuSwitchView_ = objc_new<H5DanmuSwitchView>();
   danmuSwitchView_->initWithFrame({{0, 0}, {50, 44}});
@@ -136,7 +169,12 @@ void H5VideoPlayView::buildBars() {
         if (const auto view = weak.lock()) view->onDanmuSwitchViewValueChanged();
       },
       UIControlEventValueChanged);
+  wireSlider();
   addSubview(bottomBarBackView_);
+  barLayout_ = std::make_unique<H5VideoBarLayout>(H5VideoBarViews{
+      std::static_pointer_cast<UIView>(shared_from_this()), topView_, backFullButton_, titleLabel_,
+      bottomBarBackView_, bottomBarView_, playAndPauseButton_, showMuteButton_, playTimeLabel_,
+      durationLabel_, slider_, danmuSwitchView_, fullScreenSwitchButton_});
 }
 
 void H5VideoPlayView::setUpBottomBar() {
@@ -600,24 +638,29 @@ void H5VideoPlayView::setControlValue_forKey(const Json& value, const std::strin
     if (!flagValue(value, flag) || flag == s.isShowPlayBtn) return;
     s.isShowPlayBtn = flag;
     playAndPauseButton_->setHidden(!flag);
+    updateLayout();
   } else if (named("show-mute-btn", "showMuteBtn")) {
     if (!flagValue(value, flag) || flag == s.isShowMuteBtn) return;
     s.isShowMuteBtn = flag;
     showMuteButton_->setHidden(!flag);
+    updateLayout();
   } else if (named("show-fullscreen-btn", "showFullscreenBtn")) {
     if (!flagValue(value, flag) || flag == s.isShowFullscreenBtn) return;
     s.isShowFullscreenBtn = flag;
     fullScreenSwitchButton_->setHidden(!flag);
+    updateLayout();
   } else if (named("show-progress", "showProgress")) {
     if (!flagValue(value, flag) || flag == s.isShowProgress) return;
     s.isShowProgress = flag;
     slider_->setHidden(!flag);
     durationLabel_->setHidden(slider_->isHidden());
     playTimeLabel_->setHidden(slider_->isHidden());
+    updateLayout();
   } else if (key == "controls") {
     if (!flagValue(value, flag) || flag == s.isShowControls) return;
     s.isShowControls = flag;
     bottomBarBackView_->setHidden(!flag);
+    updateLayout();
   } else if (named("page-gesture", "pageGesture")) {
     if (flagValue(value, flag)) s.isEnablePageGesture = flag;
   } else if (key == "loop") {
@@ -717,7 +760,7 @@ void H5VideoPlayView::resetUI() {
   playTimeLabel_->setText(kResetTime);
   playAndPauseButton_->setOn(false);
   dismissBuffuingView();
-  if (auto* target = delegate()) target->controlstoggleEvent({{"detail", {{"show", false}}}});
+  hideBar();
   isFirst_ = true;
 }
 
@@ -843,4 +886,93 @@ void H5VideoPlayView::onDanmuSwitchViewValueChanged() {
   } else {
     danmakuManager()->pause();
   }
+}
+
+void H5VideoPlayView::onSliderTouchDown() {
+  manualSliderValueStart();
+  cancelHideBar();
+}
+
+void H5VideoPlayView::onSliderValueChange() {
+  playTimeLabel_->setText(foramtStringByPosition(wholeSeconds(slider_->value())));
+}
+
+void H5VideoPlayView::onSliderTouchUp() {
+  manualSliderValueEnd();
+  hideBarDelay();
+}
+
+void H5VideoPlayView::manualSliderValueStart() {
+  lockAutoUpdateSlider_ = true;
+}
+
+void H5VideoPlayView::manualSliderValueEnd() {
+  lockAutoUpdateSlider_ = false;
+  const float position = std::max(slider_->value(), lastSlideProgress_);
+  seek(position);
+  playTimeLabel_->setText(foramtStringByPosition(wholeSeconds(position)));
+}
+
+// Bars.
+
+void H5VideoPlayView::showBar() {
+  showTopBar();
+  showBottomBar();
+  doConstraintAnimation();
+  if (auto* target = delegate()) target->controlstoggleEvent({{"detail", {{"show", true}}}});
+  cancelHideBar();
+  hideBarDelay();
+}
+
+void H5VideoPlayView::hideBar() {
+  hideTopBar();
+  hideBottomBar();
+  doConstraintAnimation();
+  if (auto* target = delegate()) target->controlstoggleEvent({{"detail", {{"show", false}}}});
+}
+
+// A later cancel outdates every pending hide of this view.
+void H5VideoPlayView::hideBarDelay() {
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  const unsigned long generation = hideBarGeneration_;
+  dispatch_after(kHideBarSeconds, dispatch_get_main_queue(), [weak, generation] {
+    const auto view = weak.lock();
+    if (view != nullptr && !view->destroyed_ && view->hideBarGeneration_ == generation) {
+      view->hideBar();
+    }
+  });
+}
+
+void H5VideoPlayView::cancelHideBar() {
+  ++hideBarGeneration_;
+}
+
+void H5VideoPlayView::showTopBar() {
+  if (isFullScreen()) barLayout_->doTopBarBackViewConstraint(true, true, setting_->isShowControls);
+}
+
+void H5VideoPlayView::hideTopBar() {
+  if (isFullScreen()) barLayout_->doTopBarBackViewConstraint(false, true, setting_->isShowControls);
+}
+
+void H5VideoPlayView::showBottomBar() {
+  barLayout_->doBottomBarBackViewConstraint(true, isFullScreen(), setting_->isShowControls);
+}
+
+void H5VideoPlayView::hideBottomBar() {
+  barLayout_->doBottomBarBackViewConstraint(false, isFullScreen(), setting_->isShowControls);
+}
+
+void H5VideoPlayView::doConstraintAnimation() {
+  setNeedsLayout();
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  UIView::animateWithDuration_animations(kBarAnimationSeconds, [weak] {
+    if (const auto view = weak.lock()) view->layoutIfNeeded();
+  });
+}
+
+void H5VideoPlayView::doBottomBarConstraint() {
+  hideBottomBar();
+  barLayout_->doBottomBarConstraint();
+  setNeedsLayout();
 }

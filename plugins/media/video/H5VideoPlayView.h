@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/MVRNView.h"
@@ -17,6 +18,7 @@
 #include "plugins/media/video/H5DanmakuManager.h"
 #include "plugins/media/video/H5DanmuSwitchView.h"
 #include "plugins/media/video/H5SwitchButton.h"
+#include "plugins/media/video/H5VideoBarLayout.h"
 #include "plugins/media/video/H5VideoPlayOverlayView.h"
 #include "plugins/media/video/H5VideoPlaySetting.h"
 #include "plugins/media/video/H5VideoPlayViewDelegate.h"
@@ -28,6 +30,8 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   using Json = nlohmann::ordered_json;
 
   static constexpr long kTicksPerSecond = 4;
+  static constexpr double kHideBarSeconds = 8;
+  static constexpr double kBarAnimationSeconds = 0.3;
   static constexpr double kLoopDelaySeconds = 1;
 
   ~H5VideoPlayView() override;
@@ -78,6 +82,27 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   void onClickPlayPauseSwitchButton();
   void onClickisMuteSwitchButton();
   void onDanmuSwitchViewValueChanged();
+  void onSliderTouchDown();
+  void onSliderValueChange();
+  void onSliderTouchUp();
+  void manualSliderValueStart();
+  void manualSliderValueEnd();
+
+  // Bars.
+  void showBar();
+  void hideBar();
+  void hideBarDelay();
+  void cancelHideBar();
+  void showTopBar();
+  void hideTopBar();
+  void showBottomBar();
+  void hideBottomBar();
+  void doConstraintAnimation();
+  void doBottomBarConstraint();
+  void updateLayout() { doBottomBarConstraint(); }
+  // Full screen is what the full-screen button shows.
+  bool isFullScreen() const { return fullScreenSwitchButton_->isOn(); }
+  const H5VideoBarLayout& barLayout() const { return *barLayout_; }
 
   const Ref<MoviePlayerController>& videoPlayer() const { return videoPlayer_; }
   bool isStreamVideo() const { return isStreamVideo_; }
@@ -88,6 +113,7 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   const Json& dumaLists() const { return dumaLists_; }
   Ref<H5SwitchButton> playAndPauseButton() const { return playAndPauseButton_; }
   Ref<H5SwitchButton> showMuteButton() const { return showMuteButton_; }
+  Ref<H5SwitchButton> fullScreenSwitchButton() const { return fullScreenSwitchButton_; }
   Ref<UISlider> slider() const { return slider_; }
   Ref<UILabel> playTimeLabel() const { return playTimeLabel_; }
   Ref<UILabel> durationLabel() const { return durationLabel_; }
@@ -103,6 +129,8 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
  private:
   H5VideoPlayViewDelegate* delegate() const;
   void buildBars();
+  void initTopBar();
+  void wireSlider();
   void setUpBottomBar();
   void initOtherView();
   void createThumbImageView();
@@ -137,6 +165,12 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   Ref<H5DanmakuManager> danmakuManager_;
   long timerCount_ = 0;
   Ref<CADisplayLink> displayLink_;
+  std::unique_ptr<H5VideoBarLayout> barLayout_;
+  unsigned long hideBarGeneration_ = 0;
+  float lastSlideProgress_ = 0;
+  Ref<UIView> topView_;
+  Ref<UIButton> backFullButton_;
+  Ref<UILabel> titleLabel_;
   Ref<UIView> bottomBarBackView_;
   Ref<UIView> bottomBarView_;
   Ref<H5SwitchButton> playAndPauseButton_;

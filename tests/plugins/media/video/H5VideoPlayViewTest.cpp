@@ -26,6 +26,9 @@ class Context : public NSObject, public H5VideoPlayViewDelegate {
   void playerViewPlay(H5VideoPlayView&) override { events.push_back("play"); }
   void playerViewPause(H5VideoPlayView&) override { events.push_back("pause"); }
   void playerViewEnded(H5VideoPlayView&) override { events.push_back("ended"); }
+  void controlstoggleEvent(const nlohmann::ordered_json& detail) override {
+    events.push_back(detail["detail"]["show"].get<bool>() ? "bars shown" : "bars hidden");
+  }
   void playerView_playerError(H5VideoPlayView&, const Ref<NSError>& error) override {
     events.push_back("error");
     lastError = error;
@@ -314,6 +317,88 @@ TEST_F(H5VideoPlayViewTest, ControlsCarryTheBundleImagesForEachState) {
   EXPECT_NE(view_->centerPlayButton()->imageForState(UIControlStateNormal), nullptr);
   EXPECT_EQ(H5VideoBundle::imageNamed("ZVNXVideo.bundle/slider_thumb")->size(), (CGSize{16, 16}));
   EXPECT_EQ(H5VideoBundle::imageNamed("ZVNXVideo.bundle/none"), nullptr);
+}
+
+// Frames after the layout pass, in the player's space.
+CGRect inPlayer(const Ref<UIView>& view, const Ref<H5VideoPlayView>& player) {
+  player->layoutIfNeeded();
+  return view->convertRect_toView(view->bounds(), player);
+}
+
+TEST_F(H5VideoPlayViewTest, BarsSitBelowThePlayerUntilShownAndTheRowRunsLeftToRight) {
+  make({{"show-mute-btn", true}});
+  const Ref<UIView> backdrop = view_->playAndPauseButton()->superview()->superview();
+  EXPECT_EQ(inPlayer(backdrop, view_), (CGRect{{0, 180}, {320, 44}}));
+  view_->showBar();
+  EXPECT_EQ(inPlayer(backdrop, view_), (CGRect{{0, 136}, {320, 44}}));
+  EXPECT_FALSE(view_->barLayout().topBarShown());  // not full screen
+
+  const auto x = [&](const Ref<UIView>& v) { return CGRectGetMinX(inPlayer(v, view_)); };
+  const auto maxX = [&](const Ref<UIView>& v) { return CGRectGetMaxX(inPlayer(v, view_)); };
+  EXPECT_EQ(inPlayer(view_->playAndPauseButton(), view_), (CGRect{{5, 136}, {40, 44}}));
+  EXPECT_EQ(inPlayer(view_->fullScreenSwitchButton(), view_), (CGRect{{273, 136}, {32, 44}}));
+  EXPECT_EQ(maxX(view_->showMuteButton()), 268);
+  EXPECT_EQ(view_->showMuteButton()->imageview()->bounds().size, (CGSize{24, 24}));
+  EXPECT_EQ(x(view_->playTimeLabel()), 45);
+  EXPECT_EQ(x(view_->slider()), maxX(view_->playTimeLabel()) + 5);
+  EXPECT_EQ(maxX(view_->slider()), x(view_->durationLabel()) - 5);
+  EXPECT_EQ(maxX(view_->durationLabel()), 231);
+
+  // Every right-hand control hidden: the duration ends 10 from the row's right edge.
+  view_->setControlValue_forKey(false, "show-mute-btn");
+  view_->setControlValue_forKey(false, "show-fullscreen-btn");
+  EXPECT_EQ(maxX(view_->durationLabel()), 310);
+  // ... and the play button hidden: the time starts 5 from the left.
+  view_->setControlValue_forKey(false, "show-play-btn");
+  EXPECT_EQ(x(view_->playTimeLabel()), 5);
+  // Each layout pass of the row hides the bars.
+  EXPECT_EQ(CGRectGetMinY(inPlayer(backdrop, view_)), 180);
+}
+
+TEST_F(H5VideoPlayViewTest, BarsHideEightSecondsAfterTheLastShowOrSliderRelease) {
+  make({});
+  view_->showBar();
+  view_->showBar();
+  EXPECT_EQ(context_->count("bars shown"), 2);
+  loop().runFor(7.9);
+  EXPECT_EQ(context_->count("bars hidden"), 0);
+  loop().runFor(0.2);
+  EXPECT_EQ(context_->count("bars hidden"), 1);  // the first show's hide was cancelled
+
+  view_->showBar();
+  loop().runFor(4);
+  view_->slider()->sendActionsForControlEvents(UIControlEventTouchDown);
+  loop().runFor(6);
+  EXPECT_EQ(context_->count("bars hidden"), 1);  // held while the finger is down
+  view_->slider()->sendActionsForControlEvents(UIControlEventTouchUpOutside);
+  loop().runFor(7.9);
+  EXPECT_EQ(context_->count("bars hidden"), 1);
+  loop().runFor(0.2);
+  EXPECT_EQ(context_->count("bars hidden"), 2);
+
+  view_->destroy();
+  view_->showBar();
+  const int hidden = context_->count("bars hidden");
+  loop().runFor(9);
+  EXPECT_EQ(context_->count("bars hidden"), hidden);
+}
+
+TEST_F(H5VideoPlayViewTest, ASliderDragHoldsTheTicksAndSeeksOnRelease) {
+  make({});
+  view_->play();
+  settle();
+  view_->slider()->sendActionsForControlEvents(UIControlEventTouchDown);
+  const size_t ticks = context_->updates.size();
+  loop().runFor(0.6);
+  EXPECT_EQ(context_->updates.size(), ticks);
+  view_->slider()->setValue(2.4F);
+  view_->slider()->sendActionsForControlEvents(UIControlEventValueChanged);
+  EXPECT_EQ(view_->playTimeLabel()->text(), "00:02");
+  view_->slider()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  settle();
+  EXPECT_NEAR(view_->videoPlayer()->currentPlaybackTime(), 2.4, 0.06);
+  loop().runFor(0.3);
+  EXPECT_GT(context_->updates.size(), ticks);
 }
 
 }  // namespace
