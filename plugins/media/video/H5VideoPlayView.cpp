@@ -13,6 +13,8 @@
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIProgressHUD.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
 #include "plugins/media/video/H5VideoBundle.h"
 #include "plugins/media/video/H5VideoEngineSetup.h"
 #include "plugins/media/video/WXH5DanmakuManager.h"
@@ -24,7 +26,12 @@ OBJC_IMPLEMENT(H5VideoPlayView) {
       .method<&H5VideoPlayView::clearDanmaku>("clearDanmaku")
       .method<&H5VideoPlayView::destroy>("destroy")
       .method<&H5VideoPlayView::onClickRepeatPlay>("onClickRepeatPlay")
-      .method<&H5VideoPlayView::onLayout_>("onLayout_");
+      .method<&H5VideoPlayView::onLayout_>("onLayout_")
+      .method<&H5VideoPlayView::gestureRecognizer_shouldReceiveTouch>(
+          "gestureRecognizer:shouldReceiveTouch:")
+      .method<
+          &H5VideoPlayView::gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer>(
+          "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:");
 }
 
 namespace {
@@ -85,6 +92,7 @@ void H5VideoPlayView::creationSequence(const Ref<H5VideoPlaySetting>& setting) {
   setUpBottomBar();
   doBottomBarConstraint();
   initOtherView();
+  addTaps();
   observeApplication();
   isFirst_ = true;
   isPlayLoopRun_ = false;
@@ -764,7 +772,9 @@ void H5VideoPlayView::resetUI() {
   isFirst_ = true;
 }
 
-void H5VideoPlayView::activeUI() {}
+void H5VideoPlayView::activeUI() {
+  tapGesture_->setEnabled(true);
+}
 
 void H5VideoPlayView::runDisplayLink() {
   if (displayLink_ == nullptr) {
@@ -975,4 +985,81 @@ void H5VideoPlayView::doBottomBarConstraint() {
   hideBottomBar();
   barLayout_->doBottomBarConstraint();
   setNeedsLayout();
+}
+
+// Touches.
+
+void H5VideoPlayView::addTaps() {
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  const auto recognizer = [&](long taps,
+                              void (H5VideoPlayView::*action)(const Ref<UIGestureRecognizer>&)) {
+    Ref<UITapGestureRecognizer> made = objc_new<UITapGestureRecognizer>();
+    made->setNumberOfTapsRequired(taps);
+    made->setDelegate(self());
+    made->addHandler([weak, action](const Ref<UIGestureRecognizer>& r) {
+      const auto view = weak.lock();
+      if (view != nullptr && r->state() == UIGestureRecognizerStateEnded) (view.get()->*action)(r);
+    });
+    addGestureRecognizer(made);
+    return made;
+  };
+  tapGesture_ = recognizer(1, &H5VideoPlayView::singleTap);
+  doubleGesture_ = recognizer(2, &H5VideoPlayView::doubleTap);
+}
+
+void H5VideoPlayView::singleTap(const Ref<UIGestureRecognizer>& recognizer) {
+  auto* target = delegate();
+  if (isNativePage() && target != nullptr) target->clickEvent();
+  if (isFullScreen() && target != nullptr) {
+    const CGPoint at = recognizer->locationInView(std::static_pointer_cast<UIView>(self()));
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    target->clickFullScreenEvent({{"detail",
+                                   {{"screenX", at.x},
+                                    {"screenY", at.y},
+                                    {"screenWidth", screen.size.width},
+                                    {"screenHeight", screen.size.height}}}});
+  }
+  CGFloat top = CGRectGetMinY(bottomBarBackView_->frame());
+  CGFloat height = bounds().size.height;
+  if (isNativePage()) {
+    top = std::round(top);
+    height = std::round(height);
+  }
+  if (top >= height) {
+    showBar();
+  } else {
+    hideBar();
+  }
+}
+
+void H5VideoPlayView::doubleTap(const Ref<UIGestureRecognizer>&) {
+  if (!setting_->enablePlayGesture) return;
+  if (videoPlayer_ != nullptr && videoPlayer_->isPlaying()) {
+    pause();
+  } else {
+    play();
+  }
+}
+
+bool H5VideoPlayView::gestureRecognizer_shouldReceiveTouch(const Ref<UIGestureRecognizer>&,
+                                                           const Ref<UITouch>& touch) {
+  if (touch == nullptr) return false;
+  const CGPoint at = touch->locationInView(std::static_pointer_cast<UIView>(self()));
+  return !CGRectContainsPoint(bottomBarBackView_->frame(), at);
+}
+
+bool H5VideoPlayView::gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(
+    const Ref<UIGestureRecognizer>&, const Ref<UIGestureRecognizer>& other) {
+  if (!isNativePage()) return true;
+  return other != nullptr && dynamic_cast<UITapGestureRecognizer*>(other.get()) == nullptr &&
+         dynamic_cast<UIScrollView*>(other->view().get()) != nullptr;
+}
+
+float H5VideoPlayView::newValue_deltaValue_deltaReferenceValue_minValue_maxValue(
+    float value, float delta, float reference, float min, float max) {
+  const float step = delta / reference * max;
+  auto result = static_cast<float>(static_cast<double>(value) + 1.5 * static_cast<double>(step));
+  if (result < min) result = min;
+  if (result > max) result = max;
+  return result;
 }

@@ -15,6 +15,8 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UISlider.h"
+#include "platform/uikit/UITapGestureRecognizer.h"
+#include "platform/uikit/UITouch.h"
 #include "plugins/media/video/H5DanmakuManager.h"
 #include "plugins/media/video/H5DanmuSwitchView.h"
 #include "plugins/media/video/H5SwitchButton.h"
@@ -88,6 +90,21 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   void manualSliderValueStart();
   void manualSliderValueEnd();
 
+  // Touches.
+  void singleTap(const Ref<UIGestureRecognizer>& recognizer);
+  void doubleTap(const Ref<UIGestureRecognizer>& recognizer);
+  bool gestureRecognizer_shouldReceiveTouch(const Ref<UIGestureRecognizer>& recognizer,
+                                            const Ref<UITouch>& touch);
+  bool gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(
+      const Ref<UIGestureRecognizer>& recognizer, const Ref<UIGestureRecognizer>& other);
+  // value + 1.5 x (delta / reference x max), kept within [min, max]: a swipe across the whole
+  // reference length moves one and a half times the range.
+  static float newValue_deltaValue_deltaReferenceValue_minValue_maxValue(float value, float delta,
+                                                                         float reference, float min,
+                                                                         float max);
+  Ref<UITapGestureRecognizer> tapGesture() const { return tapGesture_; }
+  Ref<UITapGestureRecognizer> doubleGesture() const { return doubleGesture_; }
+
   // Bars.
   void showBar();
   void hideBar();
@@ -130,6 +147,7 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   H5VideoPlayViewDelegate* delegate() const;
   void buildBars();
   void initTopBar();
+  void addTaps();
   void wireSlider();
   void setUpBottomBar();
   void initOtherView();
@@ -166,6 +184,8 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   long timerCount_ = 0;
   Ref<CADisplayLink> displayLink_;
   std::unique_ptr<H5VideoBarLayout> barLayout_;
+  Ref<UITapGestureRecognizer> tapGesture_;
+  Ref<UITapGestureRecognizer> doubleGesture_;
   unsigned long hideBarGeneration_ = 0;
   float lastSlideProgress_ = 0;
   Ref<UIView> topView_;

@@ -7,6 +7,8 @@
 #include "platform/media/AVAudioSession.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIProgressHUD.h"
+#include "platform/uikit/UITouchSimulator.h"
+#include "platform/uikit/UIWindow.h"
 #include "plugins/media/video/H5VideoBundle.h"
 #include "plugins/media/video/H5VideoPlayView.h"
 #include "plugins/media/video/WXH5VideoPlayView.h"
@@ -22,10 +24,15 @@ class Context : public NSObject, public H5VideoPlayViewDelegate {
   std::vector<std::string> events;
   std::vector<std::pair<float, float>> updates;
   Ref<NSError> lastError;
+  nlohmann::ordered_json fullScreenTap;
 
   void playerViewPlay(H5VideoPlayView&) override { events.push_back("play"); }
   void playerViewPause(H5VideoPlayView&) override { events.push_back("pause"); }
   void playerViewEnded(H5VideoPlayView&) override { events.push_back("ended"); }
+  void clickFullScreenEvent(const nlohmann::ordered_json& detail) override {
+    events.push_back("full-screen tap");
+    fullScreenTap = detail;
+  }
   void controlstoggleEvent(const nlohmann::ordered_json& detail) override {
     events.push_back(detail["detail"]["show"].get<bool>() ? "bars shown" : "bars hidden");
   }
@@ -399,6 +406,62 @@ TEST_F(H5VideoPlayViewTest, ASliderDragHoldsTheTicksAndSeeksOnRelease) {
   EXPECT_NEAR(view_->videoPlayer()->currentPlaybackTime(), 2.4, 0.06);
   loop().runFor(0.3);
   EXPECT_GT(context_->updates.size(), ticks);
+}
+
+TEST(H5VideoPlayViewValueArithmetic, MovesOneAndAHalfTimesTheRangeAcrossTheReference) {
+  struct Case {
+    float value, delta, reference, min, max, expected;
+  };
+  const Case cases[] = {
+      {0, 320, 320, 0, 10, 10},            // a whole swipe would be 15: held at the maximum
+      {2, 32, 320, 0, 10, 3.5F},           // a tenth of the width: 1.5 seconds
+      {5, -64, 320, 0, 10, 2},             // backwards
+      {0.5F, -180, 180, 0.01F, 1, 0.01F},  // brightness: held at its minimum
+      {0.5F, 18, 180, 0.01F, 1, 0.65F},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(H5VideoPlayView::newValue_deltaValue_deltaReferenceValue_minValue_maxValue(
+                        c.value, c.delta, c.reference, c.min, c.max),
+                    c.expected)
+        << c.value << " " << c.delta;
+  }
+}
+
+TEST_F(H5VideoPlayViewTest, TapsToggleTheBarsOutsideTheBarAndDoubleTapsPlayWhenAllowed) {
+  const Ref<UIWindow> window = objc_new<UIWindow>();
+  window->initWithFrame({{0, 0}, {320, 480}});
+  window->makeKeyAndVisible();
+  make({{"enable-play-gesture", true}});
+  window->addSubview(view_);
+  window->layoutIfNeeded();
+
+  ASSERT_TRUE(UITouchSimulator::tap({160, 60}));
+  loop().runFor(0.5);
+  window->layoutIfNeeded();
+  EXPECT_EQ(context_->count("bars shown"), 1);
+  // A tap on the shown bar is the bar's, not the player's.
+  ASSERT_TRUE(UITouchSimulator::tap({160, 170}));
+  loop().runFor(0.5);
+  EXPECT_EQ(context_->count("bars hidden"), 0);
+  ASSERT_TRUE(UITouchSimulator::tap({160, 60}));
+  loop().runFor(0.5);
+  EXPECT_EQ(context_->count("bars hidden"), 1);
+  EXPECT_EQ(context_->count("full-screen tap"), 0);
+
+  ASSERT_TRUE(UITouchSimulator::tap({100, 60}));
+  ASSERT_TRUE(UITouchSimulator::tap({100, 60}));
+  settle();
+  EXPECT_EQ(context_->count("play"), 1);
+
+  // In full screen a tap also reports where it was.
+  view_->fullScreenSwitchButton()->setOn(true);
+  loop().runFor(0.5);
+  ASSERT_TRUE(UITouchSimulator::tap({40, 30}));
+  loop().runFor(0.5);
+  ASSERT_EQ(context_->count("full-screen tap"), 1);
+  EXPECT_EQ(context_->fullScreenTap["detail"]["screenX"], 40);
+  EXPECT_EQ(context_->fullScreenTap["detail"]["screenY"], 30);
+  view_->removeFromSuperview();
 }
 
 }  // namespace
