@@ -1,5 +1,7 @@
 #include "host/MVRCore.h"
 
+#include <map>
+
 #include "host/MVRAppLauncher.h"
 #include "host/MVRShortcutServer.h"
 #include "host/NXPlugin.h"
@@ -248,4 +250,29 @@ void MVRCore::updateSafeArea() {
                             orientation == UIInterfaceOrientationLandscapeRight
                         ? device.safeAreaInsetsLandscape
                         : device.safeAreaInsets;
+}
+
+namespace {
+
+struct ItemStore {
+  std::mutex lock;
+  std::map<std::string, nlohmann::ordered_json> items;
+};
+
+ItemStore& itemStore() {
+  static ItemStore store;
+  return store;
+}
+
+}  // namespace
+
+nlohmann::ordered_json MVRCore::getItemForKey(const std::string& key) {
+  std::lock_guard guard(itemStore().lock);
+  auto found = itemStore().items.find(key);
+  return found == itemStore().items.end() ? Json() : found->second;
+}
+
+void MVRCore::setItem_forKey(Json item, const std::string& key) {
+  std::lock_guard guard(itemStore().lock);
+  itemStore().items[key] = std::move(item);
 }
