@@ -41,6 +41,16 @@ OBJC_IMPLEMENT(NXNativeObj) {
       .action<&NXNativeObj::interceptTouchEvent>("interceptTouchEvent:")
       .action<&NXNativeObj::setTouchEventRect>("setTouchEventRect:")
       .action<&NXNativeObj::updateFromHtml>("updateFromHtml:")
+      .action<&NXNativeObj::Bitmap>("Bitmap:")
+      .action<&NXNativeObj::load>("load:")
+      .action<&NXNativeObj::loadBase64Data>("loadBase64Data:")
+      .action<&NXNativeObj::save>("save:")
+      .action<&NXNativeObj::captureWebview>("captureWebview:")
+      .action<&NXNativeObj::toBase64Data>("toBase64Data:")
+      .action<&NXNativeObj::getItems>("getItems:")
+      .action<&NXNativeObj::getBitmapById>("getBitmapById:")
+      .action<&NXNativeObj::clear>("clear:")
+      .action<&NXNativeObj::bitmapRecycle>("bitmapRecycle:")
       .method<&NXNativeObj::getNativeViewById>("__getNativeViewById:")
       .method<&NXNativeObj::getNativeViewByJSId>("__getNativeViewByJSId:");
 }
@@ -173,6 +183,10 @@ Json NXNativeObj::inputStyles(const Json& styles, const Json& options) {
 }
 
 Ref<NSObject> NXNativeObj::imageSource(const Json& source) const {
+  if (source.is_object()) {
+    auto bitmap = getBitmap(field(source, "__id__"));
+    return bitmap ? bitmap->imgObj() : nullptr;
+  }
   if (!source.is_string()) return nullptr;
   const std::string path = KJPathUtil::h5Path2SysPath_basePath_context(source.get<std::string>(),
                                                                        baseURL(), appContext());

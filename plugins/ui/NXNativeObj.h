@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/NXNativeView.h"
 #include "host/NXNativeViewContext.h"
 #include "host/NXPlugin.h"
+#include "plugins/ui/NXBitmapObj.h"
 
 class MVRCoreAppFrame;
 
@@ -60,6 +62,25 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
                                                         const Json& payload,
                                                         bool keepCallback) override;
 
+  // Bitmaps: [bitmap id, name, page path]; the others as their pages call them.
+  void Bitmap(Ref<NXMethod> method);
+  // [bitmap id, page path, callback id] -> 0 or a code.
+  void load(Ref<NXMethod> method);
+  // [bitmap id, data (URL or Base64), callback id] -> 0 or a code.
+  void loadBase64Data(Ref<NXMethod> method);
+  // [bitmap id, target page path, options, callback id] -> {"path", "w", "h", "size"}.
+  void save(Ref<NXMethod> method);
+  // [bitmap id, frame id, callback id, options {"clip", "check"}] -> 0 or a code.
+  void captureWebview(Ref<NXMethod> method);
+  std::string toBase64Data(Ref<NXMethod> method);
+  std::string getItems(Ref<NXMethod> method);
+  std::string getBitmapById(Ref<NXMethod> method);
+  void clear(Ref<NXMethod> method);
+  void bitmapRecycle(Ref<NXMethod> method);
+  // The first bitmap whose id matches without regard to case; null for anything else.
+  Ref<NXBitmapObj> getBitmap(const Json& bitmapID) const;
+  std::string errorMsgWithCode(long code) const override;
+
   Ref<NSObject> getNativeViewById(const std::string& nativeID) const;
   Ref<NSObject> getNativeViewByJSId(const std::string& jsID) const;
   Ref<NXNativeView> createNativeViewById(const std::string& nativeID, const std::string& jsID,
@@ -71,6 +92,9 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
                                      const Json& options);
 
  private:
+  std::vector<Ref<NXBitmapObj>> bitmapObjs_;
+
+  void answer(const std::string& callbackId, long code, const Json& success) const;
   Ref<NXNativeView> viewAt(const Ref<NXMethod>& method) const;
   Ref<NXNVInputControl> inputAt(const Ref<NXMethod>& method) const;
   static Json inputStyles(const Json& styles, const Json& options);
