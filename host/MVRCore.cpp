@@ -1,5 +1,7 @@
 #include "host/MVRCore.h"
 
+#include <map>
+
 #include "host/MVRAppLauncher.h"
 #include "host/MVRShortcutServer.h"
 #include "host/NXPlugin.h"
@@ -256,4 +258,29 @@ std::optional<MVRCore::Json> MVRCore::callNativeModuleSyncWithPayload_inWeexInst
   auto instance = WXSDKInstance::instanceWithID(instanceId);
   if (instance == nullptr) return std::nullopt;
   return instance->callNativeModuleSync(payload);
+}
+
+namespace {
+
+struct ItemStore {
+  std::mutex lock;
+  std::map<std::string, nlohmann::ordered_json> items;
+};
+
+ItemStore& itemStore() {
+  static ItemStore store;
+  return store;
+}
+
+}  // namespace
+
+nlohmann::ordered_json MVRCore::getItemForKey(const std::string& key) {
+  std::lock_guard guard(itemStore().lock);
+  auto found = itemStore().items.find(key);
+  return found == itemStore().items.end() ? Json() : found->second;
+}
+
+void MVRCore::setItem_forKey(Json item, const std::string& key) {
+  std::lock_guard guard(itemStore().lock);
+  itemStore().items[key] = std::move(item);
 }

@@ -59,6 +59,11 @@ class MVRCore final : public NSObject {
   // Runs the block on the main thread and waits; runs it at once on the main thread.
   static void syncRunInMainThread(const Block& block);
 
+  // The process's item store (application font records among them), shared by every thread
+  // under its own lock; null for a key never set.
+  static Json getItemForKey(const std::string& key);
+  static void setItem_forKey(Json item, const std::string& key);
+
   // How the engine was started (initEngineWihtOptions:withRunMode:withDelegate:); in mode 1
   // pages create no windows.
   long runMode() const { return runMode_; }

@@ -117,6 +117,8 @@
   X(pango, pango_layout_set_text)                     \
   X(pango, pango_layout_set_width)                    \
   X(pango, pango_layout_set_wrap)                     \
+  X(pango, pango_layout_set_markup)                   \
+  X(pango, pango_layout_get_pixel_size)               \
   X(pango, g_free)                                    \
   X(pango, g_object_unref)
 

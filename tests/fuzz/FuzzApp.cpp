@@ -80,7 +80,8 @@ FuzzApp::Json FuzzApp::coreFeatures() {
                {{"class", "NXPlatbyManager"},
                 {"extends", {{"alipay", "NXAlixPay"}, {"wxpay", "NXWXPay"}}}}},
               {"Audio", "NXAudio"},
-              {"NativeUI", "NXNativeUI"}};
+              {"NativeUI", "NXNativeUI"},
+              {"NativeObj", "NXNativeObj"}};
 }
 
 void FuzzApp::start() {
