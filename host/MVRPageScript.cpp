@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/MVRAppManifest.h"
+#include "host/MVRNativeObjectLine.h"
 #include "host/MVRPluginDispatcher.h"
 #include "host/MVRScriptLine.h"
 #include "platform/foundation/Dispatch.h"
@@ -74,6 +75,8 @@ void perform(const Run& run, const nlohmann::ordered_json& line) {
     UIUserSimulator::perform(line);
   } else if (MVRScriptLine::handles(line)) {
     MVRScriptLine::perform(line, run.context, run.launchFrameID);
+  } else if (MVRNativeObjectLine::handles(line)) {
+    MVRNativeObjectLine::perform(line, run.context, run.launchFrameID);
   } else if (line.contains("input")) {
     run.inputs.at(line["input"].get<std::string>())(line);
   } else if (line.contains("open")) {
@@ -124,6 +127,7 @@ std::string MVRPageScript::checkLine(const Json& line,
   }
   if (UIUserSimulator::handles(line)) return UIUserSimulator::check(line);
   if (MVRScriptLine::handles(line)) return MVRScriptLine::check(line);
+  if (MVRNativeObjectLine::handles(line)) return MVRNativeObjectLine::check(line);
   if (line.contains("input")) {
     if (!isText(line, "input")) return "\"input\" takes a kind";
     return inputs.count(line["input"]) != 0
