@@ -4,8 +4,11 @@
 #include "host/MVRAppInfo.h"
 #include "host/MVRCoreAppFrame.h"
 #include "platform/maps/MAResourceImage.h"
+#include "plugins/location/pagemap/NXMapCircle.h"
 #include "plugins/location/pagemap/NXMapCoordinate.h"
 #include "plugins/location/pagemap/NXMapMarker.h"
+#include "plugins/location/pagemap/NXMapPolygon.h"
+#include "plugins/location/pagemap/NXMapPolyline.h"
 #include "plugins/location/pagemap/NXMapView.h"
 
 OBJC_IMPLEMENT(NXMap) {
@@ -40,6 +43,9 @@ Ref<NSObject> NXMap::createOverlayWithUUID_withType_args_inWebview(const std::st
                                                                    const std::string& type,
                                                                    const Json& args,
                                                                    const std::string& webview) {
+  if (type == "circle") return objc_new<NXMapCircle>()->initWithUUID_args(uuid, args);
+  if (type == "polygon") return objc_new<NXMapPolygon>()->initWithUUID_args(uuid, args);
+  if (type == "polyline") return objc_new<NXMapPolyline>()->initWithUUID_args(uuid, args);
   if (type != "marker") return nullptr;
   auto frame = JSFrameContext();
   auto marker = NXMapMarker::markerWithArray_baseURL(args, frame ? frame->baseURL() : "");

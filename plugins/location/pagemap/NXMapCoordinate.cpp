@@ -41,3 +41,12 @@ nlohmann::ordered_json NXMapCoordinate::toJSON() const {
 std::string NXMapCoordinate::JSObject() const {
   return NXMapScripts::point(longitude_, latitude_);
 }
+
+std::vector<CLLocationCoordinate2D> NXMapCoordinate::coordinatesWithJSON(const Json& array) {
+  std::vector<CLLocationCoordinate2D> list;
+  if (!array.is_array()) return list;
+  for (const Json& element : array) {
+    if (auto point = pointWithJSON(element)) list.push_back(point->point2CLCoordinate());
+  }
+  return list;
+}

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/maps/MAGeometry.h"
 #include "platform/objc/ClassBuilder.h"
@@ -15,6 +16,9 @@ class NXMapCoordinate : public NSObject {
   // Null unless a dictionary; "longitude" and "latitude" are read from numbers or numeric
   // texts, else left 0. A value that is not finite counts as unreadable (0).
   static Ref<NXMapCoordinate> pointWithJSON(const Json& object);
+
+  // The readable points of an array's elements, others skipped; empty for a non-array.
+  static std::vector<CLLocationCoordinate2D> coordinatesWithJSON(const Json& array);
 
   double longitude() const { return longitude_; }
   double latitude() const { return latitude_; }

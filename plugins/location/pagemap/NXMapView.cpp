@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/maps/MACircleRenderer.h"
+#include "platform/maps/MAPolygonRenderer.h"
+#include "platform/maps/MAPolylineRenderer.h"
 #include "platform/maps/MAResourceImage.h"
 #include "plugins/location/pagemap/NXMapCoordinate.h"
 #include "plugins/location/pagemap/NXMapPlugin.h"
@@ -46,6 +49,7 @@ const MVRJSOperable::Table<NXMapView>& operations() {
 
 OBJC_IMPLEMENT(NXMapView) {
   builder.method<&NXMapView::mapView_viewForAnnotation>("mapView:viewForAnnotation:")
+      .method<&NXMapView::mapView_rendererForOverlay>("mapView:rendererForOverlay:")
       .method<&NXMapView::mapView_regionDidChangeAnimated>("mapView:regionDidChangeAnimated:")
       .method<&NXMapView::mapView_didSingleTappedAtCoordinate>(
           "mapView:didSingleTappedAtCoordinate:")
@@ -166,6 +170,7 @@ nlohmann::ordered_json NXMapView::addOverlayJS(const Json& args) {
   if (bridge == nullptr || !at(args, 0).is_string()) return nullptr;
   auto object = bridge->__getNativeViewById(at(args, 0));
   if (auto marker = std::dynamic_pointer_cast<NXMapMarker>(object)) addMarker(marker);
+  if (auto shape = std::dynamic_pointer_cast<NXMapOverlay>(object)) addMapOverlay(shape);
   return nullptr;
 }
 
@@ -174,6 +179,7 @@ nlohmann::ordered_json NXMapView::removeOverlayJS(const Json& args) {
   if (bridge == nullptr || !at(args, 0).is_string()) return nullptr;
   auto object = bridge->__getNativeViewById(at(args, 0));
   if (auto marker = std::dynamic_pointer_cast<NXMapMarker>(object)) removeMarker(marker);
+  if (auto shape = std::dynamic_pointer_cast<NXMapOverlay>(object)) removeMapOverlay(shape);
   return nullptr;
 }
 
@@ -217,13 +223,69 @@ void NXMapView::markerChanged(const Ref<NXMapMarker>& marker) {
   mapView_->addAnnotation(marker);
 }
 
+void NXMapView::addMapOverlay(const Ref<NXMapOverlay>& shape) {
+  if (shape == nullptr || shape->overlay() == nullptr || shape->belongMapview() != nullptr) return;
+  shape->setBelongMapview(std::static_pointer_cast<NXMapView>(self()));
+  shapes_.push_back(shape);
+  if (!shape->hidden()) mapView_->addOverlay(shape->overlay());
+}
+
+void NXMapView::removeMapOverlay(const Ref<NXMapOverlay>& shape) {
+  if (shape == nullptr || shape->overlay() == nullptr || shape->belongMapview().get() != this)
+    return;
+  mapView_->removeOverlay(shape->overlay());
+  std::erase(shapes_, shape);
+  shape->setBelongMapview(nullptr);
+}
+
+void NXMapView::setMapOverlay_isVisable(const Ref<NXMapOverlay>& shape, bool visible) {
+  if (shape == nullptr || shape->overlay() == nullptr) return;
+  if (visible) {
+    mapView_->addOverlay(shape->overlay());
+  } else {
+    mapView_->removeOverlay(shape->overlay());
+  }
+}
+
+Ref<MAOverlayRenderer> NXMapView::viewForOverlay(const Ref<NXMapOverlay>& shape) {
+  if (shape == nullptr || shape->overlay() == nullptr || shape->belongMapview().get() != this)
+    return nullptr;
+  return mapView_->rendererForOverlay(shape->overlay());
+}
+
+Ref<MAOverlayRenderer> NXMapView::mapView_rendererForOverlay(Ref<MAMapView>,
+                                                             Ref<MAOverlay> overlay) {
+  Ref<MAOverlayRenderer> renderer;
+  if (auto circle = std::dynamic_pointer_cast<MACircle>(overlay)) {
+    renderer = MACircleRenderer::rendererWithCircle(circle);
+  } else if (auto polygon = std::dynamic_pointer_cast<MAPolygon>(overlay)) {
+    renderer = MAPolygonRenderer::rendererWithPolygon(polygon);
+  } else if (auto line = std::dynamic_pointer_cast<MAPolyline>(overlay)) {
+    renderer = MAPolylineRenderer::rendererWithPolyline(line);
+  }
+  if (renderer == nullptr) return nullptr;
+  for (const auto& shape : shapes_) {
+    if (shape->overlay() != overlay) continue;
+    renderer->setFillColor(shape->fillColor());
+    renderer->setStrokeColor(shape->strokeColor());
+    renderer->setLineWidth(shape->lineWidth());
+    return renderer;
+  }
+  // A route line.
+  renderer->setStrokeColor(UIColor::colorWithRed_green_blue_alpha(0, 0, 1, 1));
+  renderer->setLineWidth(4);
+  return renderer;
+}
+
 void NXMapView::removeAllOverlay() {
   for (const auto& marker : std::vector(markers_)) removeMarker(marker);
+  for (const auto& shape : std::vector(shapes_)) removeMapOverlay(shape);
 }
 
 std::vector<std::string> NXMapView::close() {
   std::vector<std::string> uuids;
   for (const auto& marker : markers_) uuids.push_back(marker->UUID());
+  for (const auto& shape : shapes_) uuids.push_back(shape->UUID());
   removeAllOverlay();
   mapView_->removeFromSuperview();
   removeFromSuperview();

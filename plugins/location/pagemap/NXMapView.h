@@ -8,6 +8,7 @@
 #include "host/MVRNView.h"
 #include "platform/maps/MAMapView.h"
 #include "plugins/location/pagemap/NXMapMarker.h"
+#include "plugins/location/pagemap/NXMapOverlay.h"
 
 class NXMapPlugin;
 
@@ -53,6 +54,11 @@ class NXMapView : public MVRNView, public MVRJSOperable {
   void addMarker(const Ref<NXMapMarker>& marker);
   void removeMarker(const Ref<NXMapMarker>& marker);
   void markerChanged(const Ref<NXMapMarker>& marker);
+  // Shapes: listed while on the map, drawn while shown.
+  void addMapOverlay(const Ref<NXMapOverlay>& shape);
+  void removeMapOverlay(const Ref<NXMapOverlay>& shape);
+  void setMapOverlay_isVisable(const Ref<NXMapOverlay>& shape, bool visible);
+  Ref<MAOverlayRenderer> viewForOverlay(const Ref<NXMapOverlay>& shape);
   void removeAllOverlay();
   // Takes the map off the screen; the ids of the objects that were on it.
   std::vector<std::string> close();
@@ -61,6 +67,7 @@ class NXMapView : public MVRNView, public MVRJSOperable {
   // SDK delegate.
   Ref<MAAnnotationView> mapView_viewForAnnotation(Ref<MAMapView> map,
                                                   Ref<MAPointAnnotation> annotation);
+  Ref<MAOverlayRenderer> mapView_rendererForOverlay(Ref<MAMapView> map, Ref<MAOverlay> overlay);
   void mapView_regionDidChangeAnimated(Ref<MAMapView> map, bool animated);
   void mapView_didSingleTappedAtCoordinate(Ref<MAMapView> map, CLLocationCoordinate2D point);
   void mapView_didAnnotationViewTapped(Ref<MAMapView> map, Ref<MAAnnotationView> view);
@@ -75,4 +82,5 @@ class NXMapView : public MVRNView, public MVRJSOperable {
   std::vector<std::string> onEventWebviewIds_;
   Ref<MAMapView> mapView_;
   std::vector<Ref<NXMapMarker>> markers_;
+  std::vector<Ref<NXMapOverlay>> shapes_;
 };

@@ -3,6 +3,7 @@
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRPluginDispatcher.h"
 #include "platform/uikit/UIViewRenderer.h"
+#include "plugins/location/pagemap/NXMapCircle.h"
 #include "plugins/location/pagemap/NXMapPlugin.h"
 #include "plugins/location/pagemap/NXMapView.h"
 #include "tests/harness/TestApp.h"
@@ -93,4 +94,50 @@ TEST_F(NXMapTest, GetMapByIdAndClose) {
   app_->call("Maps.execMethod", {"map", {"close", "m1"}});
   EXPECT_EQ(plugin()->__getNativeViewById("m1"), nullptr);
   EXPECT_NE(plugin()->__getNativeViewById("p1"), nullptr);
+}
+
+TEST_F(NXMapTest, ShapesDrawWithTheirColoursAndKeepAlphaAcrossChanges) {
+  app_->call("Maps.createObject", {"m1", "mapview", {{{"zoom", 16}}, 0, 0, 300, 300}});
+  const Json centre = {{"longitude", 116.403865}, {"latitude", 39.915136}};
+  app_->call("Maps.createObject", {"c1", "circle", {centre, "150"}});
+  app_->call("Maps.createObject", {"g1",
+                                   "polygon",
+                                   {{{{"longitude", 116.40}, {"latitude", 39.917}},
+                                     7,
+                                     {{"longitude", 116.41}, {"latitude", 39.917}}}}});
+  auto map = std::dynamic_pointer_cast<NXMapView>(plugin()->__getNativeViewById("m1"));
+  auto circle = std::dynamic_pointer_cast<NXMapCircle>(plugin()->__getNativeViewById("c1"));
+  auto polygon = std::dynamic_pointer_cast<NXMapOverlay>(plugin()->__getNativeViewById("g1"));
+  ASSERT_TRUE(map && circle && polygon);
+  EXPECT_EQ(circle->radius(), 150);
+  EXPECT_EQ(polygon->overlay()->pointCount(), 2u);
+  // Defaults: black, width 5. Opacity then colour: red at the earlier alpha; a colour's own
+  // alpha does not count; a radius as text and an empty path are refused.
+  EXPECT_EQ(polygon->lineWidth(), 5);
+  op("c1", "setFillOpacity", {0.5});
+  op("c1", "setFillColor", {"rgba(255, 0, 0, 0.1)"});
+  EXPECT_DOUBLE_EQ(circle->fillColor()->alpha(), 0.5);
+  EXPECT_DOUBLE_EQ(circle->fillColor()->red(), 1);
+  EXPECT_EQ(op("c1", "setRadius", {"200"}), Json(false));
+  EXPECT_EQ(op("g1", "setPath", {Json::array()}), Json(false));
+  EXPECT_EQ(polygon->overlay()->pointCount(), 2u);
+  // Hidden while added: listed, not drawn, until shown.
+  op("c1", "hide", Json::array());
+  op("m1", "addOverlay", {"c1"});
+  EXPECT_EQ(circle->belongMapview(), map);
+  EXPECT_TRUE(map->mapView()->overlays().empty());
+  op("c1", "setCenter", {centre});
+  EXPECT_TRUE(map->mapView()->overlays().empty());
+  op("c1", "show", Json::array());
+  ASSERT_EQ(map->mapView()->overlays().size(), 1u);
+  op("c1", "setFillOpacity", {1});
+  auto pixel = fixtures::pixelAt(UIViewRenderer::imageOfView(map, 1)->pixels(), 150, 150);
+  EXPECT_TRUE(fixtures::near(pixel, fixtures::kRed)) << pixel[0] << "," << pixel[1];
+  // The renderer follows a change made while on the map.
+  op("c1", "setFillColor", {"#0000ff"});
+  EXPECT_TRUE(fixtures::near(
+      fixtures::pixelAt(UIViewRenderer::imageOfView(map, 1)->pixels(), 150, 150), fixtures::kBlue));
+  op("m1", "addOverlay", {"g1"});
+  app_->call("Maps.execMethod", {"map", {"close", "m1"}});
+  EXPECT_EQ(circle->belongMapview(), nullptr);
 }
