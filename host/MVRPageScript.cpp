@@ -5,6 +5,7 @@
 
 #include "host/MVRAppManifest.h"
 #include "host/MVRNativePageLine.h"
+#include "host/MVRNativeObjectLine.h"
 #include "host/MVRPluginDispatcher.h"
 #include "host/MVRScriptLine.h"
 #include "host/WXSDKInstance.h"
@@ -78,6 +79,8 @@ void perform(const Run& run, const nlohmann::ordered_json& line) {
     MVRScriptLine::perform(line, run.context, run.launchFrameID);
   } else if (MVRNativePageLine::handles(line)) {
     MVRNativePageLine::perform(line, run.context);
+  } else if (MVRNativeObjectLine::handles(line)) {
+    MVRNativeObjectLine::perform(line, run.context, run.launchFrameID);
   } else if (line.contains("input")) {
     run.inputs.at(line["input"].get<std::string>())(line);
   } else if (line.contains("open")) {
@@ -137,6 +140,7 @@ std::string MVRPageScript::checkLine(const Json& line,
   if (UIUserSimulator::handles(line)) return UIUserSimulator::check(line);
   if (MVRScriptLine::handles(line)) return MVRScriptLine::check(line);
   if (MVRNativePageLine::handles(line)) return MVRNativePageLine::check(line);
+  if (MVRNativeObjectLine::handles(line)) return MVRNativeObjectLine::check(line);
   if (line.contains("input")) {
     if (!isText(line, "input")) return "\"input\" takes a kind";
     return inputs.count(line["input"]) != 0
