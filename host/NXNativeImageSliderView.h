@@ -22,6 +22,9 @@ class UIPageControl;
 class NXNativeImageSliderView : public NXNativeView, public H5CoreImageLoaderDelegate {
   OBJC_CLASS(NXNativeImageSliderView, NXNativeView);
 
+  // Both bases name the same JSON type.
+  using Json = nlohmann::ordered_json;
+
   enum Indicator : unsigned long { kIndicatorNone = 0, kIndicatorDots = 1, kIndicatorNumber = 2 };
 
   Ref<UIView> initWithFrame(CGRect frame) override;
