@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/MVRFrameStyle.h"
 #include "platform/foundation/NumberCast.h"
 
 bool WXConvert::BOOL(const Json& value) {
@@ -35,4 +36,8 @@ std::string WXConvert::NSString(const Json& value) {
 
 double WXConvert::WXPixelType(const Json& value, double scaleFactor) {
   return CGFloat(value) * scaleFactor;
+}
+
+Ref<UIColor> WXConvert::UIColor(const Json& value) {
+  return value.is_string() ? MVRFrameStyle::colorFromText(value.get<std::string>()) : nullptr;
 }

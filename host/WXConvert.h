@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/graphics/UIColor.h"
+
 // Attribute converters of native pages: attributes arrive as texts or numbers.
 class WXConvert {
  public:
@@ -16,4 +18,7 @@ class WXConvert {
   // A length in page pixels (a number, or a text with "px") as points: times `scaleFactor`,
   // the page instance's points per page pixel (its screen width / its viewport width).
   static double WXPixelType(const Json& value, double scaleFactor);
+  // "#RGB", "#RRGGBB", "rgb()", "rgba()" or "transparent", as window styles take them; null
+  // for anything else.
+  static Ref<::UIColor> UIColor(const Json& value);
 };

@@ -1,5 +1,7 @@
 #include "platform/uikit/UIImageSnapshot.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/graphics/DrawingLibrary.h"
@@ -8,16 +10,13 @@
 namespace {
 constexpr std::uint8_t kWhiteFloor = 250;
 
-// Premultiplied ARGB32 in native order: a pixel is white when its colour channels (which
-// cannot exceed its alpha) all reach the floor.
-bool rowIsWhite(const std::uint32_t* row, int width) {
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t pixel = row[x];
-    if (((pixel >> 16) & 0xFF) < kWhiteFloor || ((pixel >> 8) & 0xFF) < kWhiteFloor ||
-        (pixel & 0xFF) < kWhiteFloor)
-      return false;
-  }
-  return true;
+// Premultiplied ARGB32: colour channels cannot exceed alpha, so a pixel's channels all reach
+// the floor exactly when all four of its bytes do. The row's least byte answers that in one
+// branch-free pass the compiler turns into vector minimums.
+bool rowIsWhite(const std::uint8_t* row, int width) {
+  std::uint8_t least = 0xFF;
+  for (std::ptrdiff_t i = 0; i < std::ptrdiff_t(width) * 4; ++i) least = std::min(least, row[i]);
+  return least >= kWhiteFloor;
 }
 }  // namespace
 
@@ -47,8 +46,7 @@ bool UIImageSnapshot::checkImageIsPureWhite_option(const Ref<UIImage>& image, lo
     last = height - height / 3;
   }
   for (int y = first; y < last; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
-    if (!rowIsWhite(row, width)) return false;
+    if (!rowIsWhite(data + std::ptrdiff_t(y) * stride, width)) return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -411,6 +412,31 @@ TEST_F(OrvoAppRunTest, TheBackKeyAndOpenGoThroughTheWindows) {
   EXPECT_EQ(Json::parse(result.out[0])["result"]["message"], Json({{"evt", "close"}}));
   EXPECT_EQ(Json::parse(result.out[1])["value"]["uuid"], "second");
   EXPECT_TRUE(mentions(result.err, "no key \"home\""));
+}
+
+// The bundled native-page example: a native-rendered page's synchronous call waits on its own
+// thread for another window's script, which the launch frame's main thread cannot; then the
+// page's own script answers a module call from the launch frame.
+TEST_F(OrvoAppRunTest, RunsTheNativePageExample) {
+  fs::copy(fs::path(ORVO_EXAMPLES_PATH) / "nativepage", app_, fs::copy_options::recursive);
+  Outcome result = run();
+  ASSERT_EQ(result.status, 0) << testing::PrintToString(result.err);
+  std::vector<Json> lines;
+  for (const std::string& text : result.out) lines.push_back(Json::parse(text));
+  ASSERT_EQ(lines.size(), 6U) << testing::PrintToString(result.out);
+  // The render check's answer races the evaluation the page's thread asked the main thread for.
+  std::sort(lines.begin(), lines.begin() + 3,
+            [](const Json& a, const Json& b) { return a.dump() < b.dump(); });
+  const std::vector<Json> expected{
+      Json::parse(R"({"frame":"nativepage","callbackId":"rc",
+                      "result":{"status":1,"message":{"rendered":true},"keepCallback":false}})"),
+      Json::parse(R"({"frame":"np","sync":"UI.syncExecMethod","value":"Two!"})"),
+      Json::parse(R"({"frame":"w2","script":"document.title + '!'"})"),
+      Json::parse(R"({"frame":"nativepage","sync":"UI.syncExecMethod","value":null})"),
+      Json::parse(R"({"frame":"np","js":"ready"})"),
+      Json::parse(R"({"frame":"nativepage","sync":"UI.syncExecMethod","value":42})"),
+  };
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

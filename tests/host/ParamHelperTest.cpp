@@ -33,6 +33,10 @@ TEST(HostParams, NativePageConverters) {
   EXPECT_EQ(WXConvert::CGFloat(Json("12.5px")), 12.5);
   EXPECT_EQ(WXConvert::CGFloat(Json("12em")), 0);
   EXPECT_EQ(WXConvert::NSInteger(Json(3.7)), 3);
+  EXPECT_DOUBLE_EQ(WXConvert::WXPixelType(Json("750px"), 0.52), 390);
+  EXPECT_NE(WXConvert::UIColor(Json("#ff0000")), nullptr);
+  EXPECT_EQ(WXConvert::UIColor(Json("red-ish")), nullptr);
+  EXPECT_EQ(WXConvert::UIColor(Json(0xff0000)), nullptr);
 }
 
 TEST(HostLocalizable, EnglishKeysUnlessOverridden) {

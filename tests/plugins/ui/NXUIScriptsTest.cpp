@@ -6,7 +6,9 @@
 
 #include "host/NXMethod.h"
 #include "platform/foundation/RunLoopClock.h"
+#include "platform/graphics/UIGraphics.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImageSnapshot.h"
 #include "tests/plugins/ui/NXUIFixture.h"
 
 namespace {
@@ -165,6 +167,43 @@ TEST_F(NXUIScriptsTest, RenderCheckSeesTextAndReportsMissingWindows) {
   EXPECT_EQ(check("w", {{"type", "bottom"}})["message"], Json({{"rendered", false}}))
       << "the text sits at the top";
   EXPECT_EQ(check("nobody")["message"]["code"], -99);
+}
+
+// A 30 x 30 white picture with one pixel of `shade` (0...255, grey) at (x, y) and alpha `alpha`.
+Ref<UIImage> pictureWithPixel(int x, int y, double shade, double alpha = 1) {
+  UIGraphicsBeginImageContextWithOptions(CGSizeMake(30, 30), false, 1);
+  CGContextRef c = UIGraphicsGetCurrentContext();
+  CGContextSetFillColorWithColor(c, UIColor::whiteColor());
+  CGContextFillRect(c, CGRectMake(0, 0, 30, 30));
+  CGContextClearRect(c, CGRectMake(x, y, 1, 1));
+  CGContextSetFillColorWithColor(c, UIColor::colorWithWhite_alpha(shade / 255, alpha));
+  CGContextFillRect(c, CGRectMake(x, y, 1, 1));
+  Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  return image;
+}
+
+TEST(UIImageSnapshotWhiteTest, EveryPixelOfTheRegionMustReachTheFloor) {
+  using S = UIImageSnapshot;
+  struct Case {
+    const char* what;
+    Ref<UIImage> image;
+    bool top, center, bottom, whole;
+  };
+  const std::vector<Case> cases{
+      {"white", pictureWithPixel(0, 0, 255), true, true, true, true},
+      {"250 is white", pictureWithPixel(5, 25, 250), true, true, true, true},
+      {"249 at the bottom", pictureWithPixel(29, 29, 249), true, true, false, false},
+      {"249 in the middle", pictureWithPixel(0, 15, 249), true, false, true, false},
+      {"a clear pixel at the top", pictureWithPixel(3, 0, 255, 0), false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(S::checkImageIsPureWhite_option(c.image, S::top), c.top) << c.what;
+    EXPECT_EQ(S::checkImageIsPureWhite_option(c.image, S::center), c.center) << c.what;
+    EXPECT_EQ(S::checkImageIsPureWhite_option(c.image, S::bottom), c.bottom) << c.what;
+    EXPECT_EQ(S::checkImageIsPureWhite_option(c.image, 7), c.whole) << c.what;
+  }
+  EXPECT_FALSE(S::checkImageIsPureWhite(nullptr));
 }
 
 TEST_F(NXUIScriptsTest, MetricsAndAsyncEvaluationReachTheWindow) {
