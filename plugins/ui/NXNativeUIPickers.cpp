@@ -137,12 +137,13 @@ void NXNativeUI::showPicker(Ref<NXMethod> method) {
       me->toSucessCallback_withJSON_keepCallback(changeId, values, true);
     }
   });
-  picker->showWithData(method->getArgumentAtIndex(0));
+  picker->showWithData(ZVNXPickerView::Data(method, &method->getArgumentAtIndex(0)));
   pickerView_ = picker;
 }
 
 void NXNativeUI::updatePicker(Ref<NXMethod> method) {
-  if (Ref<ZVNXPickerView> picker = listPicker()) picker->updateData(method->getArgumentAtIndex(0));
+  if (Ref<ZVNXPickerView> picker = listPicker())
+    picker->updateData(ZVNXPickerView::Data(method, &method->getArgumentAtIndex(0)));
 }
 
 Ref<ZVNXPickerView> NXNativeUI::listPicker() const {

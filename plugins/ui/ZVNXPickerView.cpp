@@ -63,25 +63,27 @@ CGRect ZVNXPickerView::panelFrame(bool shown) const {
                     height);
 }
 
-void ZVNXPickerView::showWithData(const Json& data) {
+void ZVNXPickerView::showWithData(Data data) {
   configPickerData(data);
   show();
 }
 
-void ZVNXPickerView::updateData(const Json& data) {
+void ZVNXPickerView::updateData(Data data) {
   configPickerData(data);
 }
 
-void ZVNXPickerView::configPickerData(const Json& data) {
-  if (data.is_object() && data.contains("range") && data["range"].is_array()) {
-    const Json& range = data["range"];
+void ZVNXPickerView::configPickerData(const Data& data) {
+  static const Data none = std::make_shared<const Json>(Json::array());
+  if (data == nullptr) return;
+  if (data->is_object() && data->contains("range") && (*data)["range"].is_array()) {
+    const Json& range = (*data)["range"];
     const bool columns = std::all_of(range.begin(), range.end(),
                                      [](const Json& column) { return column.is_array(); });
-    dataRange_ = columns ? range : Json::array();
+    dataRange_ = columns ? Data(data, &range) : none;
   }
-  if (data.is_object() && data.contains("value") && data["value"].is_array()) {
+  if (data->is_object() && data->contains("value") && (*data)["value"].is_array()) {
     dataValue_ = Json::array();
-    for (const Json& value : data["value"]) dataValue_.push_back(rowOf(value));
+    for (const Json& value : (*data)["value"]) dataValue_.push_back(rowOf(value));
   }
   if (picker_ == nullptr) configPickerView();
   refreshPicker();
@@ -90,10 +92,10 @@ void ZVNXPickerView::configPickerData(const Json& data) {
 void ZVNXPickerView::refreshPicker() {
   picker_->reloadAllComponents();
   Json values = dataValue_;
-  for (std::size_t i = 0; i < dataRange_.size(); ++i) {
+  for (std::size_t i = 0; i < dataRange_->size(); ++i) {
     if (i >= values.size()) values.push_back(0);
     const long row = rowOf(values[i]);
-    const long rows = static_cast<long>(dataRange_[i].size());
+    const long rows = static_cast<long>((*dataRange_)[i].size());
     picker_->selectRow_inComponent_animated(row >= 0 && row < rows ? row : 0, static_cast<long>(i),
                                             false);
   }
@@ -216,12 +218,12 @@ void ZVNXPickerView::doneTapped() {
 
 const Json& ZVNXPickerView::column(long component) const {
   static const Json none = Json::array();
-  if (component < 0 || component >= static_cast<long>(dataRange_.size())) return none;
-  return dataRange_[static_cast<std::size_t>(component)];
+  if (component < 0 || component >= static_cast<long>(dataRange_->size())) return none;
+  return (*dataRange_)[static_cast<std::size_t>(component)];
 }
 
 long ZVNXPickerView::numberOfComponentsInPickerView(Ref<UIPickerView>) {
-  return static_cast<long>(dataRange_.size());
+  return static_cast<long>(dataRange_->size());
 }
 
 long ZVNXPickerView::pickerView_numberOfRowsInComponent(Ref<UIPickerView>, long component) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "platform/uikit/UIPickerView.h"
@@ -21,8 +22,12 @@ class ZVNXPickerView final : public UIView {
   void setChangeBlock(ValueBlock block) { changeBlock_ = std::move(block); }
   void setCancelBlock(std::function<void()> block) { cancelBlock_ = std::move(block); }
 
-  void showWithData(const Json& data);
-  void updateData(const Json& data);
+  // The data is held, not copied: the rows are read from it as the wheels show them, so a long
+  // list costs what a short one does. The holder keeps the data alive (a page call's
+  // arguments, through an aliasing pointer).
+  using Data = std::shared_ptr<const Json>;
+  void showWithData(Data data);
+  void updateData(Data data);
   // Takes the sheet away at once without running any block.
   void dismissSilently();
   // Until it has left its window (someone may still hold a sheet that has gone).
@@ -31,7 +36,7 @@ class ZVNXPickerView final : public UIView {
   const Ref<UIView>& pickerView() const { return panel_; }
   const Ref<UIPickerView>& picker() const { return picker_; }
   bool isAnimating() const { return isAnimating_; }
-  const Json& dataRange() const { return dataRange_; }
+  const Json& dataRange() const { return *dataRange_; }
   const Json& dataValue() const { return dataValue_; }
   static double panelHeight();
 
@@ -51,7 +56,7 @@ class ZVNXPickerView final : public UIView {
   static constexpr double kButtonWidth = 64;
 
  private:
-  void configPickerData(const Json& data);
+  void configPickerData(const Data& data);
   void refreshPicker();
   void configPickerView();
   void show();
@@ -63,7 +68,7 @@ class ZVNXPickerView final : public UIView {
   Ref<UIPickerView> picker_;
   Ref<UIToolbar> toolbar_;
   bool isAnimating_ = false;
-  Json dataRange_ = Json::array();
+  Data dataRange_ = std::make_shared<const Json>(Json::array());  // arrays, one a column
   Json dataValue_ = Json::array();
   ValueBlock confirmBlock_;
   ValueBlock changeBlock_;

@@ -205,4 +205,29 @@ TEST_F(NXNativeUIPreviewTest, RemoteImagesAreDownloadedAndTheCopyIsReported) {
   EXPECT_TRUE(slider->imagePath(2).empty());  // 404
 }
 
+TEST_F(NXNativeUIPreviewTest, ContentImagesReplaceOrAppendAndKeepTheShownIndex) {
+  auto slider = objc_new<NXNativeImageSliderView>();
+  slider->setContext(app().context());
+  slider->initWithOptions({{"images", {{{"src", "_doc/a.png"}}}}, {"indicator", 2}});
+  const std::string base = "file://" + app().context()->appInfo()->documentPath() + "/page.html";
+  slider->setContentImages_BaseURL_appendNode(Json::array({"b.png", {{"src", "c.png"}}}), base,
+                                              true);
+  EXPECT_EQ(slider->imageCount(), 3);
+  slider->scrollToIndex(2);
+  EXPECT_EQ(slider->currentImageIndex(), 2);
+  EXPECT_EQ(slider->imagePath(2), docPath("c.png"));  // relative to the page given
+  EXPECT_EQ(slider->numberLabel()->text(), "3/3");
+  slider->setContentImages_BaseURL_appendNode(Json::array({7, "b.png"}), base, true);
+  EXPECT_EQ(slider->imageCount(), 5);
+  EXPECT_EQ(slider->currentImageIndex(), 2);
+  slider->setContentImages_BaseURL_appendNode("_doc/b.png", "", false);
+  EXPECT_EQ(slider->imageCount(), 1);
+  EXPECT_EQ(slider->currentImageIndex(), 0);
+  EXPECT_NE(slider->shownImage(), nullptr);
+  slider->setContentImages_BaseURL_appendNode(nullptr, "", false);
+  EXPECT_EQ(slider->imageCount(), 0);
+  EXPECT_EQ(slider->currentImageIndex(), 0);
+  EXPECT_EQ(slider->shownImage(), nullptr);
+}
+
 }  // namespace
