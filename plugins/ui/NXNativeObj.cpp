@@ -7,6 +7,7 @@
 #include "host/MVRCore.h"
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRStrings.h"
+#include "host/NXNativeNavigationbar.h"
 #include "host/NXPluginParamHelper.h"
 #include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/JSONReader.h"
@@ -18,6 +19,7 @@ OBJC_IMPLEMENT(NXNativeObj) {
   builder.action<&NXNativeObj::View>("View:")
       .action<&NXNativeObj::crateSubNViews>("crateSubNViews:")
       .action<&NXNativeObj::updateSubNViews>("updateSubNViews:")
+      .action<&NXNativeObj::Navigationbar>("Navigationbar:")
       .action<&NXNativeObj::show>("show:")
       .action<&NXNativeObj::hide>("hide:")
       .action<&NXNativeObj::view_close>("view_close:")
@@ -419,4 +421,28 @@ void NXNativeObj::toSucessCallback_inWebview_withJSON_keepCallback(const std::st
   if (frame == nullptr || callbackId.empty()) return;
   frame->deliverCallback(
       callbackId, MVRPluginResult::JSONStringFor(MVRCommandStatus::OK, payload, keepCallback));
+}
+
+void NXNativeObj::Navigationbar(Ref<NXMethod> method) {
+  auto context = appContext();
+  const std::string frameID = text(method->getArgumentAtIndex(3));
+  if (frameID.empty() || context == nullptr || context->appWindow() == nullptr) return;
+  const std::string nativeID = text(method->getArgumentAtIndex(1));
+  const Json styles = dictionary(method->getArgumentAtIndex(2));
+  if (auto bar = std::dynamic_pointer_cast<NXNativeNavigationbar>(getNativeViewById(nativeID))) {
+    return restyle(bar, styles.is_object() ? styles : Json::object());
+  }
+  auto& registry = context->appWindow()->nativeViews();
+  registry.registerViewType("navigationbar", "NXNativeNavigationbar");
+  auto bar = std::dynamic_pointer_cast<NXNativeNavigationbar>(
+      registry.createView("navigationbar", nativeID, "", styles, context));
+  if (bar == nullptr) return;
+  bar->setJSContext(self());
+  auto frame = context->appWindow()->getFrameByID(frameID);
+  const std::string receiver =
+      frame && !frame->opener().empty() ? frame->opener() : method->htmlID();
+  draw_inNativeView_withOptions(field(styles, "tags"), bar, callOptions(receiver));
+  if (frame == nullptr) return;
+  bar->setParent(frameID);
+  MVRNativeViewRegistry::show(bar, frame);
 }

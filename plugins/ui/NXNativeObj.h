@@ -24,6 +24,9 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
   // Each argument a sub-view description {"id", "uuid", "styles", "tags", "type"}.
   void crateSubNViews(Ref<NXMethod> method);
   void updateSubNViews(Ref<NXMethod> method);
+  // [_, title bar native id, styles, frame id]: creates the frame's title bar, or restyles the
+  // bar that has the id; nothing without a frame id.
+  void Navigationbar(Ref<NXMethod> method);
   // [_, native id, ...] for the rest.
   void show(Ref<NXMethod> method);
   void hide(Ref<NXMethod> method);
