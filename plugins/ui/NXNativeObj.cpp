@@ -43,6 +43,8 @@ OBJC_IMPLEMENT(NXNativeObj) {
       .action<&NXNativeObj::interceptTouchEvent>("interceptTouchEvent:")
       .action<&NXNativeObj::setTouchEventRect>("setTouchEventRect:")
       .action<&NXNativeObj::updateFromHtml>("updateFromHtml:")
+      .action<&NXNativeObj::view_animate>("view_animate:")
+      .method<&NXNativeObj::drag_view_doAction>("drag_view:doAction:")
       .action<&NXNativeObj::Bitmap>("Bitmap:")
       .action<&NXNativeObj::load>("load:")
       .action<&NXNativeObj::loadBase64Data>("loadBase64Data:")
@@ -445,4 +447,28 @@ void NXNativeObj::Navigationbar(Ref<NXMethod> method) {
   if (frame == nullptr) return;
   bar->setParent(frameID);
   MVRNativeViewRegistry::show(bar, frame);
+}
+
+void NXNativeObj::view_animate(Ref<NXMethod> method) {
+  auto view = viewAt(method);
+  if (view == nullptr) return;
+  WeakRef<NXNativeObj> weak = std::static_pointer_cast<NXNativeObj>(self());
+  const std::string callbackId = text(method->getArgumentAtIndex(3));
+  view->animationWithOptins_withComplete(method->getArgumentAtIndex(2), [weak, callbackId] {
+    if (auto plugin = weak.lock()) plugin->toSucessCallback_withJSON(callbackId, 0);
+  });
+}
+
+void NXNativeObj::drag_view_doAction(const Ref<NSObject>& object, long action) {
+  auto view = std::dynamic_pointer_cast<NXNativeView>(object);
+  auto context = appContext();
+  if (view == nullptr || context == nullptr || context->appWindow() == nullptr) return;
+  if (action == 2) {
+    auto parent = view->superview();
+    MVRNativeViewRegistry::show(view, parent ? parent : container());
+  } else if (action == 3) {
+    MVRNativeViewRegistry::hide(view);
+  } else if (action == 4) {
+    context->appWindow()->nativeViews().close(view);
+  }
 }

@@ -58,6 +58,10 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
   void interceptTouchEvent(Ref<NXMethod> method);
   void setTouchEventRect(Ref<NXMethod> method);
   void updateFromHtml(Ref<NXMethod> method);
+  // [_, native id, animation options, callback id] -> 0 when the animation ends.
+  void view_animate(Ref<NXMethod> method);
+  // A drag on a native view ended with an action: 2 shows it, 3 hides it, 4 closes it.
+  void drag_view_doAction(const Ref<NSObject>& view, long action);
 
   // Events of the views this plugin made, answered in the web view that listens.
   void toSucessCallback_inWebview_withJSON_keepCallback(const std::string& callbackId,

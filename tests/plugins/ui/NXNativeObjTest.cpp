@@ -262,4 +262,30 @@ TEST_F(NXNativeObjTest, TitleBarsSitAtTheFramesTopAndAreRestyledInPlace) {
   EXPECT_EQ(bar->frame().size.height, 44);
 }
 
+TEST_F(NXNativeObjTest, AnimationsAnswerAtTheirEndAndDragActionsShowHideAndClose) {
+  made();
+  call("show", {nullptr, "nv"});
+  call("view_animate", {nullptr, "nv", {{"type", "fade-out"}, {"duration", 300}}, "anim"});
+  app().advance(0.1);
+  EXPECT_TRUE(results("anim").empty());
+  EXPECT_LT(view("nv")->layer()->presentationLayer()->opacity(), 1);
+  app().advance(0.5);
+  ASSERT_EQ(results("anim").size(), 1u);
+  EXPECT_EQ(results("anim")[0]["message"], 0);
+  EXPECT_TRUE(view("nv")->isHidden()) << "a leaving word hides the view";
+  EXPECT_DOUBLE_EQ(view("nv")->alpha(), 1);
+
+  auto& plugin =
+      dynamic_cast<NXNativeObj&>(*MVRPluginDispatcher::pluginFor(app().frame("main"), "NativeObj"));
+  plugin.drag_view_doAction(view("nv"), 2);
+  EXPECT_FALSE(view("nv")->isHidden());
+  plugin.drag_view_doAction(view("nv"), 3);
+  EXPECT_TRUE(view("nv")->isHidden());
+  plugin.drag_view_doAction(frame("main"), 4);
+  plugin.drag_view_doAction(view("nv"), 5);
+  EXPECT_NE(view("nv"), nullptr);
+  plugin.drag_view_doAction(view("nv"), 4);
+  EXPECT_EQ(view("nv"), nullptr);
+}
+
 }  // namespace
