@@ -56,14 +56,13 @@ ImageBytes readFile(const fs::path& path) {
   return bytes;
 }
 
-// The steps image compression takes for width 1080, no rotation, no clip.
+// The steps image compression takes for width 1080, no rotation, no clip: the file read once,
+// the reduced decode made from the same bytes.
 bool compressWithHost(const fs::path& source, const fs::path& output) {
-  ImageBytes bytes = readFile(source);
-  auto image = UIImage::imageWithContentsOfFile(source.string());
+  auto image = UIImage::imageWithData(readFile(source));
   if (!image) return false;
   if (UIImageCompress::shouldCompress(image)) {
-    image = UIImageCompress::imageFromeData_scaleToWidth(std::move(bytes),
-                                                         UIImageCompress::kReducedWidth);
+    image = UIImageCompress::imageScaledToWidth(image, UIImageCompress::kReducedWidth);
   }
   image = UIImageCompress::adjustOrientationUp(image);
   if (!image) return false;

@@ -1,22 +1,27 @@
 // The movie player beside plain libav and the ffmpeg command on a 1080p H.264 clip: the first
-// picture of a local file (open, probe, decode, scale and show), and 30 s played on the
-// virtual clock against `ffmpeg -i X -f null -` (wall and CPU time). Needs the `ffmpeg`
-// command line, which also makes the clip.
+// picture of a local file and of the same file over loopback HTTP (open, probe, decode, scale
+// and show), 30 s played on the virtual clock against `ffmpeg -i X -f null -` (wall and CPU
+// time), and the peak resident memory of that playing beside a 10 s clip's. Needs the `ffmpeg`
+// command line, which also makes the clips.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchMemory.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "platform/foundation/NSRunLoop.h"
 #include "platform/foundation/RunLoopClock.h"
 #include "platform/media/MoviePlayerController.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -83,37 +88,30 @@ bool ourFirstFrame(const std::string& path) {
   return shown;
 }
 
-}  // namespace
+bool makeClip(const std::string& path, int seconds) {
+  return std::filesystem::exists(path) ||
+         run("ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=" +
+             std::to_string(seconds) +
+             " -c:v libx264 -preset veryfast -pix_fmt yuv420p -movflags +faststart '" + path + "'");
+}
 
-int main() {
-  if (FFmpegLibrary::load() == nullptr) return 1;
-  NSRunLoop::main().bindToCurrentThread();
-  const auto folder = std::filesystem::temp_directory_path() / "orvo-video-bench";
-  std::filesystem::create_directories(folder);
-  const std::string clip = (folder / "clip-1080p-30s.mp4").string();
-  if (!std::filesystem::exists(clip) &&
-      !run("ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=30 "
-           "-c:v libx264 -preset veryfast -pix_fmt yuv420p -movflags +faststart '" +
-           clip + "'")) {
-    std::fprintf(stderr, "video bench: cannot make the clip (is ffmpeg installed?)\n");
-    return 1;
-  }
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
-  std::vector<double> ours;
-  std::vector<double> plain;
-  std::vector<double> command;
-  for (int round = 0; round < kRounds; ++round) {
-    ours.push_back(millis([&] { ourFirstFrame(clip); }));
-    plain.push_back(millis([&] { plainFirstFrame(clip); }));
-    command.push_back(
-        millis([&] { run("ffmpeg -v error -threads 0 -i '" + clip + "' -frames:v 1 -f null -"); }));
-  }
-  BenchReport::ratio("video: first picture of a local 1080p clip vs plain libav", median(ours),
-                     median(plain), "ms", 1.2);
-  BenchReport::info("video: first picture vs the ffmpeg command", median(ours), median(command),
-                    "ms");
+struct Played {
+  double wallSeconds;
+  double cpuSeconds;
+  long long shown;
+  long peakKilobytes;
+};
 
-  // 30 s on the virtual clock: the decoder keeps up in real time.
+// Plays the whole clip on the virtual clock, the peak memory counted from the start.
+Played playThrough(const std::string& clip, double seconds) {
+  resetPeakMemory();
   const double cpuBefore = cpuSeconds(RUSAGE_SELF);
   const auto start = std::chrono::steady_clock::now();
   const Ref<MoviePlayerController> player =
@@ -122,22 +120,80 @@ int main() {
   NSRunLoop::main().runUntil([&] { return player->isPreparedToPlay(); }, 10);
   RunLoopClock::useVirtual();
   player->play();
-  NSRunLoop::main().runFor(31);
-  const double playWall = secondsSince(start);
-  const double playCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
-  const long long shown = player->framesShown();
+  NSRunLoop::main().runFor(seconds + 1);
+  Played played{secondsSince(start), cpuSeconds(RUSAGE_SELF) - cpuBefore, player->framesShown(),
+                kilobytes("VmHWM:")};
   player->shutdown();
   RunLoopClock::useReal();
+  return played;
+}
+
+// Our first picture, plain libav's and the ffmpeg command's, median of the rounds each.
+struct FirstPictures {
+  double ours, plain, command;
+};
+FirstPictures firstPictures(const std::string& source) {
+  std::vector<double> ours;
+  std::vector<double> plain;
+  std::vector<double> command;
+  for (int round = 0; round < kRounds; ++round) {
+    ours.push_back(millis([&] { ourFirstFrame(source); }));
+    plain.push_back(millis([&] { plainFirstFrame(source); }));
+    command.push_back(millis(
+        [&] { run("ffmpeg -v error -threads 0 -i '" + source + "' -frames:v 1 -f null -"); }));
+  }
+  return {median(ours), median(plain), median(command)};
+}
+
+}  // namespace
+
+int main() {
+  if (FFmpegLibrary::load() == nullptr) return 1;
+  NSRunLoop::main().bindToCurrentThread();
+  const auto folder = std::filesystem::temp_directory_path() / "orvo-video-bench";
+  std::filesystem::create_directories(folder);
+  const std::string clip = (folder / "clip-1080p-30s.mp4").string();
+  const std::string shortClip = (folder / "clip-1080p-10s.mp4").string();
+  if (!makeClip(clip, 30) || !makeClip(shortClip, 10)) {
+    std::fprintf(stderr, "video bench: cannot make the clips (is ffmpeg installed?)\n");
+    return 1;
+  }
+
+  const FirstPictures local = firstPictures(clip);
+  BenchReport::ratio("video: first picture of a local 1080p clip vs plain libav", local.ours,
+                     local.plain, "ms", 1.2);
+  BenchReport::info("video: first picture vs the ffmpeg command", local.ours, local.command, "ms");
+  {
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Response response;
+    response.headers = {{"Content-Type", "video/mp4"}};
+    response.body = fileBytes(clip);
+    server.route("/clip.mp4", response);
+    const FirstPictures http = firstPictures(server.url("/clip.mp4"));
+    BenchReport::ratio("video: first picture over loopback HTTP vs plain libav", http.ours,
+                       http.plain, "ms", 1.2);
+    BenchReport::info("video: first picture over HTTP vs the ffmpeg command", http.ours,
+                      http.command, "ms");
+  }
+
+  // 10 s, then 30 s, on the virtual clock: the decoder keeps up in real time, and memory does
+  // not grow with the length played.
+  const Played tenSeconds = playThrough(shortClip, 10);
+  const Played played = playThrough(clip, 30);
 
   const double childBefore = cpuSeconds(RUSAGE_CHILDREN);
   const auto commandStart = std::chrono::steady_clock::now();
   run("ffmpeg -v error -i '" + clip + "' -f null -");
   const double commandWall = secondsSince(commandStart);
   const double commandCpu = cpuSeconds(RUSAGE_CHILDREN) - childBefore;
-  BenchReport::ratio("video: 30 s of 1080p played, wall vs ffmpeg -f null", playWall * 1000,
-                     commandWall * 1000, "ms", 1.15);
-  BenchReport::ratio("video: 30 s of 1080p played, CPU vs ffmpeg -f null", playCpu * 1000,
+  BenchReport::ratio("video: 30 s of 1080p played, wall vs ffmpeg -f null",
+                     played.wallSeconds * 1000, commandWall * 1000, "ms", 1.15);
+  BenchReport::ratio("video: 30 s of 1080p played, CPU vs ffmpeg -f null", played.cpuSeconds * 1000,
                      commandCpu * 1000, "ms", 1.15);
+  BenchReport::ratio("video: peak resident playing 30 s vs 10 s of 1080p",
+                     static_cast<double>(played.peakKilobytes) / 1024,
+                     static_cast<double>(tenSeconds.peakKilobytes) / 1024, "MB", 1.2);
+  const long long shown = played.shown;
   BenchReport::atLeast("video: pictures shown of 900", static_cast<double>(shown), "", 890);
   return 0;
 }

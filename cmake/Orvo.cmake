@@ -47,6 +47,7 @@ function(orvo_library name)
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,--as-needed)
   target_precompile_headers(${name} PRIVATE ${ORVO_PRECOMPILED})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  cmake_language(DEFER CALL orvo_share_imported_targets)
   foreach(dep IN LISTS ARG_DEPS)
     if(TARGET ${dep} OR NOT dep MATCHES "^(platform|host|plugins_.*|app)$")
       target_link_libraries(${name} PUBLIC ${dep})
@@ -65,6 +66,11 @@ function(orvo_link_whole target)
       list(APPEND layers ${lib})
     endif()
   endforeach()
+  get_target_property(objects ${target} ORVO_LAYER_OBJECTS)
+  if(objects)
+    orvo_link_layer_objects(${target} ${layers})
+    return()
+  endif()
   target_link_libraries(${target} PRIVATE -Wl,--no-as-needed ${layers} -Wl,--as-needed)
 endfunction()
 
@@ -106,4 +112,50 @@ function(orvo_test name dir)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "ORVO_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
     TIMEOUT 600)
+endfunction()
+
+# A target with the property ORVO_LAYER_OBJECTS set takes the layers' compiled objects (and
+# those of the layers they build on) into its own image instead of loading the shared
+# libraries: the loader then looks up only the third-party symbols (each layer library's
+# vtables and type information otherwise cost a lookup apiece at every start). The layers'
+# third-party libraries are linked as the layers link them.
+function(orvo_link_layer_objects target)
+  get_target_property(linked ${target} ORVO_LAYERS_LINKED)
+  if(NOT linked)
+    set(linked)
+  endif()
+  set(pending ${ARGN})
+  target_link_options(${target} PRIVATE -Wl,--as-needed)
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(lib IN_LIST linked)
+      continue()
+    endif()
+    list(APPEND linked ${lib})
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${lib}>)
+    target_link_libraries(${target} PRIVATE
+      "$<FILTER:$<TARGET_PROPERTY:${lib},LINK_LIBRARIES>,EXCLUDE,^(platform|host|plugins_.*|app)$>")
+    target_include_directories(${target} PRIVATE
+      $<TARGET_PROPERTY:${lib},INTERFACE_INCLUDE_DIRECTORIES>)
+    get_target_property(deps ${lib} LINK_LIBRARIES)
+    foreach(dep IN LISTS deps)
+      if(TARGET ${dep} AND dep MATCHES "^(platform|host|plugins_.*|app)$")
+        list(APPEND pending ${dep})
+      endif()
+    endforeach()
+  endwhile()
+  set_target_properties(${target} PROPERTIES ORVO_LAYERS_LINKED "${linked}")
+endfunction()
+
+# Makes the third-party targets a layer's folder imported visible everywhere, for the targets
+# that link the layer's objects (orvo_link_layer_objects) and so its third-party libraries too.
+# Called once the folder is read, after its last import.
+function(orvo_share_imported_targets)
+  get_directory_property(imported IMPORTED_TARGETS)
+  foreach(imported_target IN LISTS imported)
+    get_target_property(global ${imported_target} IMPORTED_GLOBAL)
+    if(NOT global)
+      set_target_properties(${imported_target} PROPERTIES IMPORTED_GLOBAL TRUE)
+    endif()
+  endforeach()
 endfunction()

@@ -8,4 +8,6 @@ class KJDeviceOSInfo : public NSObject {
   OBJC_CLASS(KJDeviceOSInfo, NSObject);
 
   static long systemVersion();
+  // A screen with a notch: the device's portrait safe area leaves room for a home indicator.
+  static bool zv_isIPhoneX();
 };

@@ -10,7 +10,7 @@
 #include "host/MVRCore.h"
 #include "host/MVRScriptLine.h"
 #include "host/NXPluginParamHelper.h"
-#include "host/WXComponent.h"
+#include "host/WXSDKEngine.h"
 #include "platform/foundation/DeviceNetwork.h"
 #include "platform/foundation/DevicePermissions.h"
 #include "platform/foundation/NSPathUtilities.h"
@@ -265,6 +265,8 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
   info->setName(manifest->name);
   info->setVersion(manifest->version);
   core.setCurrentApp(MVRAppContext::make(info, manifest->features, manifest->settings));
+  WXSDKEngine::registerComponents(manifest->components);
+  WXSDKEngine::registerModules(manifest->modules);
   core.setSysEventListener([](long event, const Ref<NSObject>&) {
     std::fprintf(stderr, "orvo-app: system event %ld\n", event);
   });
@@ -275,7 +277,7 @@ void MVRAppLauncher::start(MVRCore& core) {
   Launch& state = launch();
   auto context = core.currentApp();
   if (context == nullptr || !state.script) return;
-  WXComponent::setEventSink(print);
+  WXSDKEngine::setOutput(print);
   UIUserSimulator::setOutput(print);
   UIUserSimulator::setSnapshotFolder(state.sandbox + "/snapshots");
   UIDocumentPickerViewController::setDocumentsFolder(state.sandbox + "/device/Files");

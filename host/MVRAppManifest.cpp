@@ -22,6 +22,11 @@ bool isFeatureEntry(const nlohmann::ordered_json& entry) {
 bool isFeatureTable(const nlohmann::ordered_json& value) {
   return value.is_object() && std::all_of(value.begin(), value.end(), isFeatureEntry);
 }
+
+bool isClassTable(const nlohmann::ordered_json& value) {
+  return value.is_object() && std::all_of(value.begin(), value.end(),
+                                          [](const auto& entry) { return entry.is_string(); });
+}
 }  // namespace
 
 std::optional<MVRAppManifest> MVRAppManifest::load(const std::string& appFolder,
@@ -75,6 +80,14 @@ std::optional<MVRAppManifest> MVRAppManifest::load(const std::string& appFolder,
        {std::pair{"device", &manifest.device}, std::pair{"settings", &manifest.settings}}) {
     if (!json.contains(key)) continue;
     if (!json[key].is_object()) return fail(std::string("\"") + key + "\" is not an object");
+    *field = json[key];
+  }
+  for (auto [key, field] :
+       {std::pair{"components", &manifest.components}, std::pair{"modules", &manifest.modules}}) {
+    if (!json.contains(key)) continue;
+    if (!isClassTable(json[key])) {
+      return fail(std::string("\"") + key + "\" is not a map of class names");
+    }
     *field = json[key];
   }
   return manifest;

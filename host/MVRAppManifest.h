@@ -7,8 +7,10 @@
 // An application folder's manifest.json:
 //   {"id": ..., "name": ..., "version": ...,
 //    "features": {FEATURE: CLASS or {"class": CLASS, "extends": {KEY: CLASS}}, ...},
-//    "launch": "main.jsonl", "device": {...}, "settings": {...}}
-// "device" sets the device stand-in's facts, "settings" the engine's (see README).
+//    "launch": "main.jsonl", "device": {...}, "settings": {...},
+//    "components": {ELEMENT: CLASS}, "modules": {NAME: CLASS}}
+// "device" sets the device stand-in's facts, "settings" the engine's (see README);
+// "components" and "modules" name the classes native-rendered pages are made of.
 class MVRAppManifest {
  public:
   using Json = nlohmann::ordered_json;
@@ -23,6 +25,8 @@ class MVRAppManifest {
   std::string launch = "main.jsonl";
   Json device = Json::object();
   Json settings = Json::object();
+  Json components = Json::object();
+  Json modules = Json::object();
 };
 
 // The 1-based line of a byte offset in a text.

@@ -325,3 +325,9 @@ void MVRAppWindow::finishClose(const Ref<MVRCoreAppFrame>& frame) {
 void MVRAppWindow::closeAll() {
   while (!frames_.empty()) closeFrame(frames_.back()->frameID());
 }
+
+Ref<MVRAppTitleBar> MVRAppWindow::titleBar() const {
+  if (titleBar_ == nullptr) titleBar_ = MVRAppTitleBar::make(containerView());
+  titleBar_->setContainer(containerView());
+  return titleBar_;
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/H5CoreWebviewCreateOptins.h"
+#include "host/MVRAppTitleBar.h"
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRNativeViewRegistry.h"
 #include "host/MVRWebviewGroup.h"
@@ -113,7 +114,24 @@ class MVRAppWindow final : public NSObject {
   // Applies to every frame, open now or later (see MVRCoreAppFrame::setKeepsTranscript).
   void setKeepsTranscripts(bool keeps);
 
+  // The application's title bar and its menu over the container (see MVRAppTitleBar).
+  Ref<MVRAppTitleBar> titleBar() const;
+  bool isBarHidden() const { return titleBar()->isBarHidden(); }
+  void setBarVisble(bool visible) { titleBar()->setBarVisble(visible); }
+  CGRect getBarRect() const { return titleBar()->getBarRect(); }
+  void showMenu_clickBlock_doneBlock_dismissBlock(const Ref<ZVSANavMenuStore>& store,
+                                                  MVRAppTitleBar::ClickBlock click,
+                                                  MVRAppTitleBar::DoneBlock done,
+                                                  MVRAppTitleBar::DismissBlock dismiss) {
+    titleBar()->showMenu_clickBlock_doneBlock_dismissBlock(store, std::move(click), std::move(done),
+                                                           std::move(dismiss));
+  }
+  void dismissMenu() { titleBar()->dismissMenu(); }
+  void setShowMenuStore(const Ref<ZVSANavMenuStore>& store) { titleBar()->setShowMenuStore(store); }
+
  private:
+  mutable Ref<MVRAppTitleBar> titleBar_;
+
   WeakRef<MVRAppContext> context_;
   std::vector<Ref<MVRCoreAppFrame>> frames_;
   mutable Ref<UIView> ownContainer_;  // made on first use, until a host container is set

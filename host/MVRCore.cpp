@@ -6,6 +6,7 @@
 #include "host/MVRShortcutServer.h"
 #include "host/NXPlugin.h"
 #include "host/NXPluginParamHelper.h"
+#include "host/WXSDKInstance.h"
 #include "host/ZVPelvarHandleMediator.h"
 #include "host/image/H5CoreImageLoader.h"
 #include "platform/foundation/JSONReader.h"
@@ -250,6 +251,13 @@ void MVRCore::updateSafeArea() {
                             orientation == UIInterfaceOrientationLandscapeRight
                         ? device.safeAreaInsetsLandscape
                         : device.safeAreaInsets;
+}
+
+std::optional<MVRCore::Json> MVRCore::callNativeModuleSyncWithPayload_inWeexInstance(
+    const Json& payload, const std::string& instanceId) {
+  auto instance = WXSDKInstance::instanceWithID(instanceId);
+  if (instance == nullptr) return std::nullopt;
+  return instance->callNativeModuleSync(payload);
 }
 
 namespace {

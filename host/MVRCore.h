@@ -3,6 +3,8 @@
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -101,6 +103,10 @@ class MVRCore final : public NSObject {
   // The device's orientation and the window's safe-area insets for it (from the device
   // settings), read again by updateSafeArea. Main thread.
   void updateSafeArea();
+  // Runs the native-rendered page's `nativeModuleCall(payload)` (see WXSDKInstance); nothing
+  // when no page has that instance id. Blocks the caller; any thread.
+  static std::optional<Json> callNativeModuleSyncWithPayload_inWeexInstance(
+      const Json& payload, const std::string& instanceId);
   long statusBarOrientation() const;
   UIEdgeInsets windowSafeAreaInsets() const { return windowSafeArea_; }
 

@@ -14,6 +14,7 @@
 #include "host/MVRStrings.h"
 #include "host/MVRTitleNView.h"
 #include "host/NXPlugin.h"
+#include "host/WXSDKInstance.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSArray.h"
@@ -146,6 +147,18 @@ std::vector<Ref<NXPlugin>> MVRCoreAppFrame::plugins() const {
 void MVRCoreAppFrame::close() {
   closed_ = true;
   plugins_.clear();
+  if (weexInstance_ != nullptr) weexInstance_->destroyInstance();
+}
+
+void MVRCoreAppFrame::setWeexInstance(Ref<WXSDKInstance> instance) {
+  weexInstanceId_ = instance != nullptr ? Json(instance->instanceId()) : Json();
+  weexInstance_ = std::move(instance);
+}
+
+void MVRCoreAppFrame::fireWeexMessage_fromAppFrame(const Json& message,
+                                                   const Ref<MVRCoreAppFrame>& from) {
+  if (weexInstance_ == nullptr) return;
+  weexInstance_->fireMessage(message, from != nullptr ? from->viewName() : "");
 }
 
 std::string MVRCoreAppFrame::callbackIdForFrame(const std::string& frameID) const {

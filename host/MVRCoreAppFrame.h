@@ -18,6 +18,7 @@ class MVRAppContext;
 class MVRTitleNView;
 class NXPlugin;
 class UIActivityIndicatorView;
+class WXSDKInstance;
 
 // A web view frame: a window of the application (a view the application window shows, hides
 // and closes) that owns the plugins created for it (one per feature) and keeps a transcript of
@@ -209,6 +210,13 @@ class MVRCoreAppFrame : public UIView {
   // A window that shows a native-rendered page: the id its modules are reached by (else null).
   const Json& weexInstanceId() const { return weexInstanceId_; }
   void setWeexInstanceId(Json id) { weexInstanceId_ = std::move(id); }
+  // The native-rendered page the window shows (null for a web page); setting one sets the id.
+  // The page stops when the window closes.
+  const Ref<WXSDKInstance>& weexInstance() const { return weexInstance_; }
+  void setWeexInstance(Ref<WXSDKInstance> instance);
+  // Hands a message to the native-rendered page, with the sending window's name as origin;
+  // nothing for a web page.
+  void fireWeexMessage_fromAppFrame(const Json& message, const Ref<MVRCoreAppFrame>& from);
   // Whether the title bar reaches under the status bar.
   bool isTitleNViewAppendStatusbarHeight() const { return titleNViewAppendsStatusBar_; }
   void setTitleNViewAppendStatusbarHeight(bool appends) { titleNViewAppendsStatusBar_ = appends; }
@@ -299,6 +307,7 @@ class MVRCoreAppFrame : public UIView {
   Json testValue_;
   Ref<MVRKeyEventDelegate> keyEventDelegate_ = objc_new<MVRKeyEventDelegate>();
   Json weexInstanceId_;
+  Ref<WXSDKInstance> weexInstance_;
   bool titleNViewAppendsStatusBar_ = false;
   Json favoriteOptions_;
   Json shareOptions_;

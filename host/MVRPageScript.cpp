@@ -4,8 +4,11 @@
 #include <memory>
 
 #include "host/MVRAppManifest.h"
+#include "host/MVRNativePageLine.h"
+#include "host/MVRNativeObjectLine.h"
 #include "host/MVRPluginDispatcher.h"
 #include "host/MVRScriptLine.h"
+#include "host/WXSDKInstance.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/JSONReader.h"
 #include "platform/foundation/NSRunLoop.h"
@@ -74,10 +77,17 @@ void perform(const Run& run, const nlohmann::ordered_json& line) {
     UIUserSimulator::perform(line);
   } else if (MVRScriptLine::handles(line)) {
     MVRScriptLine::perform(line, run.context, run.launchFrameID);
+  } else if (MVRNativePageLine::handles(line)) {
+    MVRNativePageLine::perform(line, run.context);
+  } else if (MVRNativeObjectLine::handles(line)) {
+    MVRNativeObjectLine::perform(line, run.context, run.launchFrameID);
   } else if (line.contains("input")) {
     run.inputs.at(line["input"].get<std::string>())(line);
   } else if (line.contains("open")) {
-    window->showFrame(window->openFrame(line["open"], line["open"], line.value("url", "")));
+    auto frame = window->openFrame(line["open"], line["open"], line.value("url", ""));
+    if (line.value("nativePage", false) && frame->weexInstance() == nullptr)
+      frame->setWeexInstance(WXSDKInstance::make(frame));
+    window->showFrame(frame);
   } else if (line.contains("close")) {
     window->closeFrame(line["close"]);
   } else if (line.contains("nowPlaying")) {
@@ -86,12 +96,17 @@ void perform(const Run& run, const nlohmann::ordered_json& line) {
     std::string frameID = line.value("frame", run.launchFrameID);
     auto frame = window->getFrameByID(frameID);
     if (frame == nullptr) frame = window->openFrame(frameID, frameID, "");
-    auto arguments = line.value("args", nlohmann::ordered_json::array());
-    if (line.value("sync", false)) {
-      MVRPluginDispatcher::execSync(frame, line["feature"], line["action"], std::move(arguments));
-    } else {
-      MVRPluginDispatcher::exec(frame, line["feature"], line["action"], std::move(arguments));
-    }
+    auto call = [frame, line] {
+      auto arguments = line.value("args", nlohmann::ordered_json::array());
+      if (line.value("sync", false)) {
+        MVRPluginDispatcher::execSync(frame, line["feature"], line["action"], std::move(arguments));
+      } else {
+        MVRPluginDispatcher::exec(frame, line["feature"], line["action"], std::move(arguments));
+      }
+    };
+    // A native-rendered page calls from its own script thread.
+    if (auto page = frame->weexInstance()) return static_cast<void>(page->perform(call));
+    call();
   }
 }
 
@@ -124,6 +139,8 @@ std::string MVRPageScript::checkLine(const Json& line,
   }
   if (UIUserSimulator::handles(line)) return UIUserSimulator::check(line);
   if (MVRScriptLine::handles(line)) return MVRScriptLine::check(line);
+  if (MVRNativePageLine::handles(line)) return MVRNativePageLine::check(line);
+  if (MVRNativeObjectLine::handles(line)) return MVRNativeObjectLine::check(line);
   if (line.contains("input")) {
     if (!isText(line, "input")) return "\"input\" takes a kind";
     return inputs.count(line["input"]) != 0
@@ -132,6 +149,8 @@ std::string MVRPageScript::checkLine(const Json& line,
   }
   if (line.contains("open")) {
     if (!isText(line, "open")) return "\"open\" takes a frame id";
+    if (!optionalIs(line, "nativePage", &Json::is_boolean))
+      return "\"nativePage\" is true or false";
     return optionalIs(line, "url", &Json::is_string) ? "" : "\"url\" is a text";
   }
   if (line.contains("close")) return isText(line, "close") ? "" : "\"close\" takes a frame id";

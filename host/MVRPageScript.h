@@ -12,13 +12,16 @@
 // A page script: JSON lines, each one step of what a page does.
 //   {"feature": F, "action": A, "args": [...], "sync": true?, "frame": ID?}  a call
 //   {"wait": MS}                         run the main loop for MS milliseconds
-//   {"open": ID, "url": URL?}            open another frame
+//   {"open": ID, "url": URL?, "nativePage": true?}   open another frame; a native-rendered
+//                                        page runs its script and page calls on its own thread
 //   {"close": ID}                        close a frame
 //   {"input": KIND, ...}                 device input or a system event (kinds registered by
 //                                        the embedder: see README)
 //   {"tree" | "tap" | "longPress" | "type" | "touch" | "pinch": ...}   the user's hands (see
 //                                        UIUserSimulator)
 //   {"js": CODE, "frame": ID?}           page script run in a frame (see MVRScriptLine)
+//   {"element" | "ref" | "module": ...}  a native-rendered page's components and modules (see
+//                                        MVRNativePageLine)
 //   {"nowPlaying": true}                 prints {"nowPlaying": DICTIONARY or null}, what the lock
 //                                        screen shows (MPNowPlayingInfoCenter)
 // Blank lines are skipped. Steps run one after another on the main run loop.

@@ -4,6 +4,7 @@
 
 #include "host/MVRAppWindow.h"
 #include "host/MVRCoreAppFrame.h"
+#include "host/WXSDKInstance.h"
 
 namespace {
 std::function<void(const nlohmann::ordered_json&)>& output() {
@@ -37,13 +38,15 @@ void MVRScriptLine::perform(const Json& line, const Ref<MVRAppContext>& context,
       line.contains("frame") ? line["frame"].get<std::string>() : launchFrameID;
   auto frame = frameNamed(context, frameID);
   if (frame == nullptr) return;
-  frame->webEngine()->runPageScript(
-      line["js"].get<std::string>(),
-      [frameID](const std::optional<Json>& value, const std::optional<std::string>& error) {
-        if (!output()) return;
-        if (error) return output()(Json{{"frame", frameID}, {"jsError", *error}});
-        output()(Json{{"frame", frameID}, {"js", value.value_or(nullptr)}});
-      });
+  auto print = [frameID](const std::optional<Json>& value,
+                         const std::optional<std::string>& error) {
+    if (!output()) return;
+    if (error) return output()(Json{{"frame", frameID}, {"jsError", *error}});
+    output()(Json{{"frame", frameID}, {"js", value.value_or(nullptr)}});
+  };
+  if (auto page = frame->weexInstance())
+    return page->runScript(line["js"].get<std::string>(), std::move(print));
+  frame->webEngine()->runPageScript(line["js"].get<std::string>(), std::move(print));
 }
 
 void MVRScriptLine::crashWebContent(const Json& line, const Ref<MVRAppContext>& context) {

@@ -10,7 +10,8 @@
 //   {"js": CODE, "frame"?: ID}   runs CODE as the page's own script in frame ID (the launch
 //                                frame by default) and prints {"frame": ID, "js": VALUE} (null
 //                                when the value has no JSON form) or {"frame": ID, "jsError":
-//                                TEXT}
+//                                TEXT}; in a native-rendered page's frame it runs on the
+//                                page's script thread, in the page's own context
 // and the input kind "webContentCrash" {"frame": ID}: the frame's content process dies.
 // A frame that does not exist gets a diagnostic on standard error; the script goes on.
 class MVRScriptLine {

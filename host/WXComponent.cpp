@@ -1,9 +1,11 @@
 #include "host/WXComponent.h"
 
-#include <mutex>
+#include <algorithm>
 
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NSThread.h"
+#include "host/WXConvert.h"
+#include "host/WXSDKEngine.h"
+#include "host/WXSDKInstance.h"
+#include "host/WXView.h"
 #include "platform/objc/ClassBuilder.h"
 
 OBJC_IMPLEMENT(WXComponent) {
@@ -11,25 +13,15 @@ OBJC_IMPLEMENT(WXComponent) {
       .method<&WXComponent::removeEvent>("removeEvent:");
 }
 
-namespace {
-std::mutex& sinkLock() {
-  static std::mutex lock;
-  return lock;
-}
-WXComponent::EventSink& sink() {
-  static auto* eventSink = new WXComponent::EventSink;
-  return *eventSink;
-}
-}  // namespace
-
-void WXComponent::initWithRef_type_attributes_events(const std::string& ref,
-                                                     const std::string& type,
-                                                     const Json& attributes, const Json& events,
-                                                     const std::string& instanceID) {
+void WXComponent::initWithRef_type_styles_attributes_events_weexInstance(
+    const std::string& ref, const std::string& type, const Json& styles, const Json& attributes,
+    const Json& events, const Ref<WXSDKInstance>& instance) {
   init();
   ref_ = ref;
   type_ = type;
-  instanceID_ = instanceID;
+  instance_ = instance;
+  if (instance != nullptr) instanceID_ = instance->instanceId();
+  if (styles.is_object()) styles_ = styles;
   if (attributes.is_object()) attributes_ = attributes;
   if (!events.is_array()) return;
   for (const auto& name : events) {
@@ -37,37 +29,78 @@ void WXComponent::initWithRef_type_attributes_events(const std::string& ref,
   }
 }
 
-void WXComponent::addEvent(const std::string& name) {
-  events_.insert(name);
-}
-void WXComponent::removeEvent(const std::string& name) {
-  events_.erase(name);
+const Ref<UIView>& WXComponent::view() {
+  if (view_ == nullptr) view_ = loadView();
+  if (view_ == nullptr) view_ = objc_new<WXView>();
+  return view_;
 }
 
-void WXComponent::updateAttributes(const Json& attributes) {
-  if (!attributes.is_object()) return;
-  for (const auto& [key, value] : attributes.items()) attributes_[key] = value;
+Ref<UIView> WXComponent::loadView() {
+  return objc_new<WXView>();
+}
+
+void WXComponent::insertSubview_atIndex(const Ref<WXComponent>& child, long index) {
+  if (child == nullptr || child.get() == this) return;
+  const long count = static_cast<long>(subcomponents_.size());
+  const long at = index < 0 || index > count ? count : index;
+  subcomponents_.insert(subcomponents_.begin() + at, child);
+  child->supercomponent_ = std::static_pointer_cast<WXComponent>(shared_from_this());
+  view()->insertSubview_atIndex(child->view(), at);
+}
+
+void WXComponent::removeFromSuperview() {
+  if (view_ != nullptr) view_->removeFromSuperview();
+  auto parent = supercomponent_.lock();
+  supercomponent_.reset();
+  if (parent == nullptr) return;
+  auto& siblings = parent->subcomponents_;
+  siblings.erase(
+      std::remove_if(siblings.begin(), siblings.end(),
+                     [this](const Ref<WXComponent>& each) { return each.get() == this; }),
+      siblings.end());
+}
+
+void WXComponent::zv_setDefaultWidthPixel_defaultHeightPixel(double width, double height) {
+  defaultPixels_ = CGSizeMake(width, height);
+  if (isViewLoaded()) view_->setFrame(calculatedFrame());
+}
+
+CGRect WXComponent::calculatedFrame() const {
+  auto instance = instance_.lock();
+  const double scale = instance != nullptr ? instance->pixelScaleFactor() : 1;
+  const auto length = [this, scale](const char* key, double fallback) {
+    auto found = styles_.find(key);
+    return found == styles_.end() ? fallback * scale : WXConvert::WXPixelType(*found, scale);
+  };
+  return CGRectMake(length("left", 0), length("top", 0), length("width", defaultPixels_.width),
+                    length("height", defaultPixels_.height));
+}
+
+void WXComponent::layout() {
+  view()->setFrame(calculatedFrame());
+  layoutDidFinish();
+}
+
+void WXComponent::mergeAttributes(const Json& changed) {
+  if (!changed.is_object()) return;
+  for (const auto& [key, value] : changed.items()) attributes_[key] = value;
+}
+
+void WXComponent::mergeStyles(const Json& changed) {
+  if (!changed.is_object()) return;
+  for (const auto& [key, value] : changed.items()) styles_[key] = value;
+}
+
+void WXComponent::setListens(const std::string& name, bool listens) {
+  if (listens) {
+    events_.insert(name);
+  } else {
+    events_.erase(name);
+  }
 }
 
 void WXComponent::fireEvent_params(const std::string& name, const Json& params) {
   if (!listensTo(name)) return;
-  Json event{{"instance", instanceID_},
-             {"ref", ref_},
-             {"event", name},
-             {"params", Json{{"detail", params}}}};
-  auto deliver = [event] {
-    EventSink copy;
-    {
-      std::lock_guard guard(sinkLock());
-      copy = sink();
-    }
-    if (copy) copy(event);
-  };
-  if (NSThread::isMainThread()) return deliver();
-  dispatch_async(dispatch_get_main_queue(), deliver);
-}
-
-void WXComponent::setEventSink(EventSink eventSink) {
-  std::lock_guard guard(sinkLock());
-  sink() = std::move(eventSink);
+  WXSDKEngine::post(
+      Json{{"instance", instanceID_}, {"ref", ref_}, {"event", name}, {"params", params}});
 }

@@ -32,3 +32,7 @@ std::string WXConvert::NSString(const Json& value) {
   if (value.is_null()) return "";
   return value.dump();
 }
+
+double WXConvert::WXPixelType(const Json& value, double scaleFactor) {
+  return CGFloat(value) * scaleFactor;
+}

@@ -13,4 +13,7 @@ class WXConvert {
   static double CGFloat(const Json& value);
   static long NSInteger(const Json& value);
   static std::string NSString(const Json& value);
+  // A length in page pixels (a number, or a text with "px") as points: times `scaleFactor`,
+  // the page instance's points per page pixel (its screen width / its viewport width).
+  static double WXPixelType(const Json& value, double scaleFactor);
 };

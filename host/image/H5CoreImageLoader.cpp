@@ -23,13 +23,22 @@ void H5CoreImageLoader::loadImage_savePath_delegate_withUserInfo(const std::stri
                                                                  const std::string& savePath,
                                                                  const Ref<NSObject>& delegate,
                                                                  const Json& userInfo) {
+  loadImage_savePath_delegate_withUserInfo_limits(
+      url, savePath, delegate, userInfo,
+      {0, positiveSetting("imageDownloadTimeout", kDefaultTimeout),
+       nx_saturate<std::uint64_t>(positiveSetting("imageDownloadMaxBytes", kDefaultMaxBytes))});
+}
+
+void H5CoreImageLoader::loadImage_savePath_delegate_withUserInfo_limits(
+    const std::string& url, const std::string& savePath, const Ref<NSObject>& delegate,
+    const Json& userInfo, Limits limits) {
   auto download = objc_new<H5CoreImageDownload>();
   download->configure(std::static_pointer_cast<H5CoreImageLoader>(shared_from_this()), savePath,
                       delegate, userInfo);
   download->setReqUrl(url);
-  download->setTimeoutInterval(positiveSetting("imageDownloadTimeout", kDefaultTimeout));
-  download->setMaxBodyBytes(
-      nx_saturate<std::uint64_t>(positiveSetting("imageDownloadMaxBytes", kDefaultMaxBytes)));
+  download->setConnectTimeoutInterval(limits.connectTimeout);
+  download->setTimeoutInterval(limits.timeout);
+  download->setMaxBodyBytes(limits.maxBytes);
   running_.insert(download);
   download->start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -25,6 +26,17 @@ class H5CoreImageLoader : public NSObject {
   void loadImage_savePath_delegate_withUserInfo(const std::string& url, const std::string& savePath,
                                                 const Ref<NSObject>& delegate,
                                                 const Json& userInfo);
+
+  // Bounds of one load, in place of the settings.
+  struct Limits {
+    double connectTimeout;  // seconds; 0 for libcurl's own
+    double timeout;         // seconds for the whole exchange
+    std::uint64_t maxBytes;
+  };
+  void loadImage_savePath_delegate_withUserInfo_limits(const std::string& url,
+                                                       const std::string& savePath,
+                                                       const Ref<NSObject>& delegate,
+                                                       const Json& userInfo, Limits limits);
 
   // Called by a download when it has told its delegate.
   void downloadEnded(const Ref<H5CoreImageDownload>& download);

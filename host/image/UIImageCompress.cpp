@@ -19,10 +19,13 @@ bool UIImageCompress::shouldCompress(const Ref<UIImage>& image) {
 }
 
 Ref<UIImage> UIImageCompress::imageFromeData_scaleToWidth(ImageBytes data, double width) {
+  if (pixelsOf(width, 1) == 0) return nullptr;
+  return imageScaledToWidth(UIImage::imageWithData(std::move(data)), width);
+}
+
+Ref<UIImage> UIImageCompress::imageScaledToWidth(const Ref<UIImage>& image, double width) {
   long targetWidth = pixelsOf(width, 1);
-  if (targetWidth == 0) return nullptr;
-  auto image = UIImage::imageWithData(std::move(data));
-  if (!image) return nullptr;
+  if (targetWidth == 0 || !image) return nullptr;
   double height = std::max(1.0, std::round(static_cast<double>(targetWidth) * image->pixelHeight() /
                                            image->pixelWidth()));
   return image->imageByScalingToPixelSize(targetWidth, static_cast<long>(height));

@@ -14,6 +14,9 @@ class UIImageCompress {
   // `imageFromeData:scaleToWidth:`: decoded upright at the width (points, scale 1) with
   // the height in proportion, shrinking while decoding; null when that fails.
   static Ref<UIImage> imageFromeData_scaleToWidth(ImageBytes data, double width);
+  // The same for an image already made from its data: it decodes from those bytes, so the
+  // compressor need not hand a second copy of a large file to `imageFromeData:scaleToWidth:`.
+  static Ref<UIImage> imageScaledToWidth(const Ref<UIImage>& image, double width);
   // `adjustOrientationUp`: the image shown upright, orientation Up.
   static Ref<UIImage> adjustOrientationUp(const Ref<UIImage>& image);
   // `rotationWithAngle:withZoom:`: scaled to the zoom size (points), then turned clockwise

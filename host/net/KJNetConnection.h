@@ -37,6 +37,10 @@ class KJNetConnection : public NSObject {
   void setAllHTTPHeaderFields(const nlohmann::ordered_json& headers);
   // Seconds for the whole exchange; 0 or less (or not a number) for none.
   void setTimeoutInterval(double seconds);
+  // Seconds to reach the server; 0 or less for libcurl's own bound.
+  void setConnectTimeoutInterval(double seconds) {
+    request_.connectTimeout = seconds > 0 && seconds < 1e6 ? seconds : 0;
+  }
   // Decoded body bytes past which the exchange fails (NSURLErrorDataLengthExceedsMaximum);
   // 0 for no limit.
   void setMaxBodyBytes(std::uint64_t bytes) { request_.maxBodyBytes = bytes; }

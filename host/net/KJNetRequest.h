@@ -17,7 +17,8 @@ struct KJNetRequest {
   std::string username;
   std::string password;
   bool verifyTLS = true;
-  double timeout = 0;  // seconds for the whole exchange, redirects included; 0 for none
+  double timeout = 0;         // seconds for the whole exchange, redirects included; 0 for none
+  double connectTimeout = 0;  // seconds to reach the server; 0 for libcurl's own bound
   // Bytes of body, counted after content decoding (a small gzip body may inflate to gigabytes),
   // beyond which the exchange fails; 0 for no limit.
   std::uint64_t maxBodyBytes = 0;

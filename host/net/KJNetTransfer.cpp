@@ -95,6 +95,10 @@ bool KJNetTransfer::prepare() {
   CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");
   CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kReadBufferBytes);
   CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, timeoutMs);
+  if (request_.connectTimeout > 0) {
+    CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS,
+                                        static_cast<long>(request_.connectTimeout * 1000));
+  }
   CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, request_.verifyTLS ? 1L : 0L);
   CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, request_.verifyTLS ? 2L : 0L);
   CurlLibrary::api().curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &KJNetTransfer::onHeader);

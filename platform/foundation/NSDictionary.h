@@ -17,6 +17,10 @@ class NSDictionary : public NSObject {
   unsigned long count() const { return json_.size(); }
   std::string description() const override;
 
+ protected:
+  // For subclasses that carry more than JSON; `value` is an object.
+  void setJSON(Json value) { json_ = std::move(value); }
+
  private:
   Json json_ = Json::object();
 };

@@ -35,18 +35,24 @@ class NSInvocation final : public NSObject {
   void invokeUsingIMP(IMP imp);
 
   void getReturnValue(void* value) const;
-  void* returnStorage() { return result_.data(); }
+  void* returnStorage() { return slot(arguments_); }
   // The object result, held strongly, for '@' and '#' results.
   Ref<NSObject> returnedObject() const { return returnedObject_; }
 
  private:
   void retainArgument(std::size_t index);
+  // The storage of argument `index`, or of the result at index `arguments_`.
+  unsigned char* slot(std::size_t index) const;
+  void** values() const;
 
   Ref<NSMethodSignature> signature_;
   Ref<NSObject> target_;
   SEL selector_ = nullptr;
-  std::vector<std::vector<unsigned char>> arguments_;
-  std::vector<unsigned char> result_;
+  // One buffer per invocation: libffi's table of argument addresses, then each argument's
+  // slot, then the result's (see invocationWithMethodSignature).
+  std::unique_ptr<unsigned char[]> frame_;
+  std::size_t arguments_ = 0;
+  std::size_t resultLength_ = 0;
   std::vector<Ref<NSObject>> retainedObjects_;
   Ref<NSObject> returnedObject_;
   bool retained_ = false;

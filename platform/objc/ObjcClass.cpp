@@ -1,5 +1,6 @@
 #include "platform/objc/ObjcClass.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -24,6 +25,15 @@ auto keepForever(std::shared_ptr<T> object) {
   auto raw = object.get();
   graveyard().push_back(std::move(object));
   return raw;
+}
+
+// Methods, cache entries and caches live as long as the process and are made under the
+// runtime lock: each kind is packed into one never-freed store (a few blocks for the
+// thousands every start registers) rather than allocated one by one.
+template <class T, class... Args>
+T* keptForever(Args&&... args) {
+  static auto* store = new std::deque<T>;
+  return &store->emplace_back(std::forward<Args>(args)...);
 }
 
 std::size_t slotOf(SEL sel, std::size_t mask) {
@@ -54,7 +64,12 @@ ObjcClass::ObjcClass(std::string name, Class superclass, Factory factory, bool i
       superclass_(superclass),
       factory_(std::move(factory)),
       isMeta_(isMeta),
-      cache_(keepForever(std::make_shared<Cache>(8))) {}
+      // Every class starts with one shared single-slot cache that stays empty (most classes
+      // are never sent a message): the first fill gives the class a cache of its own.
+      cache_([] {
+        static Cache* empty = new Cache(1);
+        return empty;
+      }()) {}
 
 ObjcClass::~ObjcClass() = default;
 
@@ -85,7 +100,7 @@ Method ObjcClass::slowLookUp(SEL sel) const {
 void ObjcClass::remember(SEL sel, Method method) {
   Cache* cache = cache_.load(std::memory_order_relaxed);
   if ((cache->used + 1) * 4 > (cache->mask + 1) * 3) {
-    Cache* bigger = keepForever(std::make_shared<Cache>((cache->mask + 1) * 2));
+    Cache* bigger = keptForever<Cache>(std::max<std::size_t>(8, (cache->mask + 1) * 2));
     for (std::size_t i = 0; i <= cache->mask; ++i) {
       const CacheEntry* entry = cache->slots[i].load(std::memory_order_relaxed);
       if (entry == nullptr) continue;
@@ -104,7 +119,7 @@ void ObjcClass::remember(SEL sel, Method method) {
     if (entry->sel == sel) return;
     slot = (slot + 1) & cache->mask;
   }
-  const CacheEntry* entry = keepForever(std::make_shared<CacheEntry>(CacheEntry{sel, method}));
+  const CacheEntry* entry = keptForever<CacheEntry>(sel, method);
   cache->slots[slot].store(entry, std::memory_order_release);
   ++cache->used;
 }
@@ -112,7 +127,7 @@ void ObjcClass::remember(SEL sel, Method method) {
 void ObjcClass::flushCache() {
   std::lock_guard guard(objc_runtimeLock());
   if (cache_.load(std::memory_order_relaxed)->used == 0) return;
-  cache_.store(keepForever(std::make_shared<Cache>(8)), std::memory_order_release);
+  cache_.store(keptForever<Cache>(8), std::memory_order_release);
 }
 
 std::vector<Method> ObjcClass::methods() const {
@@ -132,14 +147,14 @@ bool ObjcClass::addMethod(SEL sel, IMP imp, const char* types, ObjcReach reach) 
   std::lock_guard guard(objc_runtimeLock());
   if (ownMethod(sel) != nullptr) return false;
   // Methods live as long as the process: entry points and caches refer to them freely.
-  methods_.push_back(keepForever(std::make_shared<ObjcMethod>(
-      ObjcMethod{sel, types, imp, reach == ObjcReach::page, reach == ObjcReach::script})));
+  methods_.push_back(keptForever<ObjcMethod>(sel, types, imp, reach == ObjcReach::page,
+                                             reach == ObjcReach::script));
   return true;
 }
 
 void ObjcClass::replaceMethod(SEL sel, IMP imp, const char* types) {
   std::lock_guard guard(objc_runtimeLock());
-  auto method = keepForever(std::make_shared<ObjcMethod>(ObjcMethod{sel, types, imp, false}));
+  Method method = keptForever<ObjcMethod>(sel, types, imp, false);
   for (Method& each : methods_) {
     if (each->name == sel) {
       each = method;

@@ -141,6 +141,8 @@ bool UIDeviceSettings::applyJSON(const Json& json) {
   if (const Json* sensors = member(json, "sensors"); sensors && sensors->is_object()) {
     readBool(*sensors, "accelerometer", hasAccelerometer);
     readBool(*sensors, "proximity", hasProximitySensor);
+    readBool(*sensors, "rearCamera", hasRearCamera);
+    readBool(*sensors, "frontCamera", hasFrontCamera);
   }
   if (const Json* tracking = member(json, "tracking"); tracking && tracking->is_object()) {
     readInteger(*tracking, "status", 0, 3, trackingStatus);

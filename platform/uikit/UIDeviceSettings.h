@@ -13,7 +13,8 @@
 //   "safeAreaInsets"           {"top", "left", "bottom", "right"}: points    47, 0, 34, 0
 //                              >= 0 in portrait
 //   "safeAreaInsetsLandscape"  the same in landscape                         0, 47, 21, 47
-//   "sensors"                  {"accelerometer", "proximity": booleans}      both true
+//   "sensors"                  {"accelerometer", "proximity", "rearCamera",  all true
+//                               "frontCamera": booleans}
 //   "tracking"                 {"status": 0-3, the current authorisation;    0
 //                               "answer": 0-3, what the user answers to a    2
 //                               request; "advertisingIdentifier": UUID text} a fixed UUID
@@ -48,6 +49,8 @@ struct UIDeviceSettings {
   UIEdgeInsets safeAreaInsetsLandscape{0, 47, 21, 47};
   bool hasAccelerometer = true;
   bool hasProximitySensor = true;
+  bool hasRearCamera = true;
+  bool hasFrontCamera = true;
   // Tracking authorisation: 0 not determined, 1 restricted, 2 denied, 3 authorised.
   unsigned long trackingStatus = 0;
   unsigned long trackingAnswer = 2;

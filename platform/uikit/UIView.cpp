@@ -9,6 +9,7 @@
 #include "platform/uikit/CASpringAnimation.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UIViewConstraints.h"
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -350,6 +351,8 @@ void UIView::layoutIfNeeded() {
   Ref<UIView> keep = std::static_pointer_cast<UIView>(shared_from_this());
   if (needsLayout_) {
     needsLayout_ = false;
+    // Constraints place the subviews first, as the base layoutSubviews does on the device.
+    UIViewConstraints::layoutSubviewsOf(*this);
     layoutSubviews();
   }
   const std::vector<Ref<UIView>> children = subviews_;  // layout may change the tree

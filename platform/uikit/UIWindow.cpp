@@ -18,6 +18,16 @@ OBJC_IMPLEMENT(UIWindow) {
       .method<&UIWindow::sendEvent>("sendEvent:");
 }
 
+namespace {
+
+// Following the system is the light appearance here.
+void resolveColorsIn(UIUserInterfaceStyle style) {
+  UIColor::setCurrentUserInterfaceStyle(
+      style == UIUserInterfaceStyleUnspecified ? UIUserInterfaceStyleLight : style);
+}
+
+}  // namespace
+
 Ref<UIView> UIWindow::initWithFrame(CGRect frame) {
   UIView::initWithFrame(frame);
   setHidden(true);
@@ -38,10 +48,7 @@ void UIWindow::setRootViewController(Ref<UIViewController> controller) {
 void UIWindow::setOverrideUserInterfaceStyle(UIUserInterfaceStyle style) {
   if (style < UIUserInterfaceStyleUnspecified || style > UIUserInterfaceStyleDark) return;
   overrideStyle_ = style;
-  if (isKeyWindow()) {
-    UIColor::setCurrentUserInterfaceStyle(
-        style == UIUserInterfaceStyleUnspecified ? UIUserInterfaceStyleLight : style);
-  }
+  if (isKeyWindow()) resolveColorsIn(style);
 }
 
 void UIWindow::makeKeyAndVisible() {
@@ -54,6 +61,9 @@ void UIWindow::makeKeyAndVisible() {
 void UIWindow::makeKeyWindow() {
   UIApplication::sharedApplication()->setKeyWindow(
       std::static_pointer_cast<UIWindow>(shared_from_this()));
+  // The key window's appearance decides how dynamic colours resolve, so a window that forces
+  // one brings it along when it becomes key (and one that does not brings the system's back).
+  resolveColorsIn(overrideStyle_);
 }
 
 bool UIWindow::isKeyWindow() const {

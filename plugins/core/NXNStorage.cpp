@@ -73,38 +73,51 @@ Ref<NXMethod> bare(const Json& array) {
   return NXMethod::make(array, "");
 }
 
-// The dispatcher's targets as registered above. When the receiver still answers a selector
-// with one of these (no subclass or run-time replacement), the member is called directly, so
-// the answer text is not boxed into a string object and back on the synchronous road.
-using Target = std::string (NXNStorage::*)(Ref<NXMethod>);
-struct DirectTarget {
-  IMP imp;
-  Target member;
-};
-
-template <auto Member>
-DirectTarget direct() {
-  return {reinterpret_cast<IMP>(&objc_detail::Entry<Member>::imp), Member};
+// A call object's argument array (empty for none), and the page value at an index of such an
+// array (null past its end), as `NXMethod::getArgumentAtIndex` reads it.
+const Json& arrayOf(const Ref<NXMethod>& method) {
+  static const Json none = Json::array();
+  return method == nullptr ? none : method->arguments();
 }
 
-Target directTarget(Method target) {
-  static const DirectTarget kTargets[] = {
-      direct<&NXNStorage::JSNStorage_getItem>(),
-      direct<&NXNStorage::JSNStorage_setItem>(),
-      direct<&NXNStorage::JSNStorage_key>(),
-      direct<&NXNStorage::JSNStorage_getLength>(),
-      direct<&NXNStorage::JSNStorage_removeItem>(),
-      direct<&NXNStorage::JSNStorage_clear>(),
-      direct<&NXNStorage::JSNStorage_getItemAsync>(),
-      direct<&NXNStorage::JSNStorage_setItemAsync>(),
-      direct<&NXNStorage::JSNStorage_removeItemASync>(),
+const Json& item(const Json& array, std::size_t index) {
+  static const Json absent;
+  return array.is_array() && index < array.size() ? array[index] : absent;
+}
+}  // namespace
+
+// The dispatcher's targets as registered above. When the receiver still answers a selector
+// with one of these (no subclass or run-time replacement), the target's work is done directly
+// on the call's argument array: it is neither copied into a call object of its own nor is the
+// answer text boxed into a string object and back on the synchronous road.
+NXNStorage::DirectTarget NXNStorage::directTarget(Method target) {
+  struct Known {
+    IMP imp;
+    DirectTarget work;
   };
-  for (const DirectTarget& known : kTargets) {
-    if (known.imp == target->imp) return known.member;
+  const auto known = [](auto member, DirectTarget work) {
+    return Known{reinterpret_cast<IMP>(member), work};
+  };
+  static const Known kTargets[] = {
+      known(&objc_detail::Entry<&NXNStorage::JSNStorage_getItem>::imp, &NXNStorage::itemOf),
+      known(&objc_detail::Entry<&NXNStorage::JSNStorage_setItem>::imp, &NXNStorage::setItemOf),
+      known(&objc_detail::Entry<&NXNStorage::JSNStorage_key>::imp, &NXNStorage::keyOf),
+      known(&objc_detail::Entry<&NXNStorage::JSNStorage_getLength>::imp, &NXNStorage::lengthOf),
+      known(&objc_detail::Entry<&NXNStorage::JSNStorage_removeItem>::imp,
+            &NXNStorage::removeItemOf),
+      known(&objc_detail::Entry<&NXNStorage::JSNStorage_clear>::imp, &NXNStorage::clearOf),
+      known(&objc_detail::Entry<&NXNStorage::JSNStorage_getItemAsync>::imp,
+            &NXNStorage::itemAsyncOf),
+      known(&objc_detail::Entry<&NXNStorage::JSNStorage_setItemAsync>::imp,
+            &NXNStorage::setItemAsyncOf),
+      known(&objc_detail::Entry<&NXNStorage::JSNStorage_removeItemASync>::imp,
+            &NXNStorage::removeItemAsyncOf),
+  };
+  for (const Known& each : kTargets) {
+    if (each.imp == target->imp) return each.work;
   }
   return nullptr;
 }
-}  // namespace
 
 // Life cycle.
 
@@ -161,60 +174,88 @@ std::string NXNStorage::SyncexecMethod(Ref<NXMethod> method) {
   SEL sel = sel_lookup(selector);
   Method target = sel == nullptr ? nullptr : objc_lookUpMethod(this, sel);
   if (target == nullptr || target->types != targetTypes()) return resultWithUndefined();
-  if (Target member = directTarget(target)) return (this->*member)(bare(at(method, 1)));
+  if (DirectTarget work = directTarget(target)) return (this->*work)(at(method, 1));
   return objc_msgSend<std::string>(this, sel, bare(at(method, 1)));
 }
 
-std::string NXNStorage::JSNStorage_getLength(Ref<NXMethod>) {
+std::string NXNStorage::JSNStorage_getLength(Ref<NXMethod> arguments) {
+  return lengthOf(arrayOf(arguments));
+}
+std::string NXNStorage::JSNStorage_getItem(Ref<NXMethod> arguments) {
+  return itemOf(arrayOf(arguments));
+}
+std::string NXNStorage::JSNStorage_getItemAsync(Ref<NXMethod> arguments) {
+  return itemAsyncOf(arrayOf(arguments));
+}
+std::string NXNStorage::JSNStorage_setItem(Ref<NXMethod> arguments) {
+  return setItemOf(arrayOf(arguments));
+}
+std::string NXNStorage::JSNStorage_setItemAsync(Ref<NXMethod> arguments) {
+  return setItemAsyncOf(arrayOf(arguments));
+}
+std::string NXNStorage::JSNStorage_removeItem(Ref<NXMethod> arguments) {
+  return removeItemOf(arrayOf(arguments));
+}
+std::string NXNStorage::JSNStorage_removeItemASync(Ref<NXMethod> arguments) {
+  return removeItemAsyncOf(arrayOf(arguments));
+}
+std::string NXNStorage::JSNStorage_clear(Ref<NXMethod> arguments) {
+  return clearOf(arrayOf(arguments));
+}
+std::string NXNStorage::JSNStorage_key(Ref<NXMethod> arguments) {
+  return keyOf(arrayOf(arguments));
+}
+
+std::string NXNStorage::lengthOf(const Json&) {
   return resultWithInt(storage()->length());
 }
 
-std::string NXNStorage::JSNStorage_getItem(Ref<NXMethod> arguments) {
-  const Json& key = at(arguments, 0);
+std::string NXNStorage::itemOf(const Json& arguments) {
+  const Json& key = item(arguments, 0);
   if (!key.is_string()) return kNull;
-  auto value = storage()->getItem(key.get<std::string>());
+  auto value = storage()->getItem(key.get_ref<const std::string&>());
   return value ? "string:" + *value : kNull;
 }
 
-std::string NXNStorage::JSNStorage_getItemAsync(Ref<NXMethod> arguments) {
-  const Json& key = at(arguments, 1);
+std::string NXNStorage::itemAsyncOf(const Json& arguments) {
+  const Json& key = item(arguments, 1);
   if (!key.is_string()) return kNull;
-  return storage()->getItem(key.get<std::string>()).value_or(kNull);
+  return storage()->getItem(key.get_ref<const std::string&>()).value_or(kNull);
 }
 
 std::string NXNStorage::write(const Json& key, const Json& value) {
   if (!key.is_string() || !value.is_string()) return resultWithBool(false);
-  return resultWithBool(
-      storage()->setItemPersistent(key.get<std::string>(), value.get<std::string>()));
+  return resultWithBool(storage()->setItemPersistent(key.get_ref<const std::string&>(),
+                                                     value.get_ref<const std::string&>()));
 }
 
-std::string NXNStorage::JSNStorage_setItem(Ref<NXMethod> arguments) {
-  return write(at(arguments, 0), at(arguments, 1));
+std::string NXNStorage::setItemOf(const Json& arguments) {
+  return write(item(arguments, 0), item(arguments, 1));
 }
 
-std::string NXNStorage::JSNStorage_setItemAsync(Ref<NXMethod> arguments) {
-  return write(at(arguments, 1), at(arguments, 2));
+std::string NXNStorage::setItemAsyncOf(const Json& arguments) {
+  return write(item(arguments, 1), item(arguments, 2));
 }
 
 std::string NXNStorage::remove(const Json& key) {
   if (!key.is_string()) return resultWithBool(false);
-  return resultWithBool(storage()->removeItem(key.get<std::string>()));
+  return resultWithBool(storage()->removeItem(key.get_ref<const std::string&>()));
 }
 
-std::string NXNStorage::JSNStorage_removeItem(Ref<NXMethod> arguments) {
-  return remove(at(arguments, 0));
+std::string NXNStorage::removeItemOf(const Json& arguments) {
+  return remove(item(arguments, 0));
 }
 
-std::string NXNStorage::JSNStorage_removeItemASync(Ref<NXMethod> arguments) {
-  return remove(at(arguments, 1));
+std::string NXNStorage::removeItemAsyncOf(const Json& arguments) {
+  return remove(item(arguments, 1));
 }
 
-std::string NXNStorage::JSNStorage_clear(Ref<NXMethod>) {
+std::string NXNStorage::clearOf(const Json&) {
   return resultWithBool(storage()->clear());
 }
 
-std::string NXNStorage::JSNStorage_key(Ref<NXMethod> arguments) {
-  const long index = integerValue(at(arguments, 0));
+std::string NXNStorage::keyOf(const Json& arguments) {
+  const long index = integerValue(item(arguments, 0));
   auto found = storage()->key(index);
   return found ? resultWithString(*found) : resultWithNull();
 }

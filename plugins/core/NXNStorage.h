@@ -59,6 +59,18 @@ class NXNStorage : public NXPlugin {
   void migrate(MVRStorage& storage);
   std::string write(const Json& key, const Json& value);
   std::string remove(const Json& key);
+  // The dispatcher's targets' work on their argument array.
+  using DirectTarget = std::string (NXNStorage::*)(const Json& arguments);
+  static DirectTarget directTarget(Method target);
+  std::string lengthOf(const Json& arguments);
+  std::string itemOf(const Json& arguments);
+  std::string itemAsyncOf(const Json& arguments);
+  std::string setItemOf(const Json& arguments);
+  std::string setItemAsyncOf(const Json& arguments);
+  std::string removeItemOf(const Json& arguments);
+  std::string removeItemAsyncOf(const Json& arguments);
+  std::string clearOf(const Json& arguments);
+  std::string keyOf(const Json& arguments);
   void answer(const Ref<NXMethod>& method, bool ok, const Json& payload = Json::object());
 
   std::string domain_;

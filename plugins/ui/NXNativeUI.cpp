@@ -36,6 +36,14 @@ OBJC_IMPLEMENT(NXNativeUI) {
       .action<&NXNativeUI::showPicker>("showPicker:")
       .action<&NXNativeUI::updatePicker>("updatePicker:")
       .action<&NXNativeUI::setUiStyle>("setUiStyle:")
+      .action<&NXNativeUI::previewImage>("previewImage:")
+      .action<&NXNativeUI::closePreviewImage>("closePreviewImage:")
+      .method<&NXNativeUI::longPressForIndex_url_path>("longPressForIndex:url:path:")
+      .action<&NXNativeUI::showMenu>("showMenu:")
+      .action<&NXNativeUI::hideMenu>("hideMenu:")
+      .action<&NXNativeUI::isTitlebarVisible>("isTitlebarVisible:")
+      .action<&NXNativeUI::setTitlebarVisible>("setTitlebarVisible:")
+      .action<&NXNativeUI::getTitlebarHeight>("getTitlebarHeight:")
       .method<&NXNativeUI::alertView_didDismissWithButtonIndex>(
           "alertView:didDismissWithButtonIndex:")
       .method<&NXNativeUI::actionSheet_clickedButtonAtIndex>("actionSheet:clickedButtonAtIndex:")
@@ -44,7 +52,8 @@ OBJC_IMPLEMENT(NXNativeUI) {
       .adopts("H5CoreAlertViewControllerDelegate")
       .adopts("UIActionSheetDelegate")
       .adopts("MVRUIWaitingViewDelegate")
-      .adopts("MVRUIDateTimePickerViewControllerDelegate");
+      .adopts("MVRUIDateTimePickerViewControllerDelegate")
+      .adopts("ZVSlidrImageItemDelegate");
 }
 
 namespace {

@@ -9,7 +9,10 @@
 #include "host/H5QUIToast.h"
 #include "host/MVRUIDateTimePickerViewControllerDelegate.h"
 #include "host/MVRUIWaitingView.h"
+#include "host/NXNativeImageSliderView.h"
 #include "host/NXPlugin.h"
+#include "host/ZVSANavMenuStore.h"
+#include "host/ZVSlidrImageItemDelegate.h"
 #include "platform/graphics/CGGeometry.h"
 #include "plugins/ui/NXPopTraceInfo.h"
 #include "plugins/ui/ZVNXPickerView.h"
@@ -25,7 +28,8 @@ class UIViewController;
 class NXNativeUI : public NXPlugin,
                    public H5CoreAlertViewControllerDelegate,
                    public MVRUIWaitingViewDelegate,
-                   public MVRUIDateTimePickerViewControllerDelegate {
+                   public MVRUIDateTimePickerViewControllerDelegate,
+                   public ZVSlidrImageItemDelegate {
   OBJC_CLASS(NXNativeUI, NXPlugin);
 
   // Also starts hearing `closeWaiting:` from every page of the process.
@@ -89,6 +93,31 @@ class NXNativeUI : public NXPlugin,
   // The list picker on screen, if any.
   Ref<ZVNXPickerView> listPicker() const;
 
+  // [_, [images, {current, background, loop, indicator}, long-press callback id]]: a
+  // full-screen preview over the application window. No answer of its own; every long press
+  // answers the kept callback of the calling page with {"index", "url", "path"}.
+  void previewImage(Ref<NXMethod> method);
+  // Ends the preview on screen, if one is. No answer.
+  void closePreviewImage(Ref<NXMethod> method);
+  void longPressForIndex_url_path(long index, const std::string& url,
+                                  const std::string& path) override;
+  Ref<NXNativeImageSliderView> imageSliderView() const { return imageSliderView_.lock(); }
+
+  // [_, [style {title, badge, __qiro__onclickCallbackId}, [items {title, icon, checked}],
+  // item callback id]]: the application window's menu. A click on the menu answers {} on the
+  // style's kept callback, a choice {"index": n} on the item's kept callback, as often as they
+  // come, until the next menu or `hideMenu:`.
+  void showMenu(Ref<NXMethod> method);
+  void hideMenu(Ref<NXMethod> method);
+  // Synchronous: whether the application window's title bar shows.
+  std::string isTitlebarVisible(Ref<NXMethod> method);
+  // [_, [visible]]: shows (true, or not a boolean) or hides the title bar. No answer.
+  void setTitlebarVisible(Ref<NXMethod> method);
+  // Synchronous: the title bar's height in whole points.
+  std::string getTitlebarHeight(Ref<NXMethod> method);
+  Ref<ZVSANavMenuStore> menuStoreWithStyle_withMenuItemStyles(const Json& style,
+                                                              const Json& items) const;
+
   // Dialog callbacks.
   void alertViewController_clickedButtonAtIndex(const Ref<NSObject>& controller,
                                                 long index) override;
@@ -148,6 +177,9 @@ class NXNativeUI : public NXPlugin,
   };
   std::map<std::string, NativeObj> m_NativeObjArray;
   std::map<std::string, std::string> m_previewImgDic;
+  WeakRef<NXNativeImageSliderView> imageSliderView_;
+  // The page that opened the preview on screen: its long presses answer that page's callback.
+  std::string previewWebviewId_;
   Ref<MVRUIWaitingView> m_pWaitingView;
   WeakRef<H5QUIToast> curToast_;
   WeakRef<ZVNXPickerView> pickerView_;

@@ -85,6 +85,8 @@ const std::map<std::string, NXUI::Handler, std::less<>>& NXUI::windowMethods() {
       {"JSWindow_Sync_evalJSSync:", &call<&NXUI::JSWindow_Sync_evalJSSync>},
       {"JSWindow_Sync_getSafeAreaInsets:", &call<&NXUI::JSWindow_Sync_getSafeAreaInsets>},
       {"JSWindow_Sync_isFullScreen:", &call<&NXUI::JSWindow_Sync_isFullScreen>},
+      {"JSWindow_Sync___callNativeModuleSync:", &call<&NXUI::JSWindow_Sync___callNativeModuleSync>},
+      {"JSWindow_postMessageToOrvoNView:", &call<&NXUI::JSWindow_postMessageToOrvoNView>},
       {"JSWindow_checkRenderedContent:", &call<&NXUI::JSWindow_checkRenderedContent>},
       {"JSWindow_getMetrics:", &call<&NXUI::JSWindow_getMetrics>},
       {"JSWindow_setOption:", &call<&NXUI::JSWindow_setOption>},

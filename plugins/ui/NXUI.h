@@ -183,6 +183,9 @@ class NXUI : public NXPlugin, public MVRCoreAnimationDelegate {
   Answer JSWindow_Sync_evalJSSync(const Json& params);
   Answer JSWindow_Sync_getSafeAreaInsets(const Json& params);
   Answer JSWindow_Sync_isFullScreen(const Json& params);
+  // Native-rendered pages: value 1 names the target window (see nativePageTarget).
+  Answer JSWindow_Sync___callNativeModuleSync(const Json& params);
+  void JSWindow_postMessageToOrvoNView(const Json& params);
   void JSWindow_checkRenderedContent(const Json& params);
   void JSWindow_getMetrics(const Json& params);
 
@@ -211,6 +214,9 @@ class NXUI : public NXPlugin, public MVRCoreAnimationDelegate {
   Ref<MVRAppWindow> appWindow() const;
   // The window a call names by its id at position 0 (windows that are closing are not found).
   Ref<MVRCoreAppFrame> windowOf(const Json& params) const;
+  // The window named `name` when it is a non-empty text, else the calling window; without
+  // either, the launch window.
+  Ref<MVRCoreAppFrame> nativePageTarget(const Json& name) const;
   std::string callingFrameID() const;
   void showCallbackDone(const std::string& callbackId) const;
   Ref<UIView> captureView(const Json& extras) const;

@@ -170,6 +170,42 @@ NXUI::Answer NXUI::JSWindow_Sync_isFullScreen(const Json&) {
   return resultWithBool(application != nullptr && application->isStatusBarHidden());
 }
 
+Ref<MVRCoreAppFrame> NXUI::nativePageTarget(const Json& name) const {
+  auto window = appWindow();
+  if (window == nullptr) return nullptr;
+  if (name.is_string() && !name.get<std::string>().empty()) {
+    if (auto named = window->getFrameByName(name.get<std::string>())) return named;
+  } else if (auto calling = JSFrameContext()) {
+    return calling;
+  }
+  for (const auto& frame : window->allFrames()) {
+    if (frame->kind() == 0) return frame;
+  }
+  return nullptr;
+}
+
+// The page's answer keeps its kind; a number's code follows its JSON form.
+NXUI::Answer NXUI::JSWindow_Sync___callNativeModuleSync(const Json& params) {
+  if (!params.is_array() || params.size() < 2) return resultWithNull();
+  const Json& values = at(params, 1);
+  auto target = nativePageTarget(at(values, 1));
+  if (target == nullptr || !target->weexInstanceId().is_string()) return resultWithNull();
+  auto calling = JSFrameContext();
+  const std::string instanceId = target->weexInstanceId().get<std::string>();
+  const Json payload{{"targetId", instanceId},
+                     {"data", at(values, 0)},
+                     {"originId", calling != nullptr ? calling->viewName() : ""}};
+  const auto answer = MVRCore::callNativeModuleSyncWithPayload_inWeexInstance(payload, instanceId);
+  return answer ? typedAnswer(*answer) : resultWithNull();
+}
+
+void NXUI::JSWindow_postMessageToOrvoNView(const Json& params) {
+  if (!params.is_array() || params.size() < 2) return;
+  const Json& values = at(params, 1);
+  if (auto target = nativePageTarget(at(values, 1)))
+    target->fireWeexMessage_fromAppFrame(at(values, 0), JSFrameContext());
+}
+
 void NXUI::JSWindow_checkRenderedContent(const Json& params) {
   const Json& values = at(params, 1);
   const Json& callback = at(values, 1);

@@ -24,6 +24,10 @@ const JsonMutator& mutator() {
       words.emplace_back(key);
     }
     words.emplace_back("idle");  // the word "wait" takes besides a number
+    for (const char* key : {"nativePage", "element", "ref", "module", "call", "attrs", "style",
+                            "events", "parent", "index", "remove", "addEvent", "removeEvent"}) {
+      words.emplace_back(key);
+    }
     return words;
   }());
   return instance;

@@ -29,10 +29,12 @@ std::optional<ImageBytes> readAll(const std::string& path) {
   return bytes;
 }
 
-Ref<UIImage> decode(const ImageBytes& bytes) {
-  auto image = UIImage::imageWithData(bytes);
+// The picture's bytes are handed over, not copied: a camera picture is megabytes, and the
+// reduced decode reads the same bytes.
+Ref<UIImage> decode(ImageBytes bytes) {
+  auto image = UIImage::imageWithData(std::move(bytes));
   if (image && UIImageCompress::shouldCompress(image)) {
-    image = UIImageCompress::imageFromeData_scaleToWidth(bytes, UIImageCompress::kReducedWidth);
+    image = UIImageCompress::imageScaledToWidth(image, UIImageCompress::kReducedWidth);
   }
   return image;
 }
@@ -62,7 +64,7 @@ Outcome NXZImageCompressor::compress(const Ref<NXZCompressImgOptions>& options,
   auto bytes = readAll(options->inputPath());
   if (!bytes) return {-4, {}};
   if (zv_imageFormat(*bytes) == ZVImageFormatGIF) return {3, {}};
-  return transformAndWrite(*options, *bytes);
+  return transformAndWrite(*options, std::move(*bytes));
 }
 
 Outcome NXZImageCompressor::checkPaths(const NXZCompressImgOptions& options,
@@ -79,9 +81,8 @@ Outcome NXZImageCompressor::checkPaths(const NXZCompressImgOptions& options,
   return {};
 }
 
-Outcome NXZImageCompressor::transformAndWrite(NXZCompressImgOptions& options,
-                                              const ImageBytes& bytes) {
-  auto image = decode(bytes);
+Outcome NXZImageCompressor::transformAndWrite(NXZCompressImgOptions& options, ImageBytes bytes) {
+  auto image = decode(std::move(bytes));
   if (!image) return {-4, {}};
   image = UIImageCompress::adjustOrientationUp(image);
   if (!image) return {-99, {}};

@@ -24,5 +24,5 @@ class NXZImageCompressor {
                           const Ref<MVRAppContext>& context);
   static Outcome checkPaths(const NXZCompressImgOptions& options,
                             const Ref<MVRAppContext>& context);
-  static Outcome transformAndWrite(NXZCompressImgOptions& options, const ImageBytes& bytes);
+  static Outcome transformAndWrite(NXZCompressImgOptions& options, ImageBytes bytes);
 };

@@ -6,11 +6,7 @@
 #include <vector>
 
 #include "platform/media/FFmpegLibrary.h"
-
-extern "C" {
-#include <opencore-amrnb/interf_dec.h>
-#include <opencore-amrnb/interf_enc.h>
-}
+#include "platform/media/SpeechCodecLibrary.h"
 
 namespace amrwav {
 
@@ -29,6 +25,10 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+const SpeechCodecLibrary& codec() {
+  return SpeechCodecLibrary::api();
+}
 
 std::uint16_t le16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -49,8 +49,8 @@ void put32(std::uint8_t* out, std::uint32_t value) {
 // Collects 8000 Hz mono samples into frames and writes each as one mode 7 AMR frame.
 class FrameEncoder {
  public:
-  explicit FrameEncoder(std::FILE* amr) : amr_(amr), state_(Encoder_Interface_init(0)) {}
-  ~FrameEncoder() { Encoder_Interface_exit(state_); }
+  explicit FrameEncoder(std::FILE* amr) : amr_(amr), state_(codec().Encoder_Interface_init(0)) {}
+  ~FrameEncoder() { codec().Encoder_Interface_exit(state_); }
   FrameEncoder(const FrameEncoder&) = delete;
   FrameEncoder& operator=(const FrameEncoder&) = delete;
 
@@ -69,8 +69,8 @@ class FrameEncoder {
  private:
   void encode() {
     std::array<std::uint8_t, kMaxFrameBytes> frame{};
-    const int bytes = Encoder_Interface_Encode(state_, static_cast<Mode>(kEncodeMode),
-                                               pending_.data(), frame.data(), 0);
+    const int bytes = codec().Encoder_Interface_Encode(state_, static_cast<Mode>(kEncodeMode),
+                                                       pending_.data(), frame.data(), 0);
     filled_ = 0;
     if (bytes <= 0 || static_cast<std::size_t>(bytes) > frame.size()) return;
     std::fwrite(frame.data(), 1, static_cast<std::size_t>(bytes), amr_);
@@ -196,6 +196,7 @@ int readNextAmrFrame(std::FILE* amr, std::uint8_t* frame, std::size_t length, st
 }
 
 int wavFileToAmrFile(const char* wavPath, const char* amrPath) {
+  if (SpeechCodecLibrary::load() == nullptr) return 0;
   const File wav(std::fopen(wavPath, "rb"));
   if (wav == nullptr) return 0;
   const File amr(std::fopen(amrPath, "wb"));
@@ -220,6 +221,7 @@ int wavFileToAmrFile(const char* wavPath, const char* amrPath) {
 }
 
 int amrFileToWavFile(const char* amrPath, const char* wavPath) {
+  if (SpeechCodecLibrary::load() == nullptr) return 0;
   const File amr(std::fopen(amrPath, "rb"));
   if (amr == nullptr) return 0;
   std::array<char, kAmrMagicBytes> magic{};
@@ -230,7 +232,7 @@ int amrFileToWavFile(const char* amrPath, const char* wavPath) {
   const File wav(std::fopen(wavPath, "wb"));
   if (wav == nullptr) return 0;
   writeMonoWavHeader(wav.get(), 0);
-  void* decoder = Decoder_Interface_init();
+  void* decoder = codec().Decoder_Interface_init();
   std::array<std::uint8_t, kMaxFrameBytes> frame{};
   std::array<std::int16_t, kFrameSamples> samples{};
   std::size_t length = 0;
@@ -238,14 +240,14 @@ int amrFileToWavFile(const char* amrPath, const char* wavPath) {
   std::uint32_t count = 0;
   if (readFirstAmrFrame(amr.get(), frame.data(), length, header) != 0) {
     do {
-      Decoder_Interface_Decode(decoder, frame.data(), samples.data(), 0);
+      codec().Decoder_Interface_Decode(decoder, frame.data(), samples.data(), 0);
       std::fwrite(samples.data(), sizeof(std::int16_t), samples.size(), wav.get());
       ++count;
       frame.fill(0);
       samples.fill(0);
     } while (readNextAmrFrame(amr.get(), frame.data(), length, header) != 0);
   }
-  Decoder_Interface_exit(decoder);
+  codec().Decoder_Interface_exit(decoder);
   // The header is written again now that the frame count is known.
   std::fflush(wav.get());
   if (std::fseek(wav.get(), 0, SEEK_SET) == 0) writeMonoWavHeader(wav.get(), count);

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include <lame/lame.h>
+#include "platform/media/SpeechCodecLibrary.h"
 
 namespace {
 
@@ -15,6 +15,10 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+const SpeechCodecLibrary& codec() {
+  return SpeechCodecLibrary::api();
+}
 
 long unreadBytes(std::FILE* file) {
   const long position = std::ftell(file);
@@ -27,28 +31,30 @@ long unreadBytes(std::FILE* file) {
 class Encoder {
  public:
   Encoder(int rate, int channels, std::FILE* out) : channels_(channels), out_(out) {
-    lame_ = lame_init();
-    lame_set_in_samplerate(lame_, rate);
-    lame_set_num_channels(lame_, channels);
-    lame_set_VBR(lame_, vbr_default);
-    lame_init_params(lame_);
+    lame_ = codec().lame_init();
+    codec().lame_set_in_samplerate(lame_, rate);
+    codec().lame_set_num_channels(lame_, channels);
+    codec().lame_set_VBR(lame_, vbr_default);
+    codec().lame_init_params(lame_);
   }
-  ~Encoder() { lame_close(lame_); }
+  ~Encoder() { codec().lame_close(lame_); }
   Encoder(const Encoder&) = delete;
   Encoder& operator=(const Encoder&) = delete;
 
   void encode(std::int16_t* pcm, int frames) {
     const int bytes = channels_ == 2
-                          ? lame_encode_buffer_interleaved(lame_, pcm, frames, mp3_.data(),
-                                                           static_cast<int>(mp3_.size()))
-                          : lame_encode_buffer(lame_, pcm, pcm, frames, mp3_.data(),
-                                               static_cast<int>(mp3_.size()));
+                          ? codec().lame_encode_buffer_interleaved(lame_, pcm, frames, mp3_.data(),
+                                                                   static_cast<int>(mp3_.size()))
+                          : codec().lame_encode_buffer(lame_, pcm, pcm, frames, mp3_.data(),
+                                                       static_cast<int>(mp3_.size()));
     append(bytes);
   }
-  void flush() { append(lame_encode_flush(lame_, mp3_.data(), static_cast<int>(mp3_.size()))); }
+  void flush() {
+    append(codec().lame_encode_flush(lame_, mp3_.data(), static_cast<int>(mp3_.size())));
+  }
   void tag() {
     std::fflush(out_);
-    lame_mp3_tags_fid(lame_, out_);
+    codec().lame_mp3_tags_fid(lame_, out_);
   }
 
  private:
@@ -76,6 +82,8 @@ void NXMp3Converter::run(const std::shared_ptr<NXRecorderTable>& table,
 
 void NXMp3Converter::convert(const NXRecorderTable& table,
                              const std::shared_ptr<NXRecorderEntry>& entry) {
+  // Without the encoder nothing is written, as when a file cannot be opened.
+  if (SpeechCodecLibrary::load() == nullptr) return;
   const File in(std::fopen(entry->recordedPath.c_str(), "rb"));
   const File out(std::fopen(entry->finalPath.c_str(), "wb+"));
   if (in != nullptr && out != nullptr) {

@@ -12,6 +12,10 @@
 #include "platform/media/AVAudioSession.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIProgressHUD.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
+#include "plugins/media/video/H5VideoBundle.h"
 #include "plugins/media/video/H5VideoEngineSetup.h"
 #include "plugins/media/video/WXH5DanmakuManager.h"
 
@@ -22,7 +26,12 @@ OBJC_IMPLEMENT(H5VideoPlayView) {
       .method<&H5VideoPlayView::clearDanmaku>("clearDanmaku")
       .method<&H5VideoPlayView::destroy>("destroy")
       .method<&H5VideoPlayView::onClickRepeatPlay>("onClickRepeatPlay")
-      .method<&H5VideoPlayView::onLayout_>("onLayout_");
+      .method<&H5VideoPlayView::onLayout_>("onLayout_")
+      .method<&H5VideoPlayView::gestureRecognizer_shouldReceiveTouch>(
+          "gestureRecognizer:shouldReceiveTouch:")
+      .method<
+          &H5VideoPlayView::gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer>(
+          "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:");
 }
 
 namespace {
@@ -49,9 +58,11 @@ Ref<UILabel> timeLabel() {
   return label;
 }
 
-Ref<H5SwitchButton> switchButton() {
+Ref<H5SwitchButton> switchButton(const char* offImage, const char* onImage) {
   Ref<H5SwitchButton> button = objc_new<H5SwitchButton>();
   button->initWithFrame({{0, 0}, {40, 44}});
+  button->setOffImage(H5VideoBundle::imageNamed(offImage));
+  button->setOnImage(H5VideoBundle::imageNamed(onImage));
   return button;
 }
 
@@ -79,7 +90,9 @@ void H5VideoPlayView::creationSequence(const Ref<H5VideoPlaySetting>& setting) {
   buildBars();
   createPlayView();
   setUpBottomBar();
+  doBottomBarConstraint();
   initOtherView();
+  addTaps();
   observeApplication();
   isFirst_ = true;
   isPlayLoopRun_ = false;
@@ -90,20 +103,55 @@ H5VideoPlayViewDelegate* H5VideoPlayView::delegate() const {
   return dynamic_cast<H5VideoPlayViewDelegate*>(strong.get());
 }
 
+void H5VideoPlayView::initTopBar() {
+  topView_ = objc_new<UIView>();
+  topView_->initWithFrame({{0, -50}, {bounds().size.width, 0}});
+  topView_->setBackgroundColor(UIColor::colorWithWhite_alpha(0, 0.2));
+  backFullButton_ = UIButton::buttonWithType(UIButtonTypeSystem);
+  backFullButton_->setImage_forState(H5VideoBundle::imageNamed("MorvaneApi.bundle/back_barbutton"),
+                                     UIControlStateNormal);
+  titleLabel_ = objc_new<UILabel>();
+  titleLabel_->initWithFrame({{0, 0}, {300, 30}});
+  titleLabel_->setTextColor(UIColor::whiteColor());
+  titleLabel_->setText(setting_->title.value_or(""));
+  topView_->addSubview(backFullButton_);
+  topView_->addSubview(titleLabel_);
+  addSubview(topView_);
+}
+
+void H5VideoPlayView::wireSlider() {
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  const auto on = [&](void (H5VideoPlayView::*action)(), UIControlEvents events) {
+    slider_->addHandler_forControlEvents(
+        [weak, action](const Ref<UIControl>&, UIControlEvents) {
+          if (const auto view = weak.lock()) (view.get()->*action)();
+        },
+        events);
+  };
+  on(&H5VideoPlayView::onSliderTouchDown, UIControlEventTouchDown);
+  on(&H5VideoPlayView::onSliderValueChange, UIControlEventValueChanged);
+  on(&H5VideoPlayView::onSliderTouchUp,
+     UIControlEventTouchUpInside | UIControlEventTouchUpOutside | UIControlEventTouchCancel);
+}
+
 void H5VideoPlayView::buildBars() {
+  initTopBar();
   bottomBarBackView_ = objc_new<UIView>();
   bottomBarBackView_->initWithFrame({{0, bounds().size.height}, {bounds().size.width, 44}});
   bottomBarBackView_->setBackgroundColor(UIColor::colorWithWhite_alpha(0, 0.2));
   bottomBarView_ = objc_new<UIView>();
   bottomBarView_->initWithFrame({{0, 0}, {bounds().size.width, 44}});
   bottomBarBackView_->addSubview(bottomBarView_);
-  playAndPauseButton_ = switchButton();
-  showMuteButton_ = switchButton();
-  fullScreenSwitchButton_ = switchButton();
+  playAndPauseButton_ =
+      switchButton("ZVNXVideo.bundle/player_play", "ZVNXVideo.bundle/player_stop");
+  showMuteButton_ =
+      switchButton("ZVNXVideo.bundle/video_ic_muteon", "ZVNXVideo.bundle/video_ic_muteoff");
+  fullScreenSwitchButton_ =
+      switchButton("ZVNXVideo.bundle/full_screen", "ZVNXVideo.bundle/exitfullscreen");
   playTimeLabel_ = timeLabel();
   durationLabel_ = timeLabel();
   slider_ = objc_new<UISlider>();
-  slider_->initWithFrame({});
+  slider_->initWithFrame({{0, 0}, {0, 30}});
   slider_->setEnabled(false);
   danmuSwitchView_ = objc_new<H5DanmuSwitchView>();
   danmuSwitchView_->initWithFrame({{0, 0}, {50, 44}});
@@ -129,7 +177,12 @@ void H5VideoPlayView::buildBars() {
         if (const auto view = weak.lock()) view->onDanmuSwitchViewValueChanged();
       },
       UIControlEventValueChanged);
+  wireSlider();
   addSubview(bottomBarBackView_);
+  barLayout_ = std::make_unique<H5VideoBarLayout>(H5VideoBarViews{
+      std::static_pointer_cast<UIView>(shared_from_this()), topView_, backFullButton_, titleLabel_,
+      bottomBarBackView_, bottomBarView_, playAndPauseButton_, showMuteButton_, playTimeLabel_,
+      durationLabel_, slider_, danmuSwitchView_, fullScreenSwitchButton_});
 }
 
 void H5VideoPlayView::setUpBottomBar() {
@@ -151,6 +204,8 @@ void H5VideoPlayView::initOtherView() {
   centerPlayButton_->setFrame(
       {{(bounds().size.width - 64) / 2, (bounds().size.height - 64) / 2}, {64, 64}});
   centerPlayButton_->setHidden(!setting_->isShowCenterPlayBtn);
+  centerPlayButton_->setImage_forState(H5VideoBundle::imageNamed("ZVNXVideo.bundle/player_play"),
+                                       UIControlStateNormal);
   WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
   centerPlayButton_->addHandler_forControlEvents(
       [weak](const Ref<UIControl>&, UIControlEvents) {
@@ -591,24 +646,29 @@ void H5VideoPlayView::setControlValue_forKey(const Json& value, const std::strin
     if (!flagValue(value, flag) || flag == s.isShowPlayBtn) return;
     s.isShowPlayBtn = flag;
     playAndPauseButton_->setHidden(!flag);
+    updateLayout();
   } else if (named("show-mute-btn", "showMuteBtn")) {
     if (!flagValue(value, flag) || flag == s.isShowMuteBtn) return;
     s.isShowMuteBtn = flag;
     showMuteButton_->setHidden(!flag);
+    updateLayout();
   } else if (named("show-fullscreen-btn", "showFullscreenBtn")) {
     if (!flagValue(value, flag) || flag == s.isShowFullscreenBtn) return;
     s.isShowFullscreenBtn = flag;
     fullScreenSwitchButton_->setHidden(!flag);
+    updateLayout();
   } else if (named("show-progress", "showProgress")) {
     if (!flagValue(value, flag) || flag == s.isShowProgress) return;
     s.isShowProgress = flag;
     slider_->setHidden(!flag);
     durationLabel_->setHidden(slider_->isHidden());
     playTimeLabel_->setHidden(slider_->isHidden());
+    updateLayout();
   } else if (key == "controls") {
     if (!flagValue(value, flag) || flag == s.isShowControls) return;
     s.isShowControls = flag;
     bottomBarBackView_->setHidden(!flag);
+    updateLayout();
   } else if (named("page-gesture", "pageGesture")) {
     if (flagValue(value, flag)) s.isEnablePageGesture = flag;
   } else if (key == "loop") {
@@ -708,11 +768,13 @@ void H5VideoPlayView::resetUI() {
   playTimeLabel_->setText(kResetTime);
   playAndPauseButton_->setOn(false);
   dismissBuffuingView();
-  if (auto* target = delegate()) target->controlstoggleEvent({{"detail", {{"show", false}}}});
+  hideBar();
   isFirst_ = true;
 }
 
-void H5VideoPlayView::activeUI() {}
+void H5VideoPlayView::activeUI() {
+  tapGesture_->setEnabled(true);
+}
 
 void H5VideoPlayView::runDisplayLink() {
   if (displayLink_ == nullptr) {
@@ -792,10 +854,20 @@ Ref<H5VideoPlayOverlayView> H5VideoPlayView::videoPlayOverlayView() {
 
 void H5VideoPlayView::showBuffuingView() {
   if (!setting_->isShowLoading) return;
+  if (!isShowBuffingView_) {
+    UIProgressHUD::setContainerView(std::static_pointer_cast<UIView>(shared_from_this()));
+    UIProgressHUD::setMinimumSize({20, 20});
+    UIProgressHUD::setRingThickness(4);
+    UIProgressHUD::setHUDBackgroundColor(UIColor::clearColor());
+    UIProgressHUD::setHUDForegroundColor(UIColor::whiteColor());
+    UIProgressHUD::show();
+  }
   isShowBuffingView_ = true;
 }
 
 void H5VideoPlayView::dismissBuffuingView() {
+  if (!isShowBuffingView_) return;
+  UIProgressHUD::dismiss();
   isShowBuffingView_ = false;
 }
 
@@ -824,4 +896,170 @@ void H5VideoPlayView::onDanmuSwitchViewValueChanged() {
   } else {
     danmakuManager()->pause();
   }
+}
+
+void H5VideoPlayView::onSliderTouchDown() {
+  manualSliderValueStart();
+  cancelHideBar();
+}
+
+void H5VideoPlayView::onSliderValueChange() {
+  playTimeLabel_->setText(foramtStringByPosition(wholeSeconds(slider_->value())));
+}
+
+void H5VideoPlayView::onSliderTouchUp() {
+  manualSliderValueEnd();
+  hideBarDelay();
+}
+
+void H5VideoPlayView::manualSliderValueStart() {
+  lockAutoUpdateSlider_ = true;
+}
+
+void H5VideoPlayView::manualSliderValueEnd() {
+  lockAutoUpdateSlider_ = false;
+  const float position = std::max(slider_->value(), lastSlideProgress_);
+  seek(position);
+  playTimeLabel_->setText(foramtStringByPosition(wholeSeconds(position)));
+}
+
+// Bars.
+
+void H5VideoPlayView::showBar() {
+  showTopBar();
+  showBottomBar();
+  doConstraintAnimation();
+  if (auto* target = delegate()) target->controlstoggleEvent({{"detail", {{"show", true}}}});
+  cancelHideBar();
+  hideBarDelay();
+}
+
+void H5VideoPlayView::hideBar() {
+  hideTopBar();
+  hideBottomBar();
+  doConstraintAnimation();
+  if (auto* target = delegate()) target->controlstoggleEvent({{"detail", {{"show", false}}}});
+}
+
+// A later cancel outdates every pending hide of this view.
+void H5VideoPlayView::hideBarDelay() {
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  const unsigned long generation = hideBarGeneration_;
+  dispatch_after(kHideBarSeconds, dispatch_get_main_queue(), [weak, generation] {
+    const auto view = weak.lock();
+    if (view != nullptr && !view->destroyed_ && view->hideBarGeneration_ == generation) {
+      view->hideBar();
+    }
+  });
+}
+
+void H5VideoPlayView::cancelHideBar() {
+  ++hideBarGeneration_;
+}
+
+void H5VideoPlayView::showTopBar() {
+  if (isFullScreen()) barLayout_->doTopBarBackViewConstraint(true, true, setting_->isShowControls);
+}
+
+void H5VideoPlayView::hideTopBar() {
+  if (isFullScreen()) barLayout_->doTopBarBackViewConstraint(false, true, setting_->isShowControls);
+}
+
+void H5VideoPlayView::showBottomBar() {
+  barLayout_->doBottomBarBackViewConstraint(true, isFullScreen(), setting_->isShowControls);
+}
+
+void H5VideoPlayView::hideBottomBar() {
+  barLayout_->doBottomBarBackViewConstraint(false, isFullScreen(), setting_->isShowControls);
+}
+
+void H5VideoPlayView::doConstraintAnimation() {
+  setNeedsLayout();
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  UIView::animateWithDuration_animations(kBarAnimationSeconds, [weak] {
+    if (const auto view = weak.lock()) view->layoutIfNeeded();
+  });
+}
+
+void H5VideoPlayView::doBottomBarConstraint() {
+  hideBottomBar();
+  barLayout_->doBottomBarConstraint();
+  setNeedsLayout();
+}
+
+// Touches.
+
+void H5VideoPlayView::addTaps() {
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  const auto recognizer = [&](long taps,
+                              void (H5VideoPlayView::*action)(const Ref<UIGestureRecognizer>&)) {
+    Ref<UITapGestureRecognizer> made = objc_new<UITapGestureRecognizer>();
+    made->setNumberOfTapsRequired(taps);
+    made->setDelegate(self());
+    made->addHandler([weak, action](const Ref<UIGestureRecognizer>& r) {
+      const auto view = weak.lock();
+      if (view != nullptr && r->state() == UIGestureRecognizerStateEnded) (view.get()->*action)(r);
+    });
+    addGestureRecognizer(made);
+    return made;
+  };
+  tapGesture_ = recognizer(1, &H5VideoPlayView::singleTap);
+  doubleGesture_ = recognizer(2, &H5VideoPlayView::doubleTap);
+}
+
+void H5VideoPlayView::singleTap(const Ref<UIGestureRecognizer>& recognizer) {
+  auto* target = delegate();
+  if (isNativePage() && target != nullptr) target->clickEvent();
+  if (isFullScreen() && target != nullptr) {
+    const CGPoint at = recognizer->locationInView(std::static_pointer_cast<UIView>(self()));
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    target->clickFullScreenEvent({{"detail",
+                                   {{"screenX", at.x},
+                                    {"screenY", at.y},
+                                    {"screenWidth", screen.size.width},
+                                    {"screenHeight", screen.size.height}}}});
+  }
+  CGFloat top = CGRectGetMinY(bottomBarBackView_->frame());
+  CGFloat height = bounds().size.height;
+  if (isNativePage()) {
+    top = std::round(top);
+    height = std::round(height);
+  }
+  if (top >= height) {
+    showBar();
+  } else {
+    hideBar();
+  }
+}
+
+void H5VideoPlayView::doubleTap(const Ref<UIGestureRecognizer>&) {
+  if (!setting_->enablePlayGesture) return;
+  if (videoPlayer_ != nullptr && videoPlayer_->isPlaying()) {
+    pause();
+  } else {
+    play();
+  }
+}
+
+bool H5VideoPlayView::gestureRecognizer_shouldReceiveTouch(const Ref<UIGestureRecognizer>&,
+                                                           const Ref<UITouch>& touch) {
+  if (touch == nullptr) return false;
+  const CGPoint at = touch->locationInView(std::static_pointer_cast<UIView>(self()));
+  return !CGRectContainsPoint(bottomBarBackView_->frame(), at);
+}
+
+bool H5VideoPlayView::gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(
+    const Ref<UIGestureRecognizer>&, const Ref<UIGestureRecognizer>& other) {
+  if (!isNativePage()) return true;
+  return other != nullptr && dynamic_cast<UITapGestureRecognizer*>(other.get()) == nullptr &&
+         dynamic_cast<UIScrollView*>(other->view().get()) != nullptr;
+}
+
+float H5VideoPlayView::newValue_deltaValue_deltaReferenceValue_minValue_maxValue(
+    float value, float delta, float reference, float min, float max) {
+  const float step = delta / reference * max;
+  auto result = static_cast<float>(static_cast<double>(value) + 1.5 * static_cast<double>(step));
+  if (result < min) result = min;
+  if (result > max) result = max;
+  return result;
 }

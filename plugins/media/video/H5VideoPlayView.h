@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "host/MVRNView.h"
@@ -14,9 +15,12 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UISlider.h"
+#include "platform/uikit/UITapGestureRecognizer.h"
+#include "platform/uikit/UITouch.h"
 #include "plugins/media/video/H5DanmakuManager.h"
 #include "plugins/media/video/H5DanmuSwitchView.h"
 #include "plugins/media/video/H5SwitchButton.h"
+#include "plugins/media/video/H5VideoBarLayout.h"
 #include "plugins/media/video/H5VideoPlayOverlayView.h"
 #include "plugins/media/video/H5VideoPlaySetting.h"
 #include "plugins/media/video/H5VideoPlayViewDelegate.h"
@@ -28,6 +32,8 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   using Json = nlohmann::ordered_json;
 
   static constexpr long kTicksPerSecond = 4;
+  static constexpr double kHideBarSeconds = 8;
+  static constexpr double kBarAnimationSeconds = 0.3;
   static constexpr double kLoopDelaySeconds = 1;
 
   ~H5VideoPlayView() override;
@@ -78,6 +84,42 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   void onClickPlayPauseSwitchButton();
   void onClickisMuteSwitchButton();
   void onDanmuSwitchViewValueChanged();
+  void onSliderTouchDown();
+  void onSliderValueChange();
+  void onSliderTouchUp();
+  void manualSliderValueStart();
+  void manualSliderValueEnd();
+
+  // Touches.
+  void singleTap(const Ref<UIGestureRecognizer>& recognizer);
+  void doubleTap(const Ref<UIGestureRecognizer>& recognizer);
+  bool gestureRecognizer_shouldReceiveTouch(const Ref<UIGestureRecognizer>& recognizer,
+                                            const Ref<UITouch>& touch);
+  bool gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer(
+      const Ref<UIGestureRecognizer>& recognizer, const Ref<UIGestureRecognizer>& other);
+  // value + 1.5 x (delta / reference x max), kept within [min, max]: a swipe across the whole
+  // reference length moves one and a half times the range.
+  static float newValue_deltaValue_deltaReferenceValue_minValue_maxValue(float value, float delta,
+                                                                         float reference, float min,
+                                                                         float max);
+  Ref<UITapGestureRecognizer> tapGesture() const { return tapGesture_; }
+  Ref<UITapGestureRecognizer> doubleGesture() const { return doubleGesture_; }
+
+  // Bars.
+  void showBar();
+  void hideBar();
+  void hideBarDelay();
+  void cancelHideBar();
+  void showTopBar();
+  void hideTopBar();
+  void showBottomBar();
+  void hideBottomBar();
+  void doConstraintAnimation();
+  void doBottomBarConstraint();
+  void updateLayout() { doBottomBarConstraint(); }
+  // Full screen is what the full-screen button shows.
+  bool isFullScreen() const { return fullScreenSwitchButton_->isOn(); }
+  const H5VideoBarLayout& barLayout() const { return *barLayout_; }
 
   const Ref<MoviePlayerController>& videoPlayer() const { return videoPlayer_; }
   bool isStreamVideo() const { return isStreamVideo_; }
@@ -88,6 +130,7 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   const Json& dumaLists() const { return dumaLists_; }
   Ref<H5SwitchButton> playAndPauseButton() const { return playAndPauseButton_; }
   Ref<H5SwitchButton> showMuteButton() const { return showMuteButton_; }
+  Ref<H5SwitchButton> fullScreenSwitchButton() const { return fullScreenSwitchButton_; }
   Ref<UISlider> slider() const { return slider_; }
   Ref<UILabel> playTimeLabel() const { return playTimeLabel_; }
   Ref<UILabel> durationLabel() const { return durationLabel_; }
@@ -103,6 +146,9 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
  private:
   H5VideoPlayViewDelegate* delegate() const;
   void buildBars();
+  void initTopBar();
+  void addTaps();
+  void wireSlider();
   void setUpBottomBar();
   void initOtherView();
   void createThumbImageView();
@@ -137,6 +183,14 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   Ref<H5DanmakuManager> danmakuManager_;
   long timerCount_ = 0;
   Ref<CADisplayLink> displayLink_;
+  std::unique_ptr<H5VideoBarLayout> barLayout_;
+  Ref<UITapGestureRecognizer> tapGesture_;
+  Ref<UITapGestureRecognizer> doubleGesture_;
+  unsigned long hideBarGeneration_ = 0;
+  float lastSlideProgress_ = 0;
+  Ref<UIView> topView_;
+  Ref<UIButton> backFullButton_;
+  Ref<UILabel> titleLabel_;
   Ref<UIView> bottomBarBackView_;
   Ref<UIView> bottomBarView_;
   Ref<H5SwitchButton> playAndPauseButton_;

@@ -22,4 +22,6 @@ class H5VideoPlayViewDelegate {
   virtual void playerView_timeUpdate_total(H5VideoPlayView&, float, float) {}
   virtual void playerViewBuffering(H5VideoPlayView&) {}
   virtual void controlstoggleEvent(const nlohmann::ordered_json&) {}
+  virtual void clickFullScreenEvent(const nlohmann::ordered_json&) {}
+  virtual void clickEvent() {}
 };

@@ -13,8 +13,9 @@ Ref<H5VideoPosterLoader> H5VideoPosterLoader::h5Video_setImageUrl(
   Ref<H5VideoPosterLoader> loader = objc_new<H5VideoPosterLoader>();
   loader->view_ = view;
   if (url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0) {
-    MVRCore::Instance()->imageLoader()->loadImage_savePath_delegate_withUserInfo(
-        url, "", loader, nlohmann::ordered_json::object());
+    MVRCore::Instance()->imageLoader()->loadImage_savePath_delegate_withUserInfo_limits(
+        url, "", loader, nlohmann::ordered_json::object(),
+        {kConnectSeconds, kLoadSeconds, kMaxBytes});
     return loader;
   }
   std::string path = url.rfind("file://", 0) == 0 ? url.substr(7) : url;

@@ -1,9 +1,4 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +11,7 @@
 #include "tests/platform/media/TestClip.h"
 #include "tests/platform/media/TestTone.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/SelfSignedHttpsServer.h"
 
 namespace {
 
@@ -212,51 +208,11 @@ TEST_F(AVPlayerTest, RemoteSourcesPlayAndNetworkFailuresUseTheURLDomain) {
   EXPECT_EQ(item->error()->domain(), NSURLErrorDomain);
 }
 
-// A free loopback port: bound, read and released.
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
-bool accepts(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
-
 // FFmpeg would take a self-signed certificate by default; the engine verifies it.
 TEST_F(AVPlayerTest, AServerWithASelfSignedCertificateIsRefused) {
-  const std::string folder = folder_->path().string();
-  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                         "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                         folder + "/key.pem' -out '" + folder + "/cert.pem' >/dev/null 2>&1")
-                            .c_str()),
-            0);
-  const int port = freePort();
-  const pid_t server = ::fork();
-  if (server == 0) {
-    if (::chdir(folder.c_str()) == 0) {
-      ::execlp("openssl", "openssl", "s_server", "-quiet", "-WWW", "-accept",
-               std::to_string(port).c_str(), "-cert", "cert.pem", "-key", "key.pem", nullptr);
-    }
-    ::_exit(127);
-  }
-  for (int i = 0; i < 500 && !accepts(port); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  Ref<AVPlayer> player = playerFor("https://127.0.0.1:" + std::to_string(port) + "/tone.mp3");
+  SelfSignedHttpsServer server(folder_->path().string());
+  ASSERT_TRUE(server.running());
+  Ref<AVPlayer> player = playerFor(server.url("/tone.mp3"));
   const Ref<AVPlayerItem> item = player->currentItem();
   // The handshake runs on the engine's thread; on a loaded machine it may end after the first
   // settling, so wait (bounded, in real time) for the item to leave the unknown state.
@@ -264,8 +220,6 @@ TEST_F(AVPlayerTest, AServerWithASelfSignedCertificateIsRefused) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     settle();
   }
-  ::kill(server, SIGTERM);
-  ::waitpid(server, nullptr, 0);
   ASSERT_EQ(item->status(), AVPlayerItemStatus::failed);
   EXPECT_EQ(item->error()->domain(), NSURLErrorDomain);
 }

@@ -9,6 +9,7 @@
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/platform/uikit/UIKitFixture.h"
 #include "tests/platform/uikit/UIKitTestClasses.h"
 
@@ -231,6 +232,34 @@ TEST_F(UIApplicationTest, OpenedAddressesKeepOnlyTheLatest) {
   ASSERT_EQ(opened.size(), 256u);
   EXPECT_EQ(opened.front(), "https://example.com/44");
   EXPECT_EQ(opened.back(), "https://example.com/299");
+}
+
+class UIWindowStyleTest : public UIKitFixture {
+ protected:
+  void TearDown() override {
+    UIColor::setCurrentUserInterfaceStyle(UIUserInterfaceStyleLight);
+    UIKitFixture::TearDown();
+  }
+};
+
+TEST_F(UIWindowStyleTest, BecomingKeyBringsTheWindowsForcedStyleToDynamicColours) {
+  auto dark = objc_new<UIWindow>();
+  dark->init();
+  dark->setOverrideUserInterfaceStyle(UIUserInterfaceStyleDark);  // not key: nothing yet
+  EXPECT_EQ(UIColor::currentUserInterfaceStyle(), UIUserInterfaceStyleLight);
+  auto plain = objc_new<UIWindow>();
+  plain->init();
+  const std::vector<std::pair<Ref<UIWindow>, UIUserInterfaceStyle>> steps{
+      {dark, UIUserInterfaceStyleDark},
+      {plain, UIUserInterfaceStyleLight},
+      {dark, UIUserInterfaceStyleDark},
+  };
+  for (const auto& [window, style] : steps) {
+    window->makeKeyWindow();
+    EXPECT_EQ(UIColor::currentUserInterfaceStyle(), style);
+  }
+  plain->makeKeyAndVisible();
+  EXPECT_EQ(UIColor::currentUserInterfaceStyle(), UIUserInterfaceStyleLight);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/platform/media/TestClip.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/SelfSignedHttpsServer.h"
 
 namespace {
 
@@ -107,8 +108,20 @@ TEST_F(H5VideoHttpTest, PosterLoadsOverHttpAndJunkLeavesTheViewAlone) {
   png.body.assign(bytes.begin(), bytes.end());
   server_.route("/poster.png", png);
   server_.route("/junk.png", LoopbackHttpServer::Response::text("not an image"));
+  // Bytes after the image's end are ignored by the decoder: only the size limit tells these
+  // two apart.
+  const auto padded = [&](size_t size) {
+    LoopbackHttpServer::Response response = png;
+    response.body.resize(size, '\0');
+    return response;
+  };
+  server_.route("/under-limit.png", padded(H5VideoPosterLoader::kMaxBytes));
+  server_.route("/over-limit.png", padded(H5VideoPosterLoader::kMaxBytes + 1));
 
-  for (const auto& [path, loaded] : {std::pair{"/poster.png", true}, {"/junk.png", false}}) {
+  for (const auto& [path, loaded] : {std::pair{"/poster.png", true},
+                                     {"/junk.png", false},
+                                     {"/under-limit.png", true},
+                                     {"/over-limit.png", false}}) {
     const Ref<H5VideoPlayView> view = objc_new<H5VideoPlayView>();
     view->initWithFrame_withSetting_withStyles(
         {{0, 0}, {160, 90}},
@@ -120,6 +133,20 @@ TEST_F(H5VideoHttpTest, PosterLoadsOverHttpAndJunkLeavesTheViewAlone) {
     EXPECT_EQ(view->thumbImageView()->image() != nullptr, loaded) << path;
     view->destroy();
   }
+}
+
+// FFmpeg would take a self-signed certificate by default; the engine verifies it, and only the
+// page's own raw engine options turn that off.
+TEST_F(H5VideoHttpTest, ASelfSignedServerIsRefusedUnlessThePageTurnsVerifyingOff) {
+  SelfSignedHttpsServer https(folder_->path().string());
+  ASSERT_TRUE(https.running());
+  play({{"src", https.url("/clip.mp4")}});
+  EXPECT_FALSE(player_->isPreparedToPlay());
+  player_->shutdown();
+
+  play({{"src", https.url("/clip.mp4")},
+        {"advanced", {{{"type", "format"}, {"key", "tls_verify"}, {"value", 0}}}}});
+  EXPECT_TRUE(player_->isPreparedToPlay());
 }
 
 }  // namespace

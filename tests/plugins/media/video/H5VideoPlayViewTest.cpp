@@ -6,6 +6,10 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIProgressHUD.h"
+#include "platform/uikit/UITouchSimulator.h"
+#include "platform/uikit/UIWindow.h"
+#include "plugins/media/video/H5VideoBundle.h"
 #include "plugins/media/video/H5VideoPlayView.h"
 #include "plugins/media/video/WXH5VideoPlayView.h"
 #include "tests/platform/foundation/RunLoopFixture.h"
@@ -20,10 +24,18 @@ class Context : public NSObject, public H5VideoPlayViewDelegate {
   std::vector<std::string> events;
   std::vector<std::pair<float, float>> updates;
   Ref<NSError> lastError;
+  nlohmann::ordered_json fullScreenTap;
 
   void playerViewPlay(H5VideoPlayView&) override { events.push_back("play"); }
   void playerViewPause(H5VideoPlayView&) override { events.push_back("pause"); }
   void playerViewEnded(H5VideoPlayView&) override { events.push_back("ended"); }
+  void clickFullScreenEvent(const nlohmann::ordered_json& detail) override {
+    events.push_back("full-screen tap");
+    fullScreenTap = detail;
+  }
+  void controlstoggleEvent(const nlohmann::ordered_json& detail) override {
+    events.push_back(detail["detail"]["show"].get<bool>() ? "bars shown" : "bars hidden");
+  }
   void playerView_playerError(H5VideoPlayView&, const Ref<NSError>& error) override {
     events.push_back("error");
     lastError = error;
@@ -281,6 +293,175 @@ TEST_F(H5VideoPlayViewTest, MutedStaysSilentOnVolumeChanges) {
   view_->setControlValue_forKey(0, "muted");
   AVAudioSession::sharedInstance()->simulateOutputVolume(0.75F);
   EXPECT_FLOAT_EQ(view_->videoPlayer()->playbackVolume(), 0.75F);
+}
+
+TEST_F(H5VideoPlayViewTest, LoadingRingShowsInThePlayerUnlessTurnedOff) {
+  make({});
+  view_->showBuffuingView();
+  view_->showBuffuingView();
+  ASSERT_TRUE(UIProgressHUD::isVisible());
+  EXPECT_EQ(UIProgressHUD::sharedView()->superview(), view_);
+  EXPECT_EQ(UIProgressHUD::sharedView()->ringThickness(), 4);
+  view_->dismissBuffuingView();
+  EXPECT_FALSE(UIProgressHUD::isVisible());
+  view_->destroy();
+
+  make({{"show-loading", false}});
+  view_->showBuffuingView();
+  EXPECT_FALSE(view_->isShowBuffingView());
+  EXPECT_FALSE(UIProgressHUD::isVisible());
+}
+
+TEST_F(H5VideoPlayViewTest, ControlsCarryTheBundleImagesForEachState) {
+  make({});
+  const Ref<H5SwitchButton> mute = view_->showMuteButton();
+  const Ref<UIImage> sound = mute->imageview()->image();
+  ASSERT_NE(sound, nullptr);
+  mute->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  ASSERT_NE(mute->imageview()->image(), nullptr);
+  EXPECT_NE(mute->imageview()->image(), sound);
+  EXPECT_NE(view_->playAndPauseButton()->imageview()->image(), nullptr);
+  EXPECT_NE(view_->centerPlayButton()->imageForState(UIControlStateNormal), nullptr);
+  EXPECT_EQ(H5VideoBundle::imageNamed("ZVNXVideo.bundle/slider_thumb")->size(), (CGSize{16, 16}));
+  EXPECT_EQ(H5VideoBundle::imageNamed("ZVNXVideo.bundle/none"), nullptr);
+}
+
+// Frames after the layout pass, in the player's space.
+CGRect inPlayer(const Ref<UIView>& view, const Ref<H5VideoPlayView>& player) {
+  player->layoutIfNeeded();
+  return view->convertRect_toView(view->bounds(), player);
+}
+
+TEST_F(H5VideoPlayViewTest, BarsSitBelowThePlayerUntilShownAndTheRowRunsLeftToRight) {
+  make({{"show-mute-btn", true}});
+  const Ref<UIView> backdrop = view_->playAndPauseButton()->superview()->superview();
+  EXPECT_EQ(inPlayer(backdrop, view_), (CGRect{{0, 180}, {320, 44}}));
+  view_->showBar();
+  EXPECT_EQ(inPlayer(backdrop, view_), (CGRect{{0, 136}, {320, 44}}));
+  EXPECT_FALSE(view_->barLayout().topBarShown());  // not full screen
+
+  const auto x = [&](const Ref<UIView>& v) { return CGRectGetMinX(inPlayer(v, view_)); };
+  const auto maxX = [&](const Ref<UIView>& v) { return CGRectGetMaxX(inPlayer(v, view_)); };
+  EXPECT_EQ(inPlayer(view_->playAndPauseButton(), view_), (CGRect{{5, 136}, {40, 44}}));
+  EXPECT_EQ(inPlayer(view_->fullScreenSwitchButton(), view_), (CGRect{{273, 136}, {32, 44}}));
+  EXPECT_EQ(maxX(view_->showMuteButton()), 268);
+  EXPECT_EQ(view_->showMuteButton()->imageview()->bounds().size, (CGSize{24, 24}));
+  EXPECT_EQ(x(view_->playTimeLabel()), 45);
+  EXPECT_EQ(x(view_->slider()), maxX(view_->playTimeLabel()) + 5);
+  EXPECT_EQ(maxX(view_->slider()), x(view_->durationLabel()) - 5);
+  EXPECT_EQ(maxX(view_->durationLabel()), 231);
+
+  // Every right-hand control hidden: the duration ends 10 from the row's right edge.
+  view_->setControlValue_forKey(false, "show-mute-btn");
+  view_->setControlValue_forKey(false, "show-fullscreen-btn");
+  EXPECT_EQ(maxX(view_->durationLabel()), 310);
+  // ... and the play button hidden: the time starts 5 from the left.
+  view_->setControlValue_forKey(false, "show-play-btn");
+  EXPECT_EQ(x(view_->playTimeLabel()), 5);
+  // Each layout pass of the row hides the bars.
+  EXPECT_EQ(CGRectGetMinY(inPlayer(backdrop, view_)), 180);
+}
+
+TEST_F(H5VideoPlayViewTest, BarsHideEightSecondsAfterTheLastShowOrSliderRelease) {
+  make({});
+  view_->showBar();
+  view_->showBar();
+  EXPECT_EQ(context_->count("bars shown"), 2);
+  loop().runFor(7.9);
+  EXPECT_EQ(context_->count("bars hidden"), 0);
+  loop().runFor(0.2);
+  EXPECT_EQ(context_->count("bars hidden"), 1);  // the first show's hide was cancelled
+
+  view_->showBar();
+  loop().runFor(4);
+  view_->slider()->sendActionsForControlEvents(UIControlEventTouchDown);
+  loop().runFor(6);
+  EXPECT_EQ(context_->count("bars hidden"), 1);  // held while the finger is down
+  view_->slider()->sendActionsForControlEvents(UIControlEventTouchUpOutside);
+  loop().runFor(7.9);
+  EXPECT_EQ(context_->count("bars hidden"), 1);
+  loop().runFor(0.2);
+  EXPECT_EQ(context_->count("bars hidden"), 2);
+
+  view_->destroy();
+  view_->showBar();
+  const int hidden = context_->count("bars hidden");
+  loop().runFor(9);
+  EXPECT_EQ(context_->count("bars hidden"), hidden);
+}
+
+TEST_F(H5VideoPlayViewTest, ASliderDragHoldsTheTicksAndSeeksOnRelease) {
+  make({});
+  view_->play();
+  settle();
+  view_->slider()->sendActionsForControlEvents(UIControlEventTouchDown);
+  const size_t ticks = context_->updates.size();
+  loop().runFor(0.6);
+  EXPECT_EQ(context_->updates.size(), ticks);
+  view_->slider()->setValue(2.4F);
+  view_->slider()->sendActionsForControlEvents(UIControlEventValueChanged);
+  EXPECT_EQ(view_->playTimeLabel()->text(), "00:02");
+  view_->slider()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+  settle();
+  EXPECT_NEAR(view_->videoPlayer()->currentPlaybackTime(), 2.4, 0.06);
+  loop().runFor(0.3);
+  EXPECT_GT(context_->updates.size(), ticks);
+}
+
+TEST(H5VideoPlayViewValueArithmetic, MovesOneAndAHalfTimesTheRangeAcrossTheReference) {
+  struct Case {
+    float value, delta, reference, min, max, expected;
+  };
+  const Case cases[] = {
+      {0, 320, 320, 0, 10, 10},            // a whole swipe would be 15: held at the maximum
+      {2, 32, 320, 0, 10, 3.5F},           // a tenth of the width: 1.5 seconds
+      {5, -64, 320, 0, 10, 2},             // backwards
+      {0.5F, -180, 180, 0.01F, 1, 0.01F},  // brightness: held at its minimum
+      {0.5F, 18, 180, 0.01F, 1, 0.65F},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(H5VideoPlayView::newValue_deltaValue_deltaReferenceValue_minValue_maxValue(
+                        c.value, c.delta, c.reference, c.min, c.max),
+                    c.expected)
+        << c.value << " " << c.delta;
+  }
+}
+
+TEST_F(H5VideoPlayViewTest, TapsToggleTheBarsOutsideTheBarAndDoubleTapsPlayWhenAllowed) {
+  const Ref<UIWindow> window = objc_new<UIWindow>();
+  window->initWithFrame({{0, 0}, {320, 480}});
+  window->makeKeyAndVisible();
+  make({{"enable-play-gesture", true}});
+  window->addSubview(view_);
+  window->layoutIfNeeded();
+
+  ASSERT_TRUE(UITouchSimulator::tap({160, 60}));
+  loop().runFor(0.5);
+  window->layoutIfNeeded();
+  EXPECT_EQ(context_->count("bars shown"), 1);
+  // A tap on the shown bar is the bar's, not the player's.
+  ASSERT_TRUE(UITouchSimulator::tap({160, 170}));
+  loop().runFor(0.5);
+  EXPECT_EQ(context_->count("bars hidden"), 0);
+  ASSERT_TRUE(UITouchSimulator::tap({160, 60}));
+  loop().runFor(0.5);
+  EXPECT_EQ(context_->count("bars hidden"), 1);
+  EXPECT_EQ(context_->count("full-screen tap"), 0);
+
+  ASSERT_TRUE(UITouchSimulator::tap({100, 60}));
+  ASSERT_TRUE(UITouchSimulator::tap({100, 60}));
+  settle();
+  EXPECT_EQ(context_->count("play"), 1);
+
+  // In full screen a tap also reports where it was.
+  view_->fullScreenSwitchButton()->setOn(true);
+  loop().runFor(0.5);
+  ASSERT_TRUE(UITouchSimulator::tap({40, 30}));
+  loop().runFor(0.5);
+  ASSERT_EQ(context_->count("full-screen tap"), 1);
+  EXPECT_EQ(context_->fullScreenTap["detail"]["screenX"], 40);
+  EXPECT_EQ(context_->fullScreenTap["detail"]["screenY"], 30);
+  view_->removeFromSuperview();
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+#include "host/WXView.h"
+
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(WXView) {}

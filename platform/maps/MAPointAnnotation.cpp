@@ -1,0 +1,6 @@
+#include "platform/maps/MAPointAnnotation.h"
+
+OBJC_IMPLEMENT(MAPointAnnotation) {
+  builder.method<&MAPointAnnotation::title>("title").method<&MAPointAnnotation::subtitle>(
+      "subtitle");
+}

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "host/MVRCoreAppFrame.h"
+#include "host/MVRPluginDispatcher.h"
+#include "platform/uikit/UIViewRenderer.h"
+#include "plugins/location/pagemap/NXMapCircle.h"
+#include "plugins/location/pagemap/NXMapPlugin.h"
+#include "plugins/location/pagemap/NXMapView.h"
+#include "tests/harness/TestApp.h"
+#include "tests/support/ImageFixtures.h"
+
+namespace {
+using Json = nlohmann::ordered_json;
+
+class NXMapTest : public testing::Test {
+ protected:
+  void SetUp() override { app_ = std::make_unique<TestApp>(Json{{"Maps", "NXMap"}}); }
+  Ref<NXMapPlugin> plugin(const std::string& frame = "main") {
+    return std::dynamic_pointer_cast<NXMapPlugin>(
+        MVRPluginDispatcher::pluginFor(app_->frame(frame), "Maps"));
+  }
+  std::optional<Json> op(const std::string& uuid, const std::string& name, Json args) {
+    MVRJSOperable* object = plugin()->nativeObjectForUUID(uuid);
+    if (object == nullptr) return std::nullopt;
+    auto value = object->performJSOperation(name, args);
+    app_->runUntilIdle();
+    return value;
+  }
+  // The scripts written into the frame.
+  std::vector<std::string> scripts(const std::string& frame = "main") {
+    std::vector<std::string> list;
+    for (const Json& entry : app_->transcript(frame)) {
+      if (entry.contains("script")) list.push_back(entry["script"]);
+    }
+    return list;
+  }
+  std::unique_ptr<TestApp> app_;
+};
+}  // namespace
+
+TEST_F(NXMapTest, AMarkerFromThePageShowsAsAPinOnItsMap) {
+  app_->call("Maps.createObject", {"m1", "mapview", {{{"zoom", 16}}, 0, 0, 390, 600}});
+  app_->call("Maps.createObject",
+             {"p1", "marker", {{{"longitude", 116.404}, {"latitude", 39.915}}}});
+  ASSERT_TRUE(op("m1", "addOverlay", {"p1"}).has_value());
+  auto map = std::dynamic_pointer_cast<NXMapView>(plugin()->__getNativeViewById("m1"));
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->zoomLevel(), 16);
+  CGPoint pin = map->mapView()->convertCoordinate_toPointToView({39.915, 116.404}, nullptr);
+  auto image = UIViewRenderer::imageOfView(map, 1);
+  EXPECT_TRUE(fixtures::near(fixtures::pixelAt(image->pixels(), pin.x, pin.y - 19), {219, 41, 36}));
+  // A second object under the same id leaves the first in place; other operations are
+  // refused.
+  app_->call("Maps.createObject", {"m1", "marker", {{{"longitude", 1}, {"latitude", 2}}}});
+  EXPECT_EQ(plugin()->__getNativeViewById("m1"), map);
+  EXPECT_FALSE(op("m1", "close", Json::array()).has_value());
+  EXPECT_FALSE(op("m1", "performJSOperation", Json::array()).has_value());
+}
+
+TEST_F(NXMapTest, ZoomIsClampedAndChangesAreWrittenToThePage) {
+  struct Case {
+    Json options;
+    int zoom;
+  } cases[] = {
+      {Json::object(), 3}, {{{"zoom", 25}}, 19}, {{{"zoom", 12.7}}, 12}, {{{"zoom", "9"}}, 3}};
+  int n = 0;
+  for (const Case& c : cases) {
+    std::string uuid = "z" + std::to_string(n++);
+    app_->call("Maps.createObject", {uuid, "mapview", {c.options, 0, 0, 100, 100}});
+    auto map = std::dynamic_pointer_cast<NXMapView>(plugin()->__getNativeViewById(uuid));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->zoomLevel(), c.zoom) << c.options.dump();
+  }
+  op("z0", "setZoom", {30});
+  auto written = scripts();
+  ASSERT_FALSE(written.empty());
+  EXPECT_NE(written.back().find("execCallback('z0', {callbackType:'change',zoom:19,"),
+            std::string::npos)
+      << written.back();
+  Json bounds = *op("z0", "getBounds", Json::array());
+  EXPECT_GT(bounds["northease"]["latitude"].get<double>(),
+            bounds["southwest"]["latitude"].get<double>());
+}
+
+TEST_F(NXMapTest, GetMapByIdAndClose) {
+  Json none = Json::parse(app_->callSync("Maps.getMapById", {"nothing"}));
+  EXPECT_EQ(none, Json::parse(R"({"uuid": "", "options": {"zoom": 0}})"));
+  app_->call("Maps.createObject", {"m1", "mapview", {{{"zoom", 5}}, 0, 0, 100, 100}, "Main"});
+  Json found = Json::parse(app_->callSync("Maps.getMapById", {"main"}));
+  EXPECT_EQ(found["uuid"], "m1");
+  EXPECT_EQ(found["options"]["zoom"], 5);
+  app_->call("Maps.createObject", {"p1", "marker", {{{"longitude", 1}, {"latitude", 2}}}});
+  op("m1", "addOverlay", {"p1"});
+  app_->call("Maps.execMethod", {"map", {"close", "m1"}});
+  EXPECT_EQ(plugin()->__getNativeViewById("m1"), nullptr);
+  EXPECT_NE(plugin()->__getNativeViewById("p1"), nullptr);
+}
+
+TEST_F(NXMapTest, ShapesDrawWithTheirColoursAndKeepAlphaAcrossChanges) {
+  app_->call("Maps.createObject", {"m1", "mapview", {{{"zoom", 16}}, 0, 0, 300, 300}});
+  const Json centre = {{"longitude", 116.403865}, {"latitude", 39.915136}};
+  app_->call("Maps.createObject", {"c1", "circle", {centre, "150"}});
+  app_->call("Maps.createObject", {"g1",
+                                   "polygon",
+                                   {{{{"longitude", 116.40}, {"latitude", 39.917}},
+                                     7,
+                                     {{"longitude", 116.41}, {"latitude", 39.917}}}}});
+  auto map = std::dynamic_pointer_cast<NXMapView>(plugin()->__getNativeViewById("m1"));
+  auto circle = std::dynamic_pointer_cast<NXMapCircle>(plugin()->__getNativeViewById("c1"));
+  auto polygon = std::dynamic_pointer_cast<NXMapOverlay>(plugin()->__getNativeViewById("g1"));
+  ASSERT_TRUE(map && circle && polygon);
+  EXPECT_EQ(circle->radius(), 150);
+  EXPECT_EQ(polygon->overlay()->pointCount(), 2u);
+  // Defaults: black, width 5. Opacity then colour: red at the earlier alpha; a colour's own
+  // alpha does not count; a radius as text and an empty path are refused.
+  EXPECT_EQ(polygon->lineWidth(), 5);
+  op("c1", "setFillOpacity", {0.5});
+  op("c1", "setFillColor", {"rgba(255, 0, 0, 0.1)"});
+  EXPECT_DOUBLE_EQ(circle->fillColor()->alpha(), 0.5);
+  EXPECT_DOUBLE_EQ(circle->fillColor()->red(), 1);
+  EXPECT_EQ(op("c1", "setRadius", {"200"}), Json(false));
+  EXPECT_EQ(op("g1", "setPath", {Json::array()}), Json(false));
+  EXPECT_EQ(polygon->overlay()->pointCount(), 2u);
+  // Hidden while added: listed, not drawn, until shown.
+  op("c1", "hide", Json::array());
+  op("m1", "addOverlay", {"c1"});
+  EXPECT_EQ(circle->belongMapview(), map);
+  EXPECT_TRUE(map->mapView()->overlays().empty());
+  op("c1", "setCenter", {centre});
+  EXPECT_TRUE(map->mapView()->overlays().empty());
+  op("c1", "show", Json::array());
+  ASSERT_EQ(map->mapView()->overlays().size(), 1u);
+  op("c1", "setFillOpacity", {1});
+  auto pixel = fixtures::pixelAt(UIViewRenderer::imageOfView(map, 1)->pixels(), 150, 150);
+  EXPECT_TRUE(fixtures::near(pixel, fixtures::kRed)) << pixel[0] << "," << pixel[1];
+  // The renderer follows a change made while on the map.
+  op("c1", "setFillColor", {"#0000ff"});
+  EXPECT_TRUE(fixtures::near(
+      fixtures::pixelAt(UIViewRenderer::imageOfView(map, 1)->pixels(), 150, 150), fixtures::kBlue));
+  op("m1", "addOverlay", {"g1"});
+  app_->call("Maps.execMethod", {"map", {"close", "m1"}});
+  EXPECT_EQ(circle->belongMapview(), nullptr);
+}

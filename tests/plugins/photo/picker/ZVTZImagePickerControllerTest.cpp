@@ -1,0 +1,288 @@
+#include "plugins/photo/picker/ZVTZImagePickerController.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/NSArray.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITouchSimulator.h"
+#include "platform/uikit/UIWindow.h"
+#include "plugins/photo/picker/ZVTZAlbumPickerController.h"
+#include "plugins/photo/picker/ZVTZImageManager.h"
+#include "plugins/photo/picker/ZVTZImagePickerConfig.h"
+#include "plugins/photo/picker/ZVTZPhotoPickerController.h"
+#include "tests/platform/photos/PhotoLibraryFixture.h"
+
+// Records what the picker tells its owner, as the gallery implements it.
+class PickerRecorder : public NSObject {
+  OBJC_CLASS(PickerRecorder, NSObject);
+  void finished(Ref<NSObject>, Ref<NSArray> photos, Ref<NSArray> assets, bool, Ref<NSArray> infos) {
+    ++answers;
+    this->photos = photos;
+    this->assets = assets;
+    this->infos = infos;
+  }
+  void overMax(Ref<NSObject>) { ++overMaxCalls; }
+  void cancelled(Ref<NSObject>) { ++cancels; }
+
+  int answers = 0;
+  int overMaxCalls = 0;
+  int cancels = 0;
+  Ref<NSArray> photos;
+  Ref<NSArray> assets;
+  Ref<NSArray> infos;
+};
+OBJC_IMPLEMENT(PickerRecorder) {
+  builder
+      .method<&PickerRecorder::finished>(
+          "imagePickerController:didFinishPickingPhotos:sourceAssets:isSelectOriginalPhoto:infos:")
+      .method<&PickerRecorder::overMax>("tz_imagePickerControllerPickOverMaxCount:")
+      .method<&PickerRecorder::cancelled>("tz_imagePickerControllerDidCancel:");
+}
+
+namespace {
+
+using namespace photos;
+using Kind = ZVTZPhotoPickerController::ItemKind;
+
+class ZVTZImagePickerControllerTest : public PhotoLibraryFixture {
+ protected:
+  void SetUp() override {
+    PhotoLibraryFixture::SetUp();
+    UIApplication::resetForTesting();
+    recorder = objc_new<PickerRecorder>();
+  }
+  void TearDown() override {
+    if (window != nullptr) window->setHidden(true);
+    window = nullptr;
+    picker = nullptr;
+    loop().runFor(2);
+    auto manager = ZVTZImageManager::manager();
+    manager->pickerDelegate.reset();
+    manager->option = nullptr;
+    manager->shouldFixOrientation = false;
+    manager->sortAscendingByModificationDate = false;
+    ZVTZImagePickerConfig::resetForTesting();
+    PhotoLibraryFixture::TearDown();
+    UIApplication::resetForTesting();
+  }
+  // Presented as the gallery does: maximum, 4 columns, the owner as delegate, no auto dismiss.
+  Ref<ZVTZImagePickerController> present(long maximum) {
+    window = objc_new<UIWindow>();
+    window->initWithFrame(UIScreen::mainScreen()->bounds());
+    window->setRootViewController(objc_new<UIViewController>());
+    window->makeKeyAndVisible();
+    picker = objc_new<ZVTZImagePickerController>()->initWithMaxImagesCount_columnNumber_delegate(
+        maximum, 4, recorder);
+    picker->autoDismiss = false;
+    picker->allowTakePicture = false;
+    picker->allowTakeVideo = false;
+    window->rootViewController()->presentViewController_animated_completion(picker, true, nullptr);
+    loop().runFor(0.5);
+    return picker;
+  }
+  Ref<ZVTZPhotoPickerController> grid() const {
+    return std::dynamic_pointer_cast<ZVTZPhotoPickerController>(picker->topViewController());
+  }
+  // The screen point of an item's select mark.
+  CGPoint mark(long item) {
+    auto cell = grid()->collectionView()->cellForItemAtIndexPath(
+        NSIndexPath::indexPathForItem_inSection(item, 0));
+    EXPECT_NE(cell, nullptr);
+    if (cell == nullptr) return {};
+    const CGRect frame = cell->bounds();
+    return cell->convertToScreen({frame.size.width - 20, 20});
+  }
+  void tapMark(long item) {
+    UITouchSimulator::tap(mark(item));
+    loop().runFor(0.3);
+  }
+  static std::string fileOf(const Ref<NSObject>& asset) {
+    auto photo = std::dynamic_pointer_cast<PHAsset>(asset);
+    return photo != nullptr ? photo->valueForKey("filename") : "?";
+  }
+  void addPhotos(int count) {
+    for (int i = 1; i <= count; ++i) {
+      add("IMG_000" + std::to_string(i) + ".JPG", photos::jpeg(1000, 750));
+    }
+    scan();
+  }
+
+  Ref<PickerRecorder> recorder;
+  Ref<UIWindow> window;
+  Ref<ZVTZImagePickerController> picker;
+};
+
+TEST_F(ZVTZImagePickerControllerTest, SettersClampAndForward) {
+  auto picker = objc_new<ZVTZImagePickerController>()->initWithMaxImagesCount_columnNumber_delegate(
+      0, 1, recorder);
+  EXPECT_EQ(picker->maxImagesCount(), 9);
+  EXPECT_EQ(picker->columnNumber(), 2);
+  const std::pair<long, long> columns[] = {{1, 2}, {2, 2}, {4, 4}, {6, 6}, {7, 6}};
+  for (auto [given, kept] : columns) {
+    picker->setColumnNumber(given);
+    EXPECT_EQ(picker->columnNumber(), kept) << given;
+    EXPECT_EQ(ZVTZImageManager::manager()->columnNumber(), kept);
+  }
+  const std::pair<double, double> widths[] = {{300, 500}, {600, 600}, {900, 800}};
+  for (auto [given, kept] : widths) {
+    picker->setPhotoPreviewMaxWidth(given);
+    EXPECT_EQ(picker->photoPreviewMaxWidth(), kept) << given;
+  }
+  const std::pair<long, long> timeouts[] = {{3, 5}, {4, 5}, {5, 5}, {60, 60}, {61, 60}};
+  for (auto [given, kept] : timeouts) {
+    picker->setTimeout(given);
+    EXPECT_EQ(picker->timeout(), kept) << given;
+  }
+  picker->setShowSelectBtn(false);
+  EXPECT_TRUE(picker->showSelectBtn());
+  picker->setMaxImagesCount(1);
+  picker->setShowSelectBtn(false);
+  EXPECT_FALSE(picker->showSelectBtn());
+  picker->setAllowPickingImage(false);
+  EXPECT_FALSE(picker->allowTakePicture);
+  EXPECT_FALSE(ZVTZImagePickerConfig::sharedInstance()->allowPickingImage);
+  picker->setShowSelectedIndex(true);
+  EXPECT_TRUE(ZVTZImagePickerConfig::sharedInstance()->showSelectedIndex);
+  ASSERT_NE(picker->photoSelImage, nullptr);
+  EXPECT_EQ(picker->photoSelImage->size().width, 48);
+}
+
+TEST_F(ZVTZImagePickerControllerTest, DoneTitleIsTheOptionsConfirmTextWhenGiven) {
+  auto option = objc_new<NXGalleryOption>();
+  option->confirmText = "Send it";
+  ZVTZImageManager::manager()->option = option;
+  auto picker = objc_new<ZVTZImagePickerController>()->initWithMaxImagesCount_columnNumber_delegate(
+      9, 4, recorder);
+  EXPECT_EQ(picker->doneBtnTitleStr, "Send it");
+  option->confirmText = "";
+  picker = objc_new<ZVTZImagePickerController>()->initWithMaxImagesCount_columnNumber_delegate(
+      9, 4, recorder);
+  EXPECT_EQ(picker->doneBtnTitleStr, "Done");
+}
+
+TEST_F(ZVTZImagePickerControllerTest, ItemsMapToModelsCameraAndAddCells) {
+  struct Case {
+    long item;
+    bool camera, limited, ascending;
+    Kind kind;
+    long model;
+  };
+  const Case cases[] = {
+      {0, false, false, true, Kind::asset, 0}, {2, false, false, false, Kind::asset, 2},
+      {3, false, true, true, Kind::add, -1},   {0, true, false, false, Kind::camera, -1},
+      {1, true, false, false, Kind::asset, 0}, {3, true, false, true, Kind::camera, -1},
+      {2, true, false, true, Kind::asset, 2},
+  };
+  for (const Case& c : cases) {
+    auto item = ZVTZPhotoPickerController::itemAt(c.item, 3, c.camera, c.limited, c.ascending);
+    EXPECT_EQ(item.kind, c.kind) << c.item;
+    EXPECT_EQ(item.modelIndex, c.model) << c.item;
+  }
+  EXPECT_EQ(ZVTZPhotoPickerController::itemCount(3, false, false), 3);
+  EXPECT_EQ(ZVTZPhotoPickerController::itemCount(3, true, false), 4);
+  EXPECT_EQ(ZVTZPhotoPickerController::itemCount(3, false, true), 4);
+}
+
+TEST_F(ZVTZImagePickerControllerTest, AccessGrantedWhileWaitingPushesTheGridWithinAFifthSecond) {
+  addPhotos(1);
+  DevicePermissions::current().setStatus("photos", Status::notDetermined);
+  present(2);
+  ASSERT_NE(picker->tipLabel(), nullptr);
+  loop().runFor(0.5);
+  EXPECT_NE(grid(), nullptr);
+  EXPECT_EQ(picker->tipLabel()->superview(), nullptr);
+}
+
+TEST_F(ZVTZImagePickerControllerTest, TheGridShowsFourColumnsWithTheNewestAtTheBottom) {
+  addPhotos(3);
+  present(2);
+  ASSERT_NE(grid(), nullptr);
+  auto collection = grid()->collectionView();
+  ASSERT_NE(collection, nullptr);
+  EXPECT_FALSE(collection->isHidden());
+  const double width = UIScreen::mainScreen()->bounds().size.width;
+  EXPECT_DOUBLE_EQ(grid()->layout()->itemSize().width, (width - 25) / 4);
+  EXPECT_EQ(collection->visibleCells()->count(), 3u);
+  EXPECT_EQ(grid()->bottomToolBar()->frame().size.height, 84);
+  EXPECT_EQ(grid()->doneButton()->frame().size.width, 60);
+  EXPECT_FALSE(grid()->doneButton()->isEnabled());
+}
+
+TEST_F(ZVTZImagePickerControllerTest, SelectionKeepsOrderStopsAtTheMaximumAndDoneHandsOver) {
+  addPhotos(3);
+  present(2);
+  ASSERT_NE(grid(), nullptr);
+  tapMark(1);
+  tapMark(0);
+  ASSERT_EQ(picker->selectedModels.size(), 2u);
+  const std::string first = fileOf(grid()->models[1]->asset);
+  const std::string second = fileOf(grid()->models[0]->asset);
+  EXPECT_EQ(grid()->doneButton()->titleForState(UIControlStateNormal), "Done(2)");
+  EXPECT_EQ(grid()->doneButton()->frame().size.width, 80);
+  tapMark(2);
+  EXPECT_EQ(recorder->overMaxCalls, 1);
+  EXPECT_EQ(picker->selectedModels.size(), 2u);
+
+  grid()->doneButtonClick();
+  loop().runFor(2);
+  ASSERT_EQ(recorder->answers, 1);
+  ASSERT_EQ(recorder->assets->count(), 2u);
+  EXPECT_EQ(fileOf(recorder->assets->objectAtIndex(0)), first);
+  EXPECT_EQ(fileOf(recorder->assets->objectAtIndex(1)), second);
+  auto photo = std::dynamic_pointer_cast<UIImage>(recorder->photos->objectAtIndex(0));
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(photo->size().width, 828);
+  EXPECT_EQ(photo->size().height, 621);
+  EXPECT_FALSE(picker->isProgressHUDShown());
+}
+
+TEST_F(ZVTZImagePickerControllerTest, DeselectingFreesASlotAndDeletedAssetsLeaveBeforeDone) {
+  addPhotos(3);
+  present(3);
+  tapMark(0);
+  tapMark(1);
+  tapMark(1);
+  ASSERT_EQ(picker->selectedModels.size(), 1u);
+  tapMark(2);
+  ASSERT_EQ(picker->selectedModels.size(), 2u);
+  fs::remove(this->photos() / "IMG_0001.JPG");
+  fs::remove(this->photos() / "IMG_0003.JPG");
+  scan();
+  grid()->doneButtonClick();
+  loop().runFor(2);
+  ASSERT_EQ(recorder->answers, 1);
+  EXPECT_EQ(recorder->photos->count(), 0u);
+  EXPECT_EQ(recorder->assets->count(), 0u);
+  EXPECT_EQ(recorder->infos->count(), 0u);
+}
+
+TEST_F(ZVTZImagePickerControllerTest, AnEditedPhotoIsHandedOverAsTheAssetItsSaveMade) {
+  addPhotos(2);
+  present(2);
+  tapMark(0);
+  picker->selectedModels[0]->editedImage = UIImage::imageWithData(photos::jpeg(20, 10));
+  // A newer file lands in the library meanwhile: it must not be taken for the saved one.
+  add("IMG_0009.JPG", photos::jpeg(10, 10));
+  grid()->doneButtonClick();
+  loop().runFor(2);
+  ASSERT_EQ(recorder->answers, 1);
+  ASSERT_EQ(recorder->assets->count(), 1u);
+  const std::string saved = fileOf(recorder->assets->objectAtIndex(0));
+  EXPECT_NE(saved, "IMG_0001.JPG");
+  EXPECT_NE(saved, "IMG_0009.JPG");
+  auto photo = std::dynamic_pointer_cast<UIImage>(recorder->photos->objectAtIndex(0));
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(photo->size().width, 20);
+}
+
+TEST_F(ZVTZImagePickerControllerTest, TheCloseControlCancels) {
+  addPhotos(1);
+  present(2);
+  ASSERT_NE(grid()->customCloseButtonView(), nullptr);
+  UITouchSimulator::tap(grid()->customCloseButtonView()->convertToScreen({22, 22}));
+  loop().runFor(1);
+  EXPECT_EQ(recorder->cancels, 1);
+}
+
+}  // namespace
