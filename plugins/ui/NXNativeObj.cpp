@@ -7,6 +7,7 @@
 #include "host/MVRCore.h"
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRStrings.h"
+#include "host/NXNativeImageSliderView.h"
 #include "host/NXNativeNavigationbar.h"
 #include "host/NXPluginParamHelper.h"
 #include "platform/foundation/ASCIIText.h"
@@ -20,6 +21,9 @@ OBJC_IMPLEMENT(NXNativeObj) {
       .action<&NXNativeObj::crateSubNViews>("crateSubNViews:")
       .action<&NXNativeObj::updateSubNViews>("updateSubNViews:")
       .action<&NXNativeObj::Navigationbar>("Navigationbar:")
+      .action<&NXNativeObj::setImages>("setImages:")
+      .action<&NXNativeObj::addImages>("addImages:")
+      .action<&NXNativeObj::currentImageIndex>("currentImageIndex:")
       .action<&NXNativeObj::show>("show:")
       .action<&NXNativeObj::hide>("hide:")
       .action<&NXNativeObj::view_close>("view_close:")
@@ -435,7 +439,7 @@ void NXNativeObj::Navigationbar(Ref<NXMethod> method) {
     return restyle(bar, styles.is_object() ? styles : Json::object());
   }
   auto& registry = context->appWindow()->nativeViews();
-  registry.registerViewType("navigationbar", "NXNativeNavigationbar");
+  registerViewTypes();
   auto bar = std::dynamic_pointer_cast<NXNativeNavigationbar>(
       registry.createView("navigationbar", nativeID, "", styles, context));
   if (bar == nullptr) return;
@@ -471,4 +475,30 @@ void NXNativeObj::drag_view_doAction(const Ref<NSObject>& object, long action) {
   } else if (action == 4) {
     context->appWindow()->nativeViews().close(view);
   }
+}
+
+void NXNativeObj::registerViewTypes() const {
+  auto context = appContext();
+  if (context == nullptr || context->appWindow() == nullptr) return;
+  context->appWindow()->nativeViews().registerViewType("ImageSlider", "NXNativeImageSliderView");
+  context->appWindow()->nativeViews().registerViewType("navigationbar", "NXNativeNavigationbar");
+}
+
+void NXNativeObj::setSliderImages(const Ref<NXMethod>& method, bool append) {
+  if (auto slider = std::dynamic_pointer_cast<NXNativeImageSliderView>(viewAt(method))) {
+    slider->setContentImages_BaseURL_appendNode(method->getArgumentAtIndex(2), baseURL(), append);
+  }
+}
+
+void NXNativeObj::setImages(Ref<NXMethod> method) {
+  setSliderImages(method, false);
+}
+
+void NXNativeObj::addImages(Ref<NXMethod> method) {
+  setSliderImages(method, true);
+}
+
+std::string NXNativeObj::currentImageIndex(Ref<NXMethod> method) {
+  auto slider = std::dynamic_pointer_cast<NXNativeImageSliderView>(viewAt(method));
+  return slider ? resultWithInt(slider->currentImageIndex()) : resultWithNull();
 }

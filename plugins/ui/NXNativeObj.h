@@ -27,6 +27,11 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
   // [_, title bar native id, styles, frame id]: creates the frame's title bar, or restyles the
   // bar that has the id; nothing without a frame id.
   void Navigationbar(Ref<NXMethod> method);
+  // [_, slider native id, images]: on an image slider only (view type "ImageSlider").
+  void setImages(Ref<NXMethod> method);
+  void addImages(Ref<NXMethod> method);
+  // [_, slider native id] -> the index shown, or null for a view that is no slider.
+  std::string currentImageIndex(Ref<NXMethod> method);
   // [_, native id, ...] for the rest.
   void show(Ref<NXMethod> method);
   void hide(Ref<NXMethod> method);
@@ -103,6 +108,9 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
 
   void answer(const std::string& callbackId, long code, const Json& success) const;
   Ref<NXNativeView> viewAt(const Ref<NXMethod>& method) const;
+  void setSliderImages(const Ref<NXMethod>& method, bool append);
+  // The view types this plugin makes besides plain views.
+  void registerViewTypes() const;
   Ref<NXNVInputControl> inputAt(const Ref<NXMethod>& method) const;
   static Json inputStyles(const Json& styles, const Json& options);
   Json callOptions(const std::string& webviewID) const;
