@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/MVRAppContext.h"
+#include "host/MVRCoreAnimation.h"
 #include "host/MVRFrameStyle.h"
 #include "host/NXNativeViewContext.h"
 #include "platform/graphics/DrawingLibrary.h"
@@ -189,4 +190,28 @@ void NXNativeView::updateFromHtml(const Json& options) {
   }
   setStyles(merged);
   if (auto container = superview()) layoutInContainer(container->bounds().size);
+}
+
+void NXNativeView::animationWithOptins_withComplete(const Json& options,
+                                                    std::function<void()> complete) {
+  const auto type = options.is_object() ? options.find("type") : options.end();
+  const std::string word = options.is_object() && type != options.end() && type->is_string()
+                               ? type->get<std::string>()
+                               : "none";
+  const auto duration = options.is_object() ? options.find("duration") : options.end();
+  double seconds = 0.2;
+  if (options.is_object() && duration != options.end() && duration->is_number()) {
+    seconds = std::clamp(duration->get<double>(), 0.0, 60000.0) / 1000;
+  }
+  const bool entering = word.find("-out") == std::string::npos;
+  auto view = std::static_pointer_cast<UIView>(shared_from_this());
+  const double alpha = this->alpha();
+  MVRCoreAnimation::run(view, word, seconds, entering, nullptr,
+                        [view, entering, alpha, complete = std::move(complete)](bool) {
+                          if (!entering) {
+                            view->setHidden(true);
+                            MVRCoreAnimation::restore(view, alpha);
+                          }
+                          if (complete) complete();
+                        });
 }

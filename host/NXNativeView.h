@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,6 +71,10 @@ class NXNativeView : public MVRNView {
   // Touches count only inside this page rectangle; no dictionary: the whole view.
   void setTouchEventRect(const Json& rect) { touchRect_ = rect; }
   bool pointInside_withEvent(CGPoint point, const Ref<UIEvent>& event) const override;
+  // Runs a window animation word on the view: {"type": word ("fade-in", "slide-out-right",
+  // ...), "duration": milliseconds (default 200)}. A leaving word hides the view at its end.
+  // `complete` runs once, on a later turn.
+  void animationWithOptins_withComplete(const Json& options, std::function<void()> complete);
   // Takes the position the page's element has now: {"position": rectangle} or the rectangle
   // itself ("left", "top", "width", "height", "right", "bottom"), laid out again.
   void updateFromHtml(const Json& options);

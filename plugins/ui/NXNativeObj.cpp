@@ -7,6 +7,8 @@
 #include "host/MVRCore.h"
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRStrings.h"
+#include "host/NXNativeImageSliderView.h"
+#include "host/NXNativeNavigationbar.h"
 #include "host/NXPluginParamHelper.h"
 #include "platform/foundation/ASCIIText.h"
 #include "platform/foundation/JSONReader.h"
@@ -18,6 +20,10 @@ OBJC_IMPLEMENT(NXNativeObj) {
   builder.action<&NXNativeObj::View>("View:")
       .action<&NXNativeObj::crateSubNViews>("crateSubNViews:")
       .action<&NXNativeObj::updateSubNViews>("updateSubNViews:")
+      .action<&NXNativeObj::Navigationbar>("Navigationbar:")
+      .action<&NXNativeObj::setImages>("setImages:")
+      .action<&NXNativeObj::addImages>("addImages:")
+      .action<&NXNativeObj::currentImageIndex>("currentImageIndex:")
       .action<&NXNativeObj::show>("show:")
       .action<&NXNativeObj::hide>("hide:")
       .action<&NXNativeObj::view_close>("view_close:")
@@ -41,6 +47,8 @@ OBJC_IMPLEMENT(NXNativeObj) {
       .action<&NXNativeObj::interceptTouchEvent>("interceptTouchEvent:")
       .action<&NXNativeObj::setTouchEventRect>("setTouchEventRect:")
       .action<&NXNativeObj::updateFromHtml>("updateFromHtml:")
+      .action<&NXNativeObj::view_animate>("view_animate:")
+      .method<&NXNativeObj::drag_view_doAction>("drag_view:doAction:")
       .action<&NXNativeObj::Bitmap>("Bitmap:")
       .action<&NXNativeObj::load>("load:")
       .action<&NXNativeObj::loadBase64Data>("loadBase64Data:")
@@ -419,4 +427,78 @@ void NXNativeObj::toSucessCallback_inWebview_withJSON_keepCallback(const std::st
   if (frame == nullptr || callbackId.empty()) return;
   frame->deliverCallback(
       callbackId, MVRPluginResult::JSONStringFor(MVRCommandStatus::OK, payload, keepCallback));
+}
+
+void NXNativeObj::Navigationbar(Ref<NXMethod> method) {
+  auto context = appContext();
+  const std::string frameID = text(method->getArgumentAtIndex(3));
+  if (frameID.empty() || context == nullptr || context->appWindow() == nullptr) return;
+  const std::string nativeID = text(method->getArgumentAtIndex(1));
+  const Json styles = dictionary(method->getArgumentAtIndex(2));
+  if (auto bar = std::dynamic_pointer_cast<NXNativeNavigationbar>(getNativeViewById(nativeID))) {
+    return restyle(bar, styles.is_object() ? styles : Json::object());
+  }
+  auto& registry = context->appWindow()->nativeViews();
+  registerViewTypes();
+  auto bar = std::dynamic_pointer_cast<NXNativeNavigationbar>(
+      registry.createView("navigationbar", nativeID, "", styles, context));
+  if (bar == nullptr) return;
+  bar->setJSContext(self());
+  auto frame = context->appWindow()->getFrameByID(frameID);
+  const std::string receiver =
+      frame && !frame->opener().empty() ? frame->opener() : method->htmlID();
+  draw_inNativeView_withOptions(field(styles, "tags"), bar, callOptions(receiver));
+  if (frame == nullptr) return;
+  bar->setParent(frameID);
+  MVRNativeViewRegistry::show(bar, frame);
+}
+
+void NXNativeObj::view_animate(Ref<NXMethod> method) {
+  auto view = viewAt(method);
+  if (view == nullptr) return;
+  WeakRef<NXNativeObj> weak = std::static_pointer_cast<NXNativeObj>(self());
+  const std::string callbackId = text(method->getArgumentAtIndex(3));
+  view->animationWithOptins_withComplete(method->getArgumentAtIndex(2), [weak, callbackId] {
+    if (auto plugin = weak.lock()) plugin->toSucessCallback_withJSON(callbackId, 0);
+  });
+}
+
+void NXNativeObj::drag_view_doAction(const Ref<NSObject>& object, long action) {
+  auto view = std::dynamic_pointer_cast<NXNativeView>(object);
+  auto context = appContext();
+  if (view == nullptr || context == nullptr || context->appWindow() == nullptr) return;
+  if (action == 2) {
+    auto parent = view->superview();
+    MVRNativeViewRegistry::show(view, parent ? parent : container());
+  } else if (action == 3) {
+    MVRNativeViewRegistry::hide(view);
+  } else if (action == 4) {
+    context->appWindow()->nativeViews().close(view);
+  }
+}
+
+void NXNativeObj::registerViewTypes() const {
+  auto context = appContext();
+  if (context == nullptr || context->appWindow() == nullptr) return;
+  context->appWindow()->nativeViews().registerViewType("ImageSlider", "NXNativeImageSliderView");
+  context->appWindow()->nativeViews().registerViewType("navigationbar", "NXNativeNavigationbar");
+}
+
+void NXNativeObj::setSliderImages(const Ref<NXMethod>& method, bool append) {
+  if (auto slider = std::dynamic_pointer_cast<NXNativeImageSliderView>(viewAt(method))) {
+    slider->setContentImages_BaseURL_appendNode(method->getArgumentAtIndex(2), baseURL(), append);
+  }
+}
+
+void NXNativeObj::setImages(Ref<NXMethod> method) {
+  setSliderImages(method, false);
+}
+
+void NXNativeObj::addImages(Ref<NXMethod> method) {
+  setSliderImages(method, true);
+}
+
+std::string NXNativeObj::currentImageIndex(Ref<NXMethod> method) {
+  auto slider = std::dynamic_pointer_cast<NXNativeImageSliderView>(viewAt(method));
+  return slider ? resultWithInt(slider->currentImageIndex()) : resultWithNull();
 }

@@ -24,6 +24,14 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
   // Each argument a sub-view description {"id", "uuid", "styles", "tags", "type"}.
   void crateSubNViews(Ref<NXMethod> method);
   void updateSubNViews(Ref<NXMethod> method);
+  // [_, title bar native id, styles, frame id]: creates the frame's title bar, or restyles the
+  // bar that has the id; nothing without a frame id.
+  void Navigationbar(Ref<NXMethod> method);
+  // [_, slider native id, images]: on an image slider only (view type "ImageSlider").
+  void setImages(Ref<NXMethod> method);
+  void addImages(Ref<NXMethod> method);
+  // [_, slider native id] -> the index shown, or null for a view that is no slider.
+  std::string currentImageIndex(Ref<NXMethod> method);
   // [_, native id, ...] for the rest.
   void show(Ref<NXMethod> method);
   void hide(Ref<NXMethod> method);
@@ -55,6 +63,10 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
   void interceptTouchEvent(Ref<NXMethod> method);
   void setTouchEventRect(Ref<NXMethod> method);
   void updateFromHtml(Ref<NXMethod> method);
+  // [_, native id, animation options, callback id] -> 0 when the animation ends.
+  void view_animate(Ref<NXMethod> method);
+  // A drag on a native view ended with an action: 2 shows it, 3 hides it, 4 closes it.
+  void drag_view_doAction(const Ref<NSObject>& view, long action);
 
   // Events of the views this plugin made, answered in the web view that listens.
   void toSucessCallback_inWebview_withJSON_keepCallback(const std::string& callbackId,
@@ -96,6 +108,9 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
 
   void answer(const std::string& callbackId, long code, const Json& success) const;
   Ref<NXNativeView> viewAt(const Ref<NXMethod>& method) const;
+  void setSliderImages(const Ref<NXMethod>& method, bool append);
+  // The view types this plugin makes besides plain views.
+  void registerViewTypes() const;
   Ref<NXNVInputControl> inputAt(const Ref<NXMethod>& method) const;
   static Json inputStyles(const Json& styles, const Json& options);
   Json callOptions(const std::string& webviewID) const;

@@ -5,6 +5,7 @@
 
 #include "host/KJPathUtil.h"
 #include "host/MVRCore.h"
+#include "host/NXNativeNavigationbar.h"
 #include "host/NXNativeView.h"
 #include "platform/uikit/UITouchSimulator.h"
 #include "platform/uikit/UIViewRenderer.h"
@@ -234,6 +235,57 @@ TEST_F(NXNativeObjTest, AFontFileIsRegisteredOnceAndAFailedOneKeepsTheStyles) {
               (Json{{"fontSrc", bad}, {"size", 9}, {"wid", "main"}}))
         << bad;
   }
+}
+
+TEST_F(NXNativeObjTest, TitleBarsSitAtTheFramesTopAndAreRestyledInPlace) {
+  call("Navigationbar", {nullptr, "bar", {{"titleText", "T"}}});
+  EXPECT_EQ(view("bar"), nullptr) << "no frame id";
+  call("Navigationbar",
+       {nullptr,
+        "bar",
+        {{"titleText", "Title"},
+         {"backgroundColor", "#0000FF"},
+         {"top", 300},
+         {"tags", {{{"tag", "rect"}, {"color", "#FF0000"}, {"position", box(0, 0, 10, 44)}}}}},
+        "main"});
+  auto bar = std::dynamic_pointer_cast<NXNativeNavigationbar>(view("bar"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->superview(), frame("main"));
+  EXPECT_EQ(bar->frame(), (CGRect{{0, 0}, {frame("main")->bounds().size.width, 44}}));
+  VipsImageRef image = UIViewRenderer::imageOfView(bar, 1)->pixels();
+  EXPECT_EQ(pixelAt(image, 5, 22), (Rgb{255, 0, 0}));
+  EXPECT_EQ(pixelAt(image, 30, 5), (Rgb{0, 0, 255}));
+
+  call("Navigationbar", {nullptr, "bar", {{"titleText", "New"}}, "main"});
+  EXPECT_EQ(view("bar"), bar) << "no second bar";
+  EXPECT_EQ(bar->styles()["titleText"], "New");
+  EXPECT_EQ(bar->frame().size.height, 44);
+}
+
+TEST_F(NXNativeObjTest, AnimationsAnswerAtTheirEndAndDragActionsShowHideAndClose) {
+  made();
+  call("show", {nullptr, "nv"});
+  call("view_animate", {nullptr, "nv", {{"type", "fade-out"}, {"duration", 300}}, "anim"});
+  app().advance(0.1);
+  EXPECT_TRUE(results("anim").empty());
+  EXPECT_LT(view("nv")->layer()->presentationLayer()->opacity(), 1);
+  app().advance(0.5);
+  ASSERT_EQ(results("anim").size(), 1u);
+  EXPECT_EQ(results("anim")[0]["message"], 0);
+  EXPECT_TRUE(view("nv")->isHidden()) << "a leaving word hides the view";
+  EXPECT_DOUBLE_EQ(view("nv")->alpha(), 1);
+
+  auto& plugin =
+      dynamic_cast<NXNativeObj&>(*MVRPluginDispatcher::pluginFor(app().frame("main"), "NativeObj"));
+  plugin.drag_view_doAction(view("nv"), 2);
+  EXPECT_FALSE(view("nv")->isHidden());
+  plugin.drag_view_doAction(view("nv"), 3);
+  EXPECT_TRUE(view("nv")->isHidden());
+  plugin.drag_view_doAction(frame("main"), 4);
+  plugin.drag_view_doAction(view("nv"), 5);
+  EXPECT_NE(view("nv"), nullptr);
+  plugin.drag_view_doAction(view("nv"), 4);
+  EXPECT_EQ(view("nv"), nullptr);
 }
 
 }  // namespace
