@@ -113,6 +113,11 @@ class MVRAppWindow final : public NSObject {
   // Applies to every frame, open now or later (see MVRCoreAppFrame::setKeepsTranscript).
   void setKeepsTranscripts(bool keeps);
 
+  // Restores the web views the system took while a full-screen page of a plugin was up. No
+  // web process is ever lost here: the request is only counted. Main thread.
+  void recoveryCrashWebview() { ++recoveryRequests_; }
+  long recoveryCrashWebviewCount() const { return recoveryRequests_; }
+
  private:
   WeakRef<MVRAppContext> context_;
   std::vector<Ref<MVRCoreAppFrame>> frames_;
@@ -124,6 +129,7 @@ class MVRAppWindow final : public NSObject {
   bool delaysShows_ = false;
   std::map<std::string, Ref<MVRWebviewGroup>> groups_;
   MVRNativeViewRegistry nativeViews_;
+  long recoveryRequests_ = 0;
 
   void listenTo(const Ref<MVRCoreAppFrame>& frame);
   void place(const Ref<MVRCoreAppFrame>& frame, const Ref<MVRCoreAppFrame>& behind);
