@@ -1,5 +1,7 @@
 #include "host/image/H5CoreImageLoader.h"
 
+#include <algorithm>
+
 #include "host/MVRCore.h"
 #include "host/image/H5CoreImageDownload.h"
 #include "platform/foundation/NumberCast.h"
@@ -23,13 +25,21 @@ void H5CoreImageLoader::loadImage_savePath_delegate_withUserInfo(const std::stri
                                                                  const std::string& savePath,
                                                                  const Ref<NSObject>& delegate,
                                                                  const Json& userInfo) {
+  loadImage_savePath_delegate_withUserInfo_timeout_maxBytes(url, savePath, delegate, userInfo,
+                                                            kDefaultTimeout, kDefaultMaxBytes);
+}
+
+void H5CoreImageLoader::loadImage_savePath_delegate_withUserInfo_timeout_maxBytes(
+    const std::string& url, const std::string& savePath, const Ref<NSObject>& delegate,
+    const Json& userInfo, double timeout, double maxBytes) {
   auto download = objc_new<H5CoreImageDownload>();
   download->configure(std::static_pointer_cast<H5CoreImageLoader>(shared_from_this()), savePath,
                       delegate, userInfo);
   download->setReqUrl(url);
-  download->setTimeoutInterval(positiveSetting("imageDownloadTimeout", kDefaultTimeout));
-  download->setMaxBodyBytes(
-      nx_saturate<std::uint64_t>(positiveSetting("imageDownloadMaxBytes", kDefaultMaxBytes)));
+  download->setTimeoutInterval(
+      std::min(timeout, positiveSetting("imageDownloadTimeout", kDefaultTimeout)));
+  download->setMaxBodyBytes(nx_saturate<std::uint64_t>(
+      std::min(maxBytes, positiveSetting("imageDownloadMaxBytes", kDefaultMaxBytes))));
   running_.insert(download);
   download->start();
 }

@@ -26,6 +26,14 @@ class H5CoreImageLoader : public NSObject {
                                                 const Ref<NSObject>& delegate,
                                                 const Json& userInfo);
 
+  // The same within the caller's own bounds (seconds, bytes), each also kept within the
+  // settings' bounds.
+  void loadImage_savePath_delegate_withUserInfo_timeout_maxBytes(const std::string& url,
+                                                                 const std::string& savePath,
+                                                                 const Ref<NSObject>& delegate,
+                                                                 const Json& userInfo,
+                                                                 double timeout, double maxBytes);
+
   // Called by a download when it has told its delegate.
   void downloadEnded(const Ref<H5CoreImageDownload>& download);
 
