@@ -129,6 +129,11 @@ class MVRAppWindow final : public NSObject {
   void dismissMenu() { titleBar()->dismissMenu(); }
   void setShowMenuStore(const Ref<ZVSANavMenuStore>& store) { titleBar()->setShowMenuStore(store); }
 
+  // Restores the web views the system took while a full-screen page of a plugin was up. No
+  // web process is ever lost here: the request is only counted. Main thread.
+  void recoveryCrashWebview() { ++recoveryRequests_; }
+  long recoveryCrashWebviewCount() const { return recoveryRequests_; }
+
  private:
   mutable Ref<MVRAppTitleBar> titleBar_;
 
@@ -142,6 +147,7 @@ class MVRAppWindow final : public NSObject {
   bool delaysShows_ = false;
   std::map<std::string, Ref<MVRWebviewGroup>> groups_;
   MVRNativeViewRegistry nativeViews_;
+  long recoveryRequests_ = 0;
 
   void listenTo(const Ref<MVRCoreAppFrame>& frame);
   void place(const Ref<MVRCoreAppFrame>& frame, const Ref<MVRCoreAppFrame>& behind);

@@ -43,7 +43,11 @@ void refuse(const Ref<MVRCoreAppFrame>& frame, const std::string& call,
 Ref<NXPlugin> MVRPluginDispatcher::pluginFor(const Ref<MVRCoreAppFrame>& frame,
                                              const std::string& feature) {
   if (frame == nullptr || frame->isClosed()) return nullptr;
-  if (auto existing = frame->pluginForFeature(feature)) return existing;
+  if (auto existing = frame->pluginForFeature(feature)) {
+    // A plugin that let go of its frame (a finished page of its own) answers this call there.
+    if (existing->JSFrameContext() == nullptr) existing->setJSFrameContext(frame);
+    return existing;
+  }
   auto context = frame->appContext();
   if (context == nullptr) return nullptr;
   Class cls = NSClassFromString(context->classNameForFeature(feature));

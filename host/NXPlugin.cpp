@@ -5,6 +5,9 @@
 #include "platform/foundation/JSONReader.h"
 #include "platform/foundation/JSONWriter.h"
 #include "platform/objc/ClassBuilder.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
 
 OBJC_IMPLEMENT(NXPlugin) {
   builder.method<&NXPlugin::initWithWebView_withAppContxt>("initWithWebView:withAppContxt:")
@@ -112,6 +115,44 @@ void NXPlugin::toErrorCallback_withSDKError_withMessage(const std::string& callb
   std::string text = message.empty() ? errorMsgWithCode(sdkCode) : message;
   if (!sdkErrorURL_.empty()) text += " (see " + sdkErrorURL_ + ")";
   toErrorCallback_withCode_withMessage(callbackId, sdkCode, text);
+}
+
+void NXPlugin::toSucessCallback_withInt_keepCallback(const std::string& callbackId, long value,
+                                                     bool keepCallback) const {
+  if (callbackId.empty()) return;
+  toCallback_withReslut(
+      callbackId, MVRPluginResult::JSONStringFor(MVRCommandStatus::OK, Json(value), keepCallback));
+}
+
+Ref<UIViewController> NXPlugin::rootViewController() const {
+  Ref<UIWindow> window = UIApplication::sharedApplication()->keyWindow();
+  return window == nullptr ? nullptr : window->rootViewController();
+}
+
+void NXPlugin::presentViewController_animated_completion(const Ref<UIViewController>& controller,
+                                                         bool animated,
+                                                         std::function<void()> completion) {
+  // A controller that already presents refuses a second page: go to the top of the chain.
+  Ref<UIViewController> presenter = rootViewController();
+  while (presenter != nullptr && presenter->presentedViewController() != nullptr)
+    presenter = presenter->presentedViewController();
+  if (presenter == nullptr || controller == nullptr) return;
+  controller->setModalPresentationStyle(UIModalPresentationFullScreen);
+  presented_ = controller;
+  presenter->presentViewController_animated_completion(controller, animated, std::move(completion));
+}
+
+void NXPlugin::dismissViewControllerAnimated_completion(bool animated,
+                                                        std::function<void()> completion) {
+  Ref<UIViewController> presented = presented_.lock();
+  presented_.reset();
+  Ref<UIViewController> presenter =
+      presented == nullptr ? nullptr : presented->presentingViewController();
+  if (presenter == nullptr) {
+    if (completion) completion();
+    return;
+  }
+  presenter->dismissViewControllerAnimated_completion(animated, std::move(completion));
 }
 
 std::string NXPlugin::errorMsgWithCode(long code) const {

@@ -3,12 +3,15 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include <functional>
+
 #include "host/MVRPluginResult.h"
 #include "host/NXMethod.h"
 #include "platform/foundation/NSError.h"
 
 class MVRAppContext;
 class MVRCoreAppFrame;
+class UIViewController;
 
 // Base of every page plugin. The host makes one instance per (frame, feature) by class name
 // and calls the action a page names with one NXMethod. Answers go back through the callback
@@ -72,6 +75,19 @@ class NXPlugin : public NSObject {
   void toErrorCallback_withSDKError_withMessage(const std::string& callbackId, long sdkCode,
                                                 const std::string& message) const;
   void sendResult(const std::string& callbackId, const Ref<MVRPluginResult>& result) const;
+  // A number payload: {"status":1,"message":VALUE,"keepCallback":KEEP}.
+  void toSucessCallback_withInt_keepCallback(const std::string& callbackId, long value,
+                                             bool keepCallback) const;
+
+  // Pages of the plugin's own. The key window's root view controller (null without one).
+  Ref<UIViewController> rootViewController() const;
+  // Full screen over the root view controller, or over what it already presents; nothing
+  // without a root. Main thread.
+  void presentViewController_animated_completion(const Ref<UIViewController>& controller,
+                                                 bool animated, std::function<void()> completion);
+  // Dismisses what this plugin presented last (with whatever it presents in turn); the
+  // completion runs at once when nothing is presented.
+  void dismissViewControllerAnimated_completion(bool animated, std::function<void()> completion);
 
   // The text of an error code; modules override it for their own codes and pass on others.
   virtual std::string errorMsgWithCode(long code) const;
@@ -91,6 +107,7 @@ class NXPlugin : public NSObject {
  private:
   WeakRef<MVRAppContext> appContext_;
   WeakRef<MVRCoreAppFrame> frame_;
+  WeakRef<UIViewController> presented_;
   std::string name_;
   std::string content_;
   std::string errorURL_;

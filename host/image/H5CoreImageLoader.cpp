@@ -1,5 +1,7 @@
 #include "host/image/H5CoreImageLoader.h"
 
+#include <algorithm>
+
 #include "host/MVRCore.h"
 #include "host/image/H5CoreImageDownload.h"
 #include "platform/foundation/NumberCast.h"
@@ -25,8 +27,7 @@ void H5CoreImageLoader::loadImage_savePath_delegate_withUserInfo(const std::stri
                                                                  const Json& userInfo) {
   loadImage_savePath_delegate_withUserInfo_limits(
       url, savePath, delegate, userInfo,
-      {0, positiveSetting("imageDownloadTimeout", kDefaultTimeout),
-       nx_saturate<std::uint64_t>(positiveSetting("imageDownloadMaxBytes", kDefaultMaxBytes))});
+      {0, kDefaultTimeout, static_cast<std::uint64_t>(kDefaultMaxBytes)});
 }
 
 void H5CoreImageLoader::loadImage_savePath_delegate_withUserInfo_limits(
@@ -37,8 +38,11 @@ void H5CoreImageLoader::loadImage_savePath_delegate_withUserInfo_limits(
                       delegate, userInfo);
   download->setReqUrl(url);
   download->setConnectTimeoutInterval(limits.connectTimeout);
-  download->setTimeoutInterval(limits.timeout);
-  download->setMaxBodyBytes(limits.maxBytes);
+  download->setTimeoutInterval(
+      std::min(limits.timeout, positiveSetting("imageDownloadTimeout", kDefaultTimeout)));
+  download->setMaxBodyBytes(std::min(
+      limits.maxBytes,
+      nx_saturate<std::uint64_t>(positiveSetting("imageDownloadMaxBytes", kDefaultMaxBytes))));
   running_.insert(download);
   download->start();
 }

@@ -27,7 +27,7 @@ class H5CoreImageLoader : public NSObject {
                                                 const Ref<NSObject>& delegate,
                                                 const Json& userInfo);
 
-  // Bounds of one load, in place of the settings.
+  // Bounds of one load; the timeout and size stay within the settings' bounds too.
   struct Limits {
     double connectTimeout;  // seconds; 0 for libcurl's own
     double timeout;         // seconds for the whole exchange

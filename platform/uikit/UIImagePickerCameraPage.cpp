@@ -31,6 +31,7 @@ void UIImagePickerCameraPage::refreshPageOf(UIImagePickerController& picker) {
 }
 
 Ref<UIButton> UIImagePickerCameraPage::addButton(const std::string& title, CGRect frame,
+                                                 UIViewAutoresizing resizing,
                                                  void (*action)(UIImagePickerController&)) {
   auto button = UIButton::buttonWithType(UIButtonTypeSystem);
   button->setFrame(frame);
@@ -43,30 +44,39 @@ Ref<UIButton> UIImagePickerCameraPage::addButton(const std::string& title, CGRec
       },
       UIControlEventTouchUpInside);
   view()->addSubview(button);
+  button->setAutoresizingMask(resizing);
   return button;
 }
 
 void UIImagePickerCameraPage::viewDidLoad() {
   Ref<UIView> screen = view();
   screen->setBackgroundColor(UIColor::blackColor());
+  // The page follows its picker's size (a popover's panel is smaller than the screen).
+  screen->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   const CGRect bounds = screen->bounds();
   const double bottom = bounds.size.height - kButtonHeight - kMargin;
   preview_ = objc_new<UIImageView>()->initWithImage(CameraCapture::takePhoto());
   preview_->setFrame(CGRectMake(0, 0, bounds.size.width, bottom - kMargin));
   preview_->setContentMode(UIViewContentModeScaleAspectFit);
+  preview_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   screen->addSubview(preview_);
 
   const double middle = (bounds.size.width - kButtonWidth) / 2;
+  constexpr UIViewAutoresizing kBottom = UIViewAutoresizingFlexibleTopMargin;
   addButton("Cancel", CGRectMake(kMargin, bottom, kButtonWidth, kButtonHeight),
+            kBottom | UIViewAutoresizingFlexibleRightMargin,
             [](UIImagePickerController& picker) { picker.cancel(); });
-  takePhoto_ = addButton("Take Photo", CGRectMake(middle, bottom, kButtonWidth, kButtonHeight),
-                         [](UIImagePickerController& picker) { picker.takePicture(); });
+  takePhoto_ = addButton(
+      "Take Photo", CGRectMake(middle, bottom, kButtonWidth, kButtonHeight),
+      kBottom | UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin,
+      [](UIImagePickerController& picker) { picker.takePicture(); });
   const CGRect right =
       CGRectMake(bounds.size.width - kMargin - kButtonWidth, bottom, kButtonWidth, kButtonHeight);
-  record_ = addButton("Record", right,
+  const UIViewAutoresizing rightSide = kBottom | UIViewAutoresizingFlexibleLeftMargin;
+  record_ = addButton("Record", right, rightSide,
                       [](UIImagePickerController& picker) { picker.startVideoCapture(); });
-  stop_ =
-      addButton("Stop", right, [](UIImagePickerController& picker) { picker.stopVideoCapture(); });
+  stop_ = addButton("Stop", right, rightSide,
+                    [](UIImagePickerController& picker) { picker.stopVideoCapture(); });
   refresh();
 }
 

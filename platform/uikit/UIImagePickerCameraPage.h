@@ -19,7 +19,7 @@ class UIImagePickerCameraPage : public UIViewController {
 
  private:
   void refresh();
-  Ref<UIButton> addButton(const std::string& title, CGRect frame,
+  Ref<UIButton> addButton(const std::string& title, CGRect frame, UIViewAutoresizing resizing,
                           void (*action)(UIImagePickerController&));
 
   WeakRef<UIImagePickerController> picker_;

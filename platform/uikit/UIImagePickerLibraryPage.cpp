@@ -51,6 +51,7 @@ Ref<UIImagePickerLibraryPage> UIImagePickerLibraryPage::pageForPicker(
 void UIImagePickerLibraryPage::viewDidLoad() {
   Ref<UIView> screen = view();
   screen->setBackgroundColor(UIColor::whiteColor());
+  screen->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   const CGRect bounds = screen->bounds();
   const double top = screen->safeAreaInsets().top;
   auto cancel = UIButton::buttonWithType(UIButtonTypeSystem);
@@ -68,6 +69,7 @@ void UIImagePickerLibraryPage::viewDidLoad() {
   table_ = objc_new<UITableView>()->initWithFrame_style(
       CGRectMake(0, listTop, bounds.size.width, bounds.size.height - listTop),
       UITableViewStylePlain);
+  table_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
   table_->setDataSource(self());
   table_->setDelegate(self());
   screen->addSubview(table_);
