@@ -21,8 +21,6 @@ class UIPageControl;
 // is shown or next to the shown one. Main thread only.
 class NXNativeImageSliderView : public NXNativeView, public H5CoreImageLoaderDelegate {
   OBJC_CLASS(NXNativeImageSliderView, NXNativeView);
-  // Both bases name the same JSON type.
-  using Json = nlohmann::ordered_json;
 
   // Both bases name the same JSON type.
   using Json = nlohmann::ordered_json;
