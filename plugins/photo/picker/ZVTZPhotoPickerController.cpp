@@ -239,16 +239,12 @@ void ZVTZPhotoPickerController::configCollectionView() {
   applyColours();
 }
 
-// The stand-in's navigation controller lays every page under its bar, so the page measures
-// where the opaque bar ends.
+// The stand-in's navigation controller lays every page under its bar, which sits below the
+// safe area's top: the grid starts where the opaque bar ends.
 double ZVTZPhotoPickerController::contentTop() {
   auto navigation = navigationController();
   if (navigation == nullptr || navigation->isNavigationBarHidden()) return 0;
-  auto bar = navigation->navigationBar();
-  const CGRect frame = bar->superview() != nullptr
-                           ? bar->superview()->convertRect_toView(bar->frame(), view())
-                           : bar->frame();
-  return std::max(0.0, frame.origin.y + frame.size.height);
+  return navigation->view()->safeAreaInsets().top + UINavigationBar::kHeight;
 }
 
 double ZVTZPhotoPickerController::toolBarHeight() const {
@@ -275,6 +271,8 @@ void ZVTZPhotoPickerController::viewDidLayoutSubviews() {
   if (offsetItemCount > 0) {
     collectionView_->setContentOffset({0, offsetItemCount * (side + kMargin)});
   }
+  // Reloading lays out the grid's cells only, never this page again.
+  collectionView_->reloadData();
   if (bottomToolBar_ == nullptr) return;
   bottomToolBar_->setFrame({{0, size.height - barHeight}, {size.width, barHeight}});
   const double previewWidth = picker->allowPreview && picker->showSelectBtn()
