@@ -326,6 +326,41 @@ TEST_F(ZVTZImagePickerControllerTest, AFailedCloudDownloadNeverStallsTheDoneFlow
   EXPECT_EQ(picker->presentedViewController(), nullptr);
 }
 
+TEST_F(ZVTZImagePickerControllerTest, TwoQuickTitleTapsEndClosed) {
+  addPhotos(1);
+  present(2);
+  auto title = grid()->titleView();
+  ASSERT_NE(title, nullptr);
+  title->tapTitleView();
+  title->tapTitleView();
+  loop().runFor(1.5);
+  EXPECT_EQ(title->style(), 0);
+  EXPECT_EQ(grid()->blackContainer()->superview(), nullptr);
+}
+
+TEST_F(ZVTZImagePickerControllerTest, ChoosingAnAlbumInTheDropDownSwitchesTheGrid) {
+  addPhotos(2);
+  add("Zoo/z.jpg", photos::jpeg(40, 30));
+  scan();
+  present(2);
+  grid()->titleView()->tapTitleView();
+  loop().runFor(1);
+  ASSERT_NE(grid()->blackContainer()->superview(), nullptr);
+  auto table = grid()->popTableView();
+  const auto& albums = grid()->albumArr;
+  const auto zoo = std::ranges::find_if(albums, [](const auto& a) { return a->name() == "Zoo"; });
+  ASSERT_NE(zoo, albums.end());
+  const long row = zoo - albums.begin();
+  grid()->tableView_didSelectRowAtIndexPath(table, NSIndexPath::indexPathForRow_inSection(row, 0));
+  loop().runFor(1);
+  EXPECT_EQ(grid()->model->name(), "Zoo");
+  ASSERT_EQ(grid()->models.size(), 1u);
+  EXPECT_EQ(fileOf(grid()->models[0]->asset), "z.jpg");
+  EXPECT_EQ(grid()->collectionView()->visibleCells()->count(), 1u);
+  EXPECT_EQ(grid()->blackContainer()->superview(), nullptr);
+  EXPECT_EQ(grid()->titleView()->titleLabel()->text(), "Zoo");
+}
+
 TEST_F(ZVTZImagePickerControllerTest, TheCloseControlCancels) {
   addPhotos(1);
   present(2);
