@@ -539,8 +539,8 @@ void ZVTZPhotoPickerController::rememberShown(const Ref<ZVTZAssetModel>& model) 
   }
 }
 
-void ZVTZPhotoPickerController::selectTapped(const Ref<ZVTZAssetCell>& cell,
-                                             const Ref<ZVTZAssetModel>& model, bool wasSelected) {
+void ZVTZPhotoPickerController::selectTapped(Ref<ZVTZAssetCell> cell, Ref<ZVTZAssetModel> model,
+                                             bool wasSelected) {
   auto picker = this->picker();
   if (picker == nullptr) return;
   const bool reloads = picker->showSelectedIndex() || picker->showPhotoCannotSelectLayer();
@@ -567,11 +567,13 @@ void ZVTZPhotoPickerController::selectTapped(const Ref<ZVTZAssetCell>& cell,
   }
   cell->selectPhotoButton()->setSelected(true);
   model->isSelected = true;
+  // The device's reload shows the cells on its next layout pass, after the model has joined
+  // the selection; the stand-in reloads at once, so the model joins first.
+  picker->addSelectedModel(model);
   if (reloads) {
     model->needOscillatoryAnimation = true;
     setUseCachedImageAndReloadData();
   }
-  picker->addSelectedModel(model);
   refreshBottomToolBarStatus();
 }
 

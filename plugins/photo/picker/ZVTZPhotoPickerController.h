@@ -113,8 +113,7 @@ class ZVTZPhotoPickerController : public UIViewController {
   void layoutCustomCloseButton();
   void removeCustomCloseButton();
   void applyColours();
-  void selectTapped(const Ref<ZVTZAssetCell>& cell, const Ref<ZVTZAssetModel>& model,
-                    bool wasSelected);
+  void selectTapped(Ref<ZVTZAssetCell> cell, Ref<ZVTZAssetModel> model, bool wasSelected);
   void configureAssetCell(const Ref<ZVTZAssetCell>& cell, const Ref<ZVTZAssetModel>& model);
   void rememberShown(const Ref<ZVTZAssetModel>& model);
   void callDelegateMethodWithPhotos_assets_infoArr(const Ref<NSArray>& photos,

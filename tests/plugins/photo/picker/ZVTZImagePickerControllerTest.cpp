@@ -326,6 +326,34 @@ TEST_F(ZVTZImagePickerControllerTest, AFailedCloudDownloadNeverStallsTheDoneFlow
   EXPECT_EQ(picker->presentedViewController(), nullptr);
 }
 
+TEST_F(ZVTZImagePickerControllerTest, IndexNumbersAndTheCannotSelectLayerFollowTheSelection) {
+  addPhotos(3);
+  present(2);
+  picker->setShowSelectedIndex(true);
+  picker->setShowPhotoCannotSelectLayer(true);
+  auto cell = [this](long item) {
+    return std::dynamic_pointer_cast<ZVTZAssetCell>(
+        grid()->collectionView()->cellForItemAtIndexPath(
+            NSIndexPath::indexPathForItem_inSection(item, 0)));
+  };
+  UITouchSimulator::tap(mark(1));
+  // The reload right after a selection shows the cached thumbnails for a tenth of a second.
+  EXPECT_TRUE(grid()->useCachedImage);
+  ASSERT_NE(cell(1)->model()->cachedImage, nullptr);
+  loop().runFor(0.3);
+  EXPECT_FALSE(grid()->useCachedImage);
+  tapMark(0);
+  EXPECT_EQ(cell(1)->indexLabel()->text(), "1");
+  EXPECT_EQ(cell(0)->indexLabel()->text(), "2");
+  EXPECT_FALSE(cell(0)->indexLabel()->isHidden());
+  EXPECT_TRUE(cell(2)->indexLabel()->isHidden());
+  EXPECT_FALSE(cell(2)->cannotSelectLayerButton()->isHidden());
+  EXPECT_TRUE(cell(0)->cannotSelectLayerButton()->isHidden());
+  tapMark(1);
+  EXPECT_EQ(cell(0)->indexLabel()->text(), "1");
+  EXPECT_TRUE(cell(2)->cannotSelectLayerButton()->isHidden());
+}
+
 TEST_F(ZVTZImagePickerControllerTest, TwoQuickTitleTapsEndClosed) {
   addPhotos(1);
   present(2);
