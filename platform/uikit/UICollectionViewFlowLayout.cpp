@@ -191,7 +191,11 @@ double UICollectionViewFlowLayout::layoutSection(const Ref<UICollectionView>& vi
     }
     const std::vector<CGSize> line(sizes.begin() + static_cast<long>(first),
                                    sizes.begin() + static_cast<long>(end));
-    placeLine(line, frames_.size(), along, depth, available, leading, metrics.interitemSpacing);
+    // The section's last line keeps the minimum spacing from the leading edge, as the device
+    // does, so a grid's short last row lines up with the columns above it.
+    const bool lastLine = end == sizes.size() && line.size() > 1;
+    placeLine(line, frames_.size(), along, depth, lastLine ? used : available, leading,
+              metrics.interitemSpacing);
     along += depth;
     first = end;
     if (first < sizes.size()) along += metrics.lineSpacing;

@@ -9,7 +9,8 @@ inline constexpr UICollectionViewScrollDirection UICollectionViewScrollDirection
 
 // Items in lines: across the collection view (left to right for vertical scrolling, top to
 // bottom for horizontal), a new line when the next item no longer fits. A line of several
-// items is spread to fill the available space; a line of one item is centred. Sections follow
+// items is spread to fill the available space, except the section's last line, which keeps the
+// minimum spacing from the leading edge; a line of one item is centred. Sections follow
 // one another along the scroll direction, each framed by its insets and headers. Sizes and
 // spacings come from the collection view's delegate (`UICollectionViewDelegateFlowLayout`)
 // when it answers, else from these properties.

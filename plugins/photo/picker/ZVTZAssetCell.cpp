@@ -143,7 +143,8 @@ void ZVTZAssetCell::setShowSelectBtn(bool show) {
 
 void ZVTZAssetCell::selectPhotoButtonClick(const Ref<UIButton>& sender) {
   if (sender == nullptr) return;
-  if (didSelectPhotoBlock) didSelectPhotoBlock(sender->isSelected());
+  // The page's reload may configure this cell again and replace the block while it runs.
+  if (auto block = didSelectPhotoBlock) block(sender->isSelected());
   selectImageView()->setImage(sender->isSelected() ? photoSelImage : photoDefImage);
   if (!sender->isSelected()) {
     cancelBigImageRequest();

@@ -8,6 +8,8 @@
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIDelegateSend.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UITapGestureRecognizer.h"
+#include "plugins/photo/picker/ZVTZAlbumCell.h"
 #include "plugins/photo/picker/ZVTZCommonTools.h"
 #include "plugins/photo/picker/ZVTZImageManager.h"
 #include "plugins/photo/picker/ZVTZImagePickerController.h"
@@ -24,7 +26,10 @@ OBJC_IMPLEMENT(ZVTZPhotoPickerController) {
       .method<&S::doneButtonClick>("doneButtonClick")
       .method<&S::previewButtonClick>("previewButtonClick")
       .method<&S::originalPhotoButtonClick>("originalPhotoButtonClick")
-      .method<&S::navLeftBarButtonClick>("navLeftBarButtonClick");
+      .method<&S::navLeftBarButtonClick>("navLeftBarButtonClick")
+      .method<&S::tableView_numberOfRowsInSection>("tableView:numberOfRowsInSection:")
+      .method<&S::tableView_cellForRowAtIndexPath>("tableView:cellForRowAtIndexPath:")
+      .method<&S::tableView_didSelectRowAtIndexPath>("tableView:didSelectRowAtIndexPath:");
 }
 
 namespace {
@@ -33,6 +38,7 @@ using Texts = ZVTZImagePickerResources;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kAssetCellIdentifier = "ZVTZAssetCell";
+constexpr const char* kAlbumCellIdentifier = "ZVTZAlbumCell";
 constexpr double kMargin = 5;
 // The close glyph when the host's icon font is missing: plain text in the system font.
 constexpr const char* kCloseGlyph = "\u2715";
@@ -118,6 +124,15 @@ void ZVTZPhotoPickerController::viewDidLoad() {
   isSelectOriginalPhoto = picker->isSelectOriginalPhoto;
   shouldScrollToBottom = true;
   setTitle(model != nullptr ? model->name() : "");
+  titleView_ = objc_new<VQTZPhotoTitleView>();
+  titleView_->updateTitleView_style(model != nullptr ? model->name() : "", 0);
+  WeakRef<ZVTZPhotoPickerController> weak = me();
+  titleView_->tapCallback = [weak](long) {
+    if (auto page = weak.lock()) page->clickTitleView();
+  };
+  navigationItem()->setTitleView(titleView_);
+  hideAlbumTableView();
+  loadLocalAssets(false);
   if (picker->navLeftBarButtonSettingBlock) {
     navigationItem()->setHidesBackButton(true);
     setupCustomCloseButton();
@@ -239,16 +254,12 @@ void ZVTZPhotoPickerController::configCollectionView() {
   applyColours();
 }
 
-// The stand-in's navigation controller lays every page under its bar, so the page measures
-// where the opaque bar ends.
+// The stand-in's navigation controller lays every page under its bar, which sits below the
+// safe area's top: the grid starts where the opaque bar ends.
 double ZVTZPhotoPickerController::contentTop() {
   auto navigation = navigationController();
   if (navigation == nullptr || navigation->isNavigationBarHidden()) return 0;
-  auto bar = navigation->navigationBar();
-  const CGRect frame = bar->superview() != nullptr
-                           ? bar->superview()->convertRect_toView(bar->frame(), view())
-                           : bar->frame();
-  return std::max(0.0, frame.origin.y + frame.size.height);
+  return navigation->view()->safeAreaInsets().top + UINavigationBar::kHeight;
 }
 
 double ZVTZPhotoPickerController::toolBarHeight() const {
@@ -275,6 +286,8 @@ void ZVTZPhotoPickerController::viewDidLayoutSubviews() {
   if (offsetItemCount > 0) {
     collectionView_->setContentOffset({0, offsetItemCount * (side + kMargin)});
   }
+  // Reloading lays out the grid's cells only, never this page again.
+  collectionView_->reloadData();
   if (bottomToolBar_ == nullptr) return;
   bottomToolBar_->setFrame({{0, size.height - barHeight}, {size.width, barHeight}});
   const double previewWidth = picker->allowPreview && picker->showSelectBtn()
@@ -526,8 +539,8 @@ void ZVTZPhotoPickerController::rememberShown(const Ref<ZVTZAssetModel>& model) 
   }
 }
 
-void ZVTZPhotoPickerController::selectTapped(const Ref<ZVTZAssetCell>& cell,
-                                             const Ref<ZVTZAssetModel>& model, bool wasSelected) {
+void ZVTZPhotoPickerController::selectTapped(Ref<ZVTZAssetCell> cell, Ref<ZVTZAssetModel> model,
+                                             bool wasSelected) {
   auto picker = this->picker();
   if (picker == nullptr) return;
   const bool reloads = picker->showSelectedIndex() || picker->showPhotoCannotSelectLayer();
@@ -554,11 +567,13 @@ void ZVTZPhotoPickerController::selectTapped(const Ref<ZVTZAssetCell>& cell,
   }
   cell->selectPhotoButton()->setSelected(true);
   model->isSelected = true;
+  // The device's reload shows the cells on its next layout pass, after the model has joined
+  // the selection; the stand-in reloads at once, so the model joins first.
+  picker->addSelectedModel(model);
   if (reloads) {
     model->needOscillatoryAnimation = true;
     setUseCachedImageAndReloadData();
   }
-  picker->addSelectedModel(model);
   refreshBottomToolBarStatus();
 }
 
@@ -734,4 +749,161 @@ void ZVTZPhotoPickerController::callDelegateMethodWithPhotos_assets_infoArr(
       delegate,
       "imagePickerController:didFinishPickingPhotos:sourceAssets:isSelectOriginalPhoto:infos:",
       sender, photos, assets, original, infos);
+}
+
+void ZVTZPhotoPickerController::loadLocalAssets(bool apply) {
+  auto picker = this->picker();
+  if (picker == nullptr) return;
+  WeakRef<ZVTZPhotoPickerController> weak = me();
+  const bool video = picker->allowPickingVideo();
+  const bool image = picker->allowPickingImage();
+  const bool fetchAssets = isFirstAppear;
+  dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [=] {
+    ZVTZImageManager::manager()->getAllAlbums_allowPickingImage_needFetchAssets_completion(
+        video, image, fetchAssets, [weak, apply](std::vector<Ref<ZVTZAlbumModel>> albums) {
+          dispatch_async(dispatch_get_main_queue(), [weak, apply, albums] {
+            auto page = weak.lock();
+            if (page == nullptr) return;
+            page->albumArr = albums;
+            if (auto picker = page->picker()) {
+              for (const auto& album : albums) album->setSelectedModels(picker->selectedModels);
+            }
+            if (apply && page->collectionView_ != nullptr) {
+              page->collectionView_->reloadData();
+              page->refreshBottomToolBarStatus();
+            }
+          });
+        });
+  });
+}
+
+// The arrow flips on the next turn; the list follows when a 0.5 s animation ends.
+void ZVTZPhotoPickerController::clickTitleView() {
+  if (titleView_ == nullptr) return;
+  long style = titleView_->style();
+  if (style == 0) {
+    style = 1;
+  } else if (style == 1) {
+    style = 0;
+  }
+  WeakRef<ZVTZPhotoPickerController> weak = me();
+  // The view's style changes at once so that a second quick tap flips it back.
+  titleView_->updateTitleView_style(model != nullptr ? model->name() : "", style);
+  dispatch_async(dispatch_get_main_queue(), [weak, style] {
+    if (auto page = weak.lock()) page->updatePopTableViewByStyle(style);
+  });
+}
+
+void ZVTZPhotoPickerController::updatePopTableViewByStyle(long style) {
+  titleView_->updateTitleView_style(model != nullptr ? model->name() : "", style);
+  WeakRef<ZVTZPhotoPickerController> weak = me();
+  UIView::animateWithDuration_animations_completion(
+      0.5, [] {},
+      [weak, style](bool) {
+        auto page = weak.lock();
+        if (page == nullptr) return;
+        if (style == 1) page->showAlbumTableView();
+        if (style == 0) page->hideAlbumTableView();
+      });
+}
+
+void ZVTZPhotoPickerController::showAlbumTableView() {
+  const CGRect bounds = view()->bounds();
+  const double h = bounds.size.height;
+  const double top = contentTop();
+  blackContainer()->setFrame(bounds);
+  popTableView()->setFrame({{0, top}, {bounds.size.width, h * 3 / 4}});
+  emptyContainer()->setFrame({{0, top + h * 3 / 4}, {bounds.size.width, h / 4}});
+  for (const Ref<UIView>& each :
+       {blackContainer(), Ref<UIView>(popTableView()), emptyContainer()}) {
+    each->setHidden(false);
+    each->setAlpha(1);
+  }
+  popTableView()->reloadData();
+  blackContainer()->addSubview(popTableView());
+  blackContainer()->addSubview(emptyContainer());
+  view()->addSubview(blackContainer());
+}
+
+void ZVTZPhotoPickerController::hideAlbumTableView() {
+  for (const Ref<UIView>& each :
+       {blackContainer(), Ref<UIView>(popTableView()), emptyContainer()}) {
+    each->setFrame(CGRectZero);
+    each->setHidden(true);
+    each->setAlpha(0);
+    each->removeFromSuperview();
+  }
+}
+
+void ZVTZPhotoPickerController::emptyViewTap() {
+  clickTitleView();
+}
+
+Ref<UITableView> ZVTZPhotoPickerController::popTableView() {
+  if (popTableView_ != nullptr) return popTableView_;
+  popTableView_ = objc_new<UITableView>()->initWithFrame_style(CGRectZero, UITableViewStylePlain);
+  popTableView_->setBackgroundColor(rgb(41, 41, 41));
+  popTableView_->setDataSource(shared_from_this());
+  popTableView_->setDelegate(shared_from_this());
+  popTableView_->setRowHeight(50);
+  popTableView_->registerClass_forCellReuseIdentifier(ZVTZAlbumCell::class_(),
+                                                      kAlbumCellIdentifier);
+  return popTableView_;
+}
+
+Ref<UIView> ZVTZPhotoPickerController::blackContainer() {
+  if (blackContainer_ != nullptr) return blackContainer_;
+  blackContainer_ = objc_new<UIView>();
+  blackContainer_->setBackgroundColor(UIColor::colorWithWhite_alpha(0, 0.5));
+  return blackContainer_;
+}
+
+Ref<UIView> ZVTZPhotoPickerController::emptyContainer() {
+  if (emptyContainer_ != nullptr) return emptyContainer_;
+  emptyContainer_ = objc_new<UIView>();
+  emptyContainer_->setBackgroundColor(UIColor::clearColor());
+  auto tap = objc_new<UITapGestureRecognizer>();
+  WeakRef<ZVTZPhotoPickerController> weak = me();
+  tap->addHandler([weak](const Ref<UIGestureRecognizer>&) {
+    if (auto page = weak.lock()) page->emptyViewTap();
+  });
+  emptyContainer_->addGestureRecognizer(tap);
+  return emptyContainer_;
+}
+
+long ZVTZPhotoPickerController::tableView_numberOfRowsInSection(Ref<UITableView>, long) {
+  return static_cast<long>(albumArr.size());
+}
+
+Ref<UITableViewCell> ZVTZPhotoPickerController::tableView_cellForRowAtIndexPath(
+    Ref<UITableView> table, Ref<NSIndexPath> path) {
+  if (table == nullptr || path == nullptr) return nullptr;
+  auto cell = std::dynamic_pointer_cast<ZVTZAlbumCell>(
+      table->dequeueReusableCellWithIdentifier_forIndexPath(kAlbumCellIdentifier, path));
+  const long row = path->row();
+  if (cell == nullptr || row < 0 || row >= static_cast<long>(albumArr.size())) return cell;
+  cell->setModel(albumArr[row]);
+  const bool current = model != nullptr && albumArr[row]->name() == model->name();
+  cell->setAccessoryType(current ? UITableViewCellAccessoryCheckmark
+                                 : UITableViewCellAccessoryNone);
+  return cell;
+}
+
+void ZVTZPhotoPickerController::tableView_didSelectRowAtIndexPath(Ref<UITableView> table,
+                                                                  Ref<NSIndexPath> path) {
+  const long row = path != nullptr ? path->row() : -1;
+  if (table == nullptr || row < 0 || row >= static_cast<long>(albumArr.size())) return;
+  table->deselectRowAtIndexPath_animated(path, true);
+  model = albumArr[row];
+  models = model->models;
+  checkSelectedModels();
+  clickTitleView();
+  WeakRef<ZVTZPhotoPickerController> weak = me();
+  dispatch_async(dispatch_get_main_queue(), [weak] {
+    auto page = weak.lock();
+    if (page == nullptr || page->collectionView_ == nullptr) return;
+    page->collectionView_->reloadData();
+    page->shouldScrollToBottom = true;
+    page->scrollCollectionViewToBottom();
+  });
 }

@@ -13,7 +13,9 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UICollectionViewFlowLayout.h"
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
+#include "plugins/photo/picker/VQTZPhotoTitleView.h"
 #include "plugins/photo/picker/ZVTZAlbumModel.h"
 #include "plugins/photo/picker/ZVTZAssetCell.h"
 #include "plugins/photo/picker/ZVTZCollectionView.h"
@@ -68,6 +70,22 @@ class ZVTZPhotoPickerController : public UIViewController {
   void didGetAllPhotos_assets_infoArr(const Ref<NSArray>& photos, const Ref<NSArray>& assets,
                                       const Ref<NSArray>& infos);
 
+  // The album drop-down under the title.
+  void loadLocalAssets(bool apply);
+  void clickTitleView();
+  void updatePopTableViewByStyle(long style);
+  void showAlbumTableView();
+  void hideAlbumTableView();
+  void emptyViewTap();
+  long tableView_numberOfRowsInSection(Ref<UITableView> table, long section);
+  Ref<UITableViewCell> tableView_cellForRowAtIndexPath(Ref<UITableView> table,
+                                                       Ref<NSIndexPath> path);
+  void tableView_didSelectRowAtIndexPath(Ref<UITableView> table, Ref<NSIndexPath> path);
+  Ref<VQTZPhotoTitleView> titleView() const { return titleView_; }
+  Ref<UITableView> popTableView();
+  Ref<UIView> blackContainer();
+  Ref<UIView> emptyContainer();
+
   long collectionView_numberOfItemsInSection(Ref<UICollectionView> view, long section);
   Ref<UICollectionViewCell> collectionView_cellForItemAtIndexPath(Ref<UICollectionView> view,
                                                                   Ref<NSIndexPath> path);
@@ -95,8 +113,7 @@ class ZVTZPhotoPickerController : public UIViewController {
   void layoutCustomCloseButton();
   void removeCustomCloseButton();
   void applyColours();
-  void selectTapped(const Ref<ZVTZAssetCell>& cell, const Ref<ZVTZAssetModel>& model,
-                    bool wasSelected);
+  void selectTapped(Ref<ZVTZAssetCell> cell, Ref<ZVTZAssetModel> model, bool wasSelected);
   void configureAssetCell(const Ref<ZVTZAssetCell>& cell, const Ref<ZVTZAssetModel>& model);
   void rememberShown(const Ref<ZVTZAssetModel>& model);
   void callDelegateMethodWithPhotos_assets_infoArr(const Ref<NSArray>& photos,
@@ -105,6 +122,10 @@ class ZVTZPhotoPickerController : public UIViewController {
   double toolBarHeight() const;
   double contentTop();
 
+  Ref<VQTZPhotoTitleView> titleView_;
+  Ref<UITableView> popTableView_;
+  Ref<UIView> blackContainer_;
+  Ref<UIView> emptyContainer_;
   Ref<ZVTZCollectionView> collectionView_;
   Ref<UICollectionViewFlowLayout> layout_;
   Ref<UIView> bottomToolBar_;

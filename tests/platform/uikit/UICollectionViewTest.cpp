@@ -114,7 +114,7 @@ class UICollectionViewTest : public UIKitFixture {
   Ref<UICollectionView> grid;
 };
 
-TEST_F(UICollectionViewTest, FlowLayoutFillsLinesSpreadsThemAndCentresLoneItems) {
+TEST_F(UICollectionViewTest, FlowLayoutFillsLinesSpreadsAllButTheLastAndCentresLoneItems) {
   // 320 wide, inset 10 each side: 300 across; three items of 100 fill a line exactly.
   layout->setSectionInset({5, 10, 5, 10});
   layout->setMinimumLineSpacing(8);
@@ -128,7 +128,7 @@ TEST_F(UICollectionViewTest, FlowLayoutFillsLinesSpreadsThemAndCentresLoneItems)
       {0, 0, CGRectMake(10, 35, 100, 50)},   {2, 0, CGRectMake(210, 35, 100, 50)},
       {3, 0, CGRectMake(110, 93, 100, 50)},  // "d" and "wide" (310) do not fit: "d" alone, centred
       {4, 0, CGRectMake(55, 151, 210, 50)},  // "wide" alone on its line, centred
-      {5, 0, CGRectMake(10, 209, 100, 50)},  {6, 0, CGRectMake(210, 209, 100, 50)},  // spread
+      {5, 0, CGRectMake(10, 209, 100, 50)},  {6, 0, CGRectMake(110, 209, 100, 50)},  // last line
       {0, 1, CGRectMake(110, 299, 100, 50)},  // next section: inset 5, header 30, inset 5
   };
   for (const Case& c : cases) {

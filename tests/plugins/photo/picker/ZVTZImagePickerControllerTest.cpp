@@ -101,11 +101,16 @@ class ZVTZImagePickerControllerTest : public PhotoLibraryFixture {
     auto photo = std::dynamic_pointer_cast<PHAsset>(asset);
     return photo != nullptr ? photo->valueForKey("filename") : "?";
   }
+  // IMG_0001.JPG, IMG_0002.JPG, ... made a minute apart and indexed one by one, oldest first
+  // (an unsorted fetch lists the library in the order it indexed the files).
   void addPhotos(int count) {
+    const auto start = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (int i = 1; i <= count; ++i) {
-      add("IMG_000" + std::to_string(i) + ".JPG", photos::jpeg(1000, 750));
+      const std::string name = "IMG_000" + std::to_string(i) + ".JPG";
+      add(name, photos::jpeg(1000, 750));
+      fs::last_write_time(this->photos() / name, start + std::chrono::minutes(i));
+      scan();
     }
-    scan();
   }
 
   Ref<PickerRecorder> recorder;
@@ -274,6 +279,114 @@ TEST_F(ZVTZImagePickerControllerTest, AnEditedPhotoIsHandedOverAsTheAssetItsSave
   auto photo = std::dynamic_pointer_cast<UIImage>(recorder->photos->objectAtIndex(0));
   ASSERT_NE(photo, nullptr);
   EXPECT_EQ(photo->size().width, 20);
+}
+
+// The gallery's example: maximum 2, three photos, marks tapped at screen points on the default
+// phone (four columns of 91.25 points under the bar ending at y 91), then "Done(2)".
+TEST_F(ZVTZImagePickerControllerTest, TheGallerysExampleSelectsTwoAndHandsThemOver) {
+  addPhotos(3);
+  present(2);
+  loop().runFor(0.5);
+  UITouchSimulator::tap({74, 118});
+  loop().runFor(0.3);
+  UITouchSimulator::tap({170, 118});
+  loop().runFor(0.3);
+  auto done = grid()->doneButton();
+  EXPECT_EQ(done->titleForState(UIControlStateNormal), "Done(2)");
+  EXPECT_TRUE(done->isEnabled());
+  const CGRect cell = grid()
+                          ->collectionView()
+                          ->cellForItemAtIndexPath(NSIndexPath::indexPathForItem_inSection(0, 0))
+                          ->frame();
+  EXPECT_DOUBLE_EQ(cell.size.width, 91.25);
+  UITouchSimulator::tap(done->convertToScreen({40, 17}));
+  loop().runFor(2);
+  ASSERT_EQ(recorder->answers, 1);
+  ASSERT_EQ(recorder->assets->count(), 2u);
+  EXPECT_EQ(fileOf(recorder->assets->objectAtIndex(0)), "IMG_0001.JPG");
+  EXPECT_EQ(fileOf(recorder->assets->objectAtIndex(1)), "IMG_0002.JPG");
+}
+
+// A photo whose cloud download fails ends its slot: the rest is handed over, nothing waits.
+TEST_F(ZVTZImagePickerControllerTest, AFailedCloudDownloadNeverStallsTheDoneFlow) {
+  addPhotos(3);
+  flags(R"({"assets": {"IMG_0002.JPG": {"cloud": {"ms": 300, "fail": true}},
+                       "IMG_0003.JPG": {"cloud": {"ms": 300}}}})");
+  scan();
+  present(3);
+  // Selected without the marks, so no early full-size fetch has downloaded them yet.
+  for (const auto& model : grid()->models) picker->addSelectedModel(model);
+  grid()->doneButtonClick();
+  loop().runFor(0.1);
+  EXPECT_NE(picker->presentedViewController(), nullptr) << "the iCloud alert";
+  loop().runFor(3);
+  ASSERT_EQ(recorder->answers, 1);
+  EXPECT_EQ(recorder->assets->count(), 2u);
+  EXPECT_FALSE(picker->isProgressHUDShown());
+  EXPECT_EQ(picker->presentedViewController(), nullptr);
+}
+
+TEST_F(ZVTZImagePickerControllerTest, IndexNumbersAndTheCannotSelectLayerFollowTheSelection) {
+  addPhotos(3);
+  present(2);
+  picker->setShowSelectedIndex(true);
+  picker->setShowPhotoCannotSelectLayer(true);
+  auto cell = [this](long item) {
+    return std::dynamic_pointer_cast<ZVTZAssetCell>(
+        grid()->collectionView()->cellForItemAtIndexPath(
+            NSIndexPath::indexPathForItem_inSection(item, 0)));
+  };
+  UITouchSimulator::tap(mark(1));
+  // The reload right after a selection shows the cached thumbnails for a tenth of a second.
+  EXPECT_TRUE(grid()->useCachedImage);
+  ASSERT_NE(cell(1)->model()->cachedImage, nullptr);
+  loop().runFor(0.3);
+  EXPECT_FALSE(grid()->useCachedImage);
+  tapMark(0);
+  EXPECT_EQ(cell(1)->indexLabel()->text(), "1");
+  EXPECT_EQ(cell(0)->indexLabel()->text(), "2");
+  EXPECT_FALSE(cell(0)->indexLabel()->isHidden());
+  EXPECT_TRUE(cell(2)->indexLabel()->isHidden());
+  EXPECT_FALSE(cell(2)->cannotSelectLayerButton()->isHidden());
+  EXPECT_TRUE(cell(0)->cannotSelectLayerButton()->isHidden());
+  tapMark(1);
+  EXPECT_EQ(cell(0)->indexLabel()->text(), "1");
+  EXPECT_TRUE(cell(2)->cannotSelectLayerButton()->isHidden());
+}
+
+TEST_F(ZVTZImagePickerControllerTest, TwoQuickTitleTapsEndClosed) {
+  addPhotos(1);
+  present(2);
+  auto title = grid()->titleView();
+  ASSERT_NE(title, nullptr);
+  title->tapTitleView();
+  title->tapTitleView();
+  loop().runFor(1.5);
+  EXPECT_EQ(title->style(), 0);
+  EXPECT_EQ(grid()->blackContainer()->superview(), nullptr);
+}
+
+TEST_F(ZVTZImagePickerControllerTest, ChoosingAnAlbumInTheDropDownSwitchesTheGrid) {
+  addPhotos(2);
+  add("Zoo/z.jpg", photos::jpeg(40, 30));
+  scan();
+  present(2);
+  grid()->titleView()->tapTitleView();
+  loop().runFor(1);
+  ASSERT_NE(grid()->blackContainer()->superview(), nullptr);
+  auto table = grid()->popTableView();
+  const auto& albums = grid()->albumArr;
+  const auto zoo = std::ranges::find_if(albums, [](const auto& a) { return a->name() == "Zoo"; });
+  ASSERT_NE(zoo, albums.end());
+  const long row = zoo - albums.begin();
+  grid()->tableView_didSelectRowAtIndexPath(table, NSIndexPath::indexPathForRow_inSection(row, 0));
+  loop().runFor(1);
+  EXPECT_EQ(grid()->model->name(), "Zoo");
+  ASSERT_EQ(grid()->models.size(), 1u);
+  EXPECT_EQ(fileOf(grid()->models[0]->asset), "z.jpg");
+  EXPECT_EQ(grid()->collectionView()->visibleCells()->count(), 1u);
+  EXPECT_EQ(grid()->blackContainer()->superview(), nullptr);
+  EXPECT_EQ(grid()->titleView()->titleLabel()->text(), "Zoo");
 }
 
 TEST_F(ZVTZImagePickerControllerTest, TheCloseControlCancels) {
