@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "host/MVRAppManifest.h"
-#include "host/MVRNativePageLine.h"
 #include "host/MVRNativeObjectLine.h"
+#include "host/MVRNativePageLine.h"
 #include "host/MVRPluginDispatcher.h"
 #include "host/MVRScriptLine.h"
 #include "host/WXSDKInstance.h"
