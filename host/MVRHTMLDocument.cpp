@@ -106,12 +106,16 @@ std::string charsetValueAt(std::string_view text, std::size_t at) {
   return std::string(text.substr(at, end - at));
 }
 
-bool isBlock(const std::string& tag) {
-  static constexpr std::array kBlocks{"p",   "div",        "br",      "li",      "ul",     "ol",
-                                      "tr",  "table",      "h1",      "h2",      "h3",     "h4",
-                                      "h5",  "h6",         "section", "article", "header", "footer",
-                                      "pre", "blockquote", "hr",      "body"};
+bool isBlock(std::string_view tag) {
+  static constexpr std::array<std::string_view, 22> kBlocks{
+      "p",      "div",    "br",  "li",         "ul", "ol",  "tr",      "table",
+      "h1",     "h2",     "h3",  "h4",         "h5", "h6",  "section", "article",
+      "header", "footer", "pre", "blockquote", "hr", "body"};
   return std::find(kBlocks.begin(), kBlocks.end(), tag) != kBlocks.end();
+}
+
+bool isASCIIAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 void appendCodePoint(std::string& out, unsigned long point) {
@@ -157,23 +161,34 @@ std::size_t decodeReference(std::string_view text, std::size_t at, std::string& 
   return end - at + 1;
 }
 
+// Where the run of characters that stand for themselves, starting at `at`, ends.
+std::size_t literalRunEnd(std::string_view raw, std::size_t at) {
+  while (at < raw.size() && !isSpace(raw[at]) && raw[at] != '&') ++at;
+  return at;
+}
+
 // Entities decoded, runs of white space made one space.
 std::string plainText(std::string_view raw) {
   std::string out;
   bool space = false;
-  for (std::size_t at = 0; at < raw.size(); ++at) {
+  std::size_t at = 0;
+  while (at < raw.size()) {
     if (isSpace(raw[at])) {
       space = true;
+      ++at;
       continue;
     }
     if (space && !out.empty()) out += ' ';
     space = false;
-    const std::size_t used = raw[at] == '&' ? decodeReference(raw, at + 1, out) : 0;
-    if (used == 0) {
-      out += raw[at];
-    } else {
-      at += used;
+    if (raw[at] == '&') {
+      const std::size_t used = decodeReference(raw, at + 1, out);
+      if (used == 0) out += '&';
+      at += used + 1;
+      continue;
     }
+    const std::size_t end = literalRunEnd(raw, at);
+    out.append(raw.substr(at, end - at));
+    at = end;
   }
   if (space && !out.empty()) out += ' ';
   return out;
@@ -197,8 +212,10 @@ std::size_t tagEnd(std::string_view html, std::size_t at) {
 std::string tagName(std::string_view tag) {
   std::size_t at = tag.starts_with("</") ? 2 : 1;
   std::size_t end = at;
-  while (end < tag.size() && std::isalnum(static_cast<unsigned char>(tag[end]))) ++end;
-  return lower(tag.substr(at, end - at));
+  while (end < tag.size() && isASCIIAlnum(tag[end])) ++end;
+  std::string name(tag.substr(at, end - at));
+  std::transform(name.begin(), name.end(), name.begin(), asciiLower);
+  return name;
 }
 }  // namespace
 
@@ -262,6 +279,9 @@ std::optional<MVRHTMLDocument> MVRHTMLDocument::fromBytes(std::string_view bytes
   const std::string_view text = converted ? std::string_view(*converted) : bytes;
   MVRHTMLDocument document;
   if (html) {
+    // The text is never longer than the page; growing it step by step would copy it again
+    // and again into fresh memory.
+    document.text_.reserve(text.size());
     document.parseHTML(text);
     while (document.text_.ends_with('\n') || document.text_.ends_with(' '))
       document.text_.pop_back();
