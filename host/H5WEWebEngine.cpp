@@ -211,7 +211,7 @@ void H5WEWebEngine::fail(const std::string& reason) {
 void H5WEWebEngine::commit(MVRHTMLDocument document) {
   document_ = std::move(document);
   didCommitPage();
-  webview_->setDocumentText(document_.text());
+  webview_->setDocumentText(document_.takeText());
   if (auto owner = frame()) owner->setDocTitle(document_.title());
   runPreloadScripts();
 }

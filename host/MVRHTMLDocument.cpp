@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 // Where browsers look for a meta charset.
@@ -16,6 +18,77 @@ std::string lower(std::string_view text) {
   std::transform(out.begin(), out.end(), out.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
+}
+
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isUTF8Name(std::string_view name) {
+  const std::string lowered = lower(name);
+  return lowered == "utf-8" || lowered == "utf8";
+}
+
+// The byte after a lead byte has a narrower range where a wider one would allow an overlong
+// form, a surrogate or a code point past U+10FFFF.
+bool leadAccepts(unsigned char lead, unsigned char next) {
+  if (lead == 0xE0) return next >= 0xA0 && next <= 0xBF;
+  if (lead == 0xED) return next >= 0x80 && next <= 0x9F;
+  if (lead == 0xF0) return next >= 0x90 && next <= 0xBF;
+  if (lead == 0xF4) return next >= 0x80 && next <= 0x8F;
+  return (next & 0xC0) == 0x80;
+}
+
+std::size_t sequenceLength(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool isASCIIWord(const unsigned char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return (word & 0x8080808080808080ULL) == 0;
+}
+
+// Well-formed UTF-8 as Unicode defines it, as strict as iconv's decoder; runs of ASCII are
+// checked a word at a time since pages are mostly markup.
+bool isValidUTF8(std::string_view text) {
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = at + text.size();
+  while (at < end) {
+    if (end - at >= 8 && isASCIIWord(at)) {
+      at += 8;
+      continue;
+    }
+    if (*at < 0x80) {
+      ++at;
+      continue;
+    }
+    const std::size_t length = sequenceLength(*at);
+    if (length == 0 || static_cast<std::size_t>(end - at) < length || !leadAccepts(*at, at[1]))
+      return false;
+    for (std::size_t i = 2; i < length; ++i) {
+      if ((at[i] & 0xC0) != 0x80) return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+// Where "</name" first appears at or after `from`, in any case, relative to `from`; npos when
+// it does not. `name` is lower case.
+std::size_t findClosing(std::string_view html, std::size_t from, std::string_view name) {
+  for (std::size_t at = html.find("</", from); at != std::string_view::npos;
+       at = html.find("</", at + 2)) {
+    const std::string_view candidate = html.substr(at + 2, name.size());
+    if (candidate.size() == name.size() &&
+        std::equal(candidate.begin(), candidate.end(), name.begin(),
+                   [](char a, char b) { return asciiLower(a) == b; }))
+      return at - from;
+  }
+  return std::string_view::npos;
 }
 
 bool isSpace(char c) {
@@ -33,12 +106,16 @@ std::string charsetValueAt(std::string_view text, std::size_t at) {
   return std::string(text.substr(at, end - at));
 }
 
-bool isBlock(const std::string& tag) {
-  static constexpr std::array kBlocks{"p",   "div",        "br",      "li",      "ul",     "ol",
-                                      "tr",  "table",      "h1",      "h2",      "h3",     "h4",
-                                      "h5",  "h6",         "section", "article", "header", "footer",
-                                      "pre", "blockquote", "hr",      "body"};
+bool isBlock(std::string_view tag) {
+  static constexpr std::array<std::string_view, 22> kBlocks{
+      "p",      "div",    "br",  "li",         "ul", "ol",  "tr",      "table",
+      "h1",     "h2",     "h3",  "h4",         "h5", "h6",  "section", "article",
+      "header", "footer", "pre", "blockquote", "hr", "body"};
   return std::find(kBlocks.begin(), kBlocks.end(), tag) != kBlocks.end();
+}
+
+bool isASCIIAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 void appendCodePoint(std::string& out, unsigned long point) {
@@ -84,23 +161,34 @@ std::size_t decodeReference(std::string_view text, std::size_t at, std::string& 
   return end - at + 1;
 }
 
+// Where the run of characters that stand for themselves, starting at `at`, ends.
+std::size_t literalRunEnd(std::string_view raw, std::size_t at) {
+  while (at < raw.size() && !isSpace(raw[at]) && raw[at] != '&') ++at;
+  return at;
+}
+
 // Entities decoded, runs of white space made one space.
 std::string plainText(std::string_view raw) {
   std::string out;
   bool space = false;
-  for (std::size_t at = 0; at < raw.size(); ++at) {
+  std::size_t at = 0;
+  while (at < raw.size()) {
     if (isSpace(raw[at])) {
       space = true;
+      ++at;
       continue;
     }
     if (space && !out.empty()) out += ' ';
     space = false;
-    const std::size_t used = raw[at] == '&' ? decodeReference(raw, at + 1, out) : 0;
-    if (used == 0) {
-      out += raw[at];
-    } else {
-      at += used;
+    if (raw[at] == '&') {
+      const std::size_t used = decodeReference(raw, at + 1, out);
+      if (used == 0) out += '&';
+      at += used + 1;
+      continue;
     }
+    const std::size_t end = literalRunEnd(raw, at);
+    out.append(raw.substr(at, end - at));
+    at = end;
   }
   if (space && !out.empty()) out += ' ';
   return out;
@@ -124,13 +212,17 @@ std::size_t tagEnd(std::string_view html, std::size_t at) {
 std::string tagName(std::string_view tag) {
   std::size_t at = tag.starts_with("</") ? 2 : 1;
   std::size_t end = at;
-  while (end < tag.size() && std::isalnum(static_cast<unsigned char>(tag[end]))) ++end;
-  return lower(tag.substr(at, end - at));
+  while (end < tag.size() && isASCIIAlnum(tag[end])) ++end;
+  std::string name(tag.substr(at, end - at));
+  std::transform(name.begin(), name.end(), name.begin(), asciiLower);
+  return name;
 }
 }  // namespace
 
 std::optional<std::string> MVRHTMLDocument::convert(std::string_view bytes, const std::string& from,
                                                     const std::string& to) {
+  if (isUTF8Name(from) && isUTF8Name(to))
+    return isValidUTF8(bytes) ? std::optional<std::string>(bytes) : std::nullopt;
   iconv_t converter = iconv_open(to.c_str(), from.c_str());
   if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   std::string out;
@@ -177,16 +269,25 @@ std::optional<MVRHTMLDocument> MVRHTMLDocument::fromBytes(std::string_view bytes
   const bool html = mimeType.empty() || lower(mimeType) == "text/html";
   std::string from = charset.empty() && html ? declaredCharset(bytes) : charset;
   if (from.empty()) from = "utf-8";
-  auto text = convert(bytes, from, "UTF-8");
-  if (!text) return std::nullopt;
+  std::optional<std::string> converted;
+  if (isUTF8Name(from)) {
+    if (!isValidUTF8(bytes)) return std::nullopt;
+  } else {
+    converted = convert(bytes, from, "UTF-8");
+    if (!converted) return std::nullopt;
+  }
+  const std::string_view text = converted ? std::string_view(*converted) : bytes;
   MVRHTMLDocument document;
   if (html) {
-    document.parseHTML(*text);
+    // The text is never longer than the page; growing it step by step would copy it again
+    // and again into fresh memory.
+    document.text_.reserve(text.size());
+    document.parseHTML(text);
     while (document.text_.ends_with('\n') || document.text_.ends_with(' '))
       document.text_.pop_back();
     if (document.title_.ends_with(' ')) document.title_.pop_back();
   } else {
-    document.text_ = std::move(*text);
+    document.text_ = converted ? std::move(*converted) : std::string(text);
   }
   return document;
 }
@@ -212,7 +313,7 @@ void MVRHTMLDocument::parseHTML(std::string_view html) {
       continue;
     }
     if (name == "script" || name == "style" || name == "title" || name == "textarea") {
-      const std::size_t close = lower(html.substr(at)).find("</" + name);
+      const std::size_t close = findClosing(html, at, name);
       const std::string_view body = html.substr(at, close);
       if (name == "title") title_ = plainText(body);
       if (name == "style") styleSheets_ += std::string(body) + "\n";

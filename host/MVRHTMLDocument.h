@@ -27,6 +27,9 @@ class MVRHTMLDocument {
   const std::string& title() const { return title_; }
   const std::string& text() const { return text_; }
   const std::string& styleSheets() const { return styleSheets_; }
+  // Hands the text on to what draws it, so a large page is not held twice; the title and
+  // style sheets stay.
+  std::string takeText() { return std::move(text_); }
 
  private:
   void parseHTML(std::string_view html);

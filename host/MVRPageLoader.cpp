@@ -115,6 +115,10 @@ void MVRPageLoader::netConnection_didReceiveResponse(const Ref<KJNetConnection>&
   page_.mimeType = mimeTypeOf(contentType);
   if (page_.mimeType.empty()) page_.mimeType = "text/html";
   page_.charset = MVRHTMLDocument::charsetOfContentType(contentType);
+  // Growing the body by doubling would copy it again at every step.
+  const long long length = response->expectedContentLength();
+  if (length > 0 && static_cast<std::uint64_t>(length) <= maxBytes())
+    page_.bytes.reserve(static_cast<std::size_t>(length));
 }
 
 void MVRPageLoader::netConnection_didReceiveData(const Ref<KJNetConnection>&,
@@ -123,7 +127,7 @@ void MVRPageLoader::netConnection_didReceiveData(const Ref<KJNetConnection>&,
 }
 
 void MVRPageLoader::netConnectionFinished(const Ref<KJNetConnection>&) {
-  answer(page_, "");
+  answer(std::optional<Page>(std::move(page_)), "");
 }
 
 void MVRPageLoader::netConnection_didFailWithError(const Ref<KJNetConnection>&,

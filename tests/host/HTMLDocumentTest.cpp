@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include "host/MVRHTMLDocument.h"
+
+namespace {
+
+// What iconv's own decoder makes of the bytes, kept apart from the document's UTF-8 check.
+std::optional<std::string> throughIconv(std::string_view bytes) {
+  iconv_t converter = iconv_open("UTF-16LE", "UTF-8");
+  std::string out(bytes.size() * 4 + 8, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char* next = out.data();
+  std::size_t outLeft = out.size();
+  const bool ok = iconv(converter, &in, &inLeft, &next, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  if (!ok) return std::nullopt;
+  return std::string(bytes);
+}
+
+TEST(HTMLDocumentTest, UTF8IsCheckedAsStrictlyAsIconv) {
+  const std::vector<std::pair<const char*, std::string>> cases{
+      {"ascii with NUL and DEL", std::string("ab\0c\x7f", 5)},
+      {"two, three, four bytes", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"highest code point", "\xf4\x8f\xbf\xbf"},
+      {"byte order mark", "\xef\xbb\xbfx"},
+      {"non-characters", "\xef\xbf\xbf\xef\xbf\xbe"},
+      {"overlong two", "\xc0\x80"},
+      {"overlong three", "\xe0\x80\x80"},
+      {"overlong four", "\xf0\x80\x80\x80"},
+      {"surrogate", "\xed\xa0\x80"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80"},
+      {"lead F5", "\xf5\x80\x80\x80"},
+      {"lone continuation", "abcdefgh\x80"},
+      {"cut short at the end", "abc\xe2\x82"},
+      {"cut short inside a word",
+       "ab\xe2\x82"
+       "cdefghijk"},
+      {"bad second continuation", "\xe2\x82\x41"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    const auto expected = throughIconv(bytes);
+    const auto converted = MVRHTMLDocument::convert(bytes, "utf-8", "UTF-8");
+    const auto document = MVRHTMLDocument::fromBytes(bytes, "text/plain", "UTF8");
+    EXPECT_EQ(converted, expected) << name;
+    ASSERT_EQ(document.has_value(), expected.has_value()) << name;
+    if (document) {
+      EXPECT_EQ(document->text(), bytes) << name;
+    }
+  }
+}
+
+TEST(HTMLDocumentTest, RawTextElementsCloseInAnyCase) {
+  auto document = MVRHTMLDocument::fromBytes(
+      "<TITLE>Big &amp; bold</TiTlE><Style>p{}</sTYLE><script>a</scripT x><p>Hi</P>", "", "");
+  ASSERT_TRUE(document);
+  EXPECT_EQ(document->title(), "Big & bold");
+  EXPECT_EQ(document->styleSheets(), "p{}\n");
+  EXPECT_EQ(document->text(), "Hi");
+}
+
+}  // namespace
