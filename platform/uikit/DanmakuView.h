@@ -84,6 +84,7 @@ class DanmakuView : public UIView {
     std::string identifier;
     std::size_t lane = 0;
     double width = 0;
+    double x = 0;  // the cell's left edge, kept here: reading a view's frame back is costly
   };
 
   void updateLink();
