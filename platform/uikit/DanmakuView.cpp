@@ -131,8 +131,9 @@ void DanmakuView::step() {
       pools_[shown.identifier].push_back(std::move(shown.cell));
       continue;
     }
-    // Only the position changes in flight: the size was set at launch.
-    shown.cell->setCenter(
+    // Only the position changes in flight (the size was set at launch), and never inside an
+    // animation: the layer takes it directly, without the view's animatable-key lookup.
+    shown.cell->layer()->setPosition(
         {shown.x + shown.width / 2, static_cast<double>(shown.lane) * configuration_.laneHeight +
                                         configuration_.laneHeight / 2});
     if (&shown_[kept] != &shown) shown_[kept] = std::move(shown);
