@@ -133,7 +133,7 @@ void DanmakuView::step() {
     }
     // Only the position changes in flight (the size was set at launch), and never inside an
     // animation: the layer takes it directly, without the view's animatable-key lookup.
-    shown.cell->layer()->setPosition(
+    shown.layer->setPosition(
         {shown.x + shown.width / 2, static_cast<double>(shown.lane) * configuration_.laneHeight +
                                         configuration_.laneHeight / 2});
     if (&shown_[kept] != &shown) shown_[kept] = std::move(shown);
@@ -169,6 +169,7 @@ void DanmakuView::launch(const Ref<DanmakuModel>& danmaku, std::size_t lane,
   }
   insertSubview_atIndex(cell, static_cast<long>(index));
   const auto identifier = identifiers_.find(cell.get());
-  shown_.push_back({cell, identifier == identifiers_.end() ? std::string() : identifier->second,
-                    lane, width, bounds().size.width});
+  shown_.push_back({cell, cell->layer(),
+                    identifier == identifiers_.end() ? std::string() : identifier->second, lane,
+                    width, bounds().size.width});
 }

@@ -81,6 +81,7 @@ class DanmakuView : public UIView {
  private:
   struct Shown {
     Ref<DanmakuCell> cell;
+    Ref<CALayer> layer;  // the cell's, held here so moving it needs no reference counting
     std::string identifier;
     std::size_t lane = 0;
     double width = 0;
