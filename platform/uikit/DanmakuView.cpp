@@ -109,8 +109,7 @@ long DanmakuView::freeLane() const {
   const double width = bounds().size.width;
   std::vector<bool> busy(laneCount(), false);
   for (const Shown& shown : shown_) {
-    const CGRect frame = shown.cell->frame();
-    if (frame.origin.x + shown.width + configuration_.laneGap > width) busy[shown.lane] = true;
+    if (shown.x + shown.width + configuration_.laneGap > width) busy[shown.lane] = true;
   }
   const auto lane = std::find(busy.begin(), busy.end(), false);
   return lane == busy.end() ? -1 : static_cast<long>(lane - busy.begin());
@@ -123,20 +122,24 @@ void DanmakuView::step() {
   const double elapsed = std::max(0.0, now - lastStep_);
   lastStep_ = now;
   const double width = bounds().size.width;
-  std::vector<Shown> staying;
+  std::size_t kept = 0;
   for (Shown& shown : shown_) {
     const double speed = (width + shown.width) / configuration_.flightSeconds;
-    CGRect frame = shown.cell->frame();
-    frame.origin.x -= speed * elapsed;
-    if (frame.origin.x + shown.width < 0) {
+    shown.x -= speed * elapsed;
+    if (shown.x + shown.width < 0) {
       shown.cell->removeFromSuperview();
       pools_[shown.identifier].push_back(std::move(shown.cell));
       continue;
     }
-    shown.cell->setFrame(frame);
-    staying.push_back(std::move(shown));
+    // Only the position changes in flight (the size was set at launch), and never inside an
+    // animation: the layer takes it directly, without the view's animatable-key lookup.
+    shown.layer->setPosition(
+        {shown.x + shown.width / 2, static_cast<double>(shown.lane) * configuration_.laneHeight +
+                                        configuration_.laneHeight / 2});
+    if (&shown_[kept] != &shown) shown_[kept] = std::move(shown);
+    ++kept;
   }
-  shown_ = std::move(staying);
+  shown_.resize(kept);
   if (source != nullptr && playing_) {
     const double playTime = source->playTimeWithDanmakuView(*this);
     while (!waiting_.empty() && waiting_.front()->time() <= playTime) {
@@ -166,6 +169,7 @@ void DanmakuView::launch(const Ref<DanmakuModel>& danmaku, std::size_t lane,
   }
   insertSubview_atIndex(cell, static_cast<long>(index));
   const auto identifier = identifiers_.find(cell.get());
-  shown_.push_back(
-      {cell, identifier == identifiers_.end() ? std::string() : identifier->second, lane, width});
+  shown_.push_back({cell, cell->layer(),
+                    identifier == identifiers_.end() ? std::string() : identifier->second, lane,
+                    width, bounds().size.width});
 }

@@ -81,9 +81,11 @@ class DanmakuView : public UIView {
  private:
   struct Shown {
     Ref<DanmakuCell> cell;
+    Ref<CALayer> layer;  // the cell's, held here so moving it needs no reference counting
     std::string identifier;
     std::size_t lane = 0;
     double width = 0;
+    double x = 0;  // the cell's left edge, kept here: reading a view's frame back is costly
   };
 
   void updateLink();

@@ -21,6 +21,7 @@ H5DanmakuManager::~H5DanmakuManager() {
 
 Ref<H5DanmakuManager> H5DanmakuManager::initWithView(const Ref<UIView>& view) {
   hostedView_ = view;
+  font_ = UIFont::systemFontOfSize(kFontSize);
   return std::static_pointer_cast<H5DanmakuManager>(shared_from_this());
 }
 
@@ -78,7 +79,7 @@ void H5DanmakuManager::sendDanmaku_withColor_time(const std::string& text,
   danmaku->selfFlag = true;
   danmaku->setTime(playTime() + kEntryDelay + time);
   danmaku->text = text;
-  danmaku->textFont = UIFont::systemFontOfSize(kFontSize);
+  danmaku->textFont = font_;
   danmaku->textColor = color;
   danmakuView_->sendDanmaku_forceRender(danmaku, true);
 }
@@ -96,7 +97,7 @@ double H5DanmakuManager::danmakuView_widthForDanmaku(DanmakuView&,
   const auto* model = dynamic_cast<const DemoDanmakuModel*>(danmaku.get());
   if (model == nullptr) return 0;
   TextStyle style;
-  style.font = model->textFont != nullptr ? model->textFont : UIFont::systemFontOfSize(kFontSize);
+  style.font = model->textFont != nullptr ? model->textFont : font_;
   return TextLayout::sizeThatFits(model->text, style, {1e6, 1e6}).width + 1;
 }
 

@@ -42,5 +42,6 @@ class H5DanmakuManager : public NSObject, public DanmakuViewDataSource, public D
   WeakRef<UIView> hostedView_;
   Ref<DanmakuView> danmakuView_;
   Ref<NSTimer> timer_;
+  Ref<UIFont> font_;  // made once: making a font builds a Pango description
   double progressValue_ = 0;
 };
