@@ -11,6 +11,7 @@
 #include "plugins/photo/picker/ZVLayout.h"
 #include "plugins/photo/picker/ZVTZAssetPreviewCell.h"
 #include "plugins/photo/picker/ZVTZCommonTools.h"
+#include "plugins/photo/picker/ZVTZGifPreviewCell.h"
 #include "plugins/photo/picker/ZVTZImageManager.h"
 #include "plugins/photo/picker/ZVTZImagePickerController.h"
 #include "plugins/photo/picker/ZVTZImagePickerResources.h"
@@ -32,6 +33,7 @@ namespace {
 using Texts = ZVTZImagePickerResources;
 
 constexpr const char* kPhotoCellIdentifier = "ZVTZPhotoPreviewCell";
+constexpr const char* kGifCellIdentifier = "ZVTZGifPreviewCell";
 // The back glyph when the host's icon font is missing: plain text in the system font.
 constexpr const char* kBackGlyph = "\u2039";
 constexpr double kSelectSide = 48;
@@ -106,6 +108,8 @@ void ZVTZPhotoPreviewController::configCollectionView() {
   collectionView_->setContentOffset({0, 0});
   collectionView_->registerClass_forCellWithReuseIdentifier(ZVTZPhotoPreviewCell::class_(),
                                                             kPhotoCellIdentifier);
+  collectionView_->registerClass_forCellWithReuseIdentifier(ZVTZGifPreviewCell::class_(),
+                                                            kGifCellIdentifier);
   view()->addSubview(collectionView_);
 }
 
@@ -238,24 +242,32 @@ long ZVTZPhotoPreviewController::collectionView_numberOfItemsInSection(Ref<UICol
   return static_cast<long>(models.size());
 }
 
+// Videos are shown by their poster photo until the video page lands; GIFs animate only when
+// the picker picks them as GIFs.
 Ref<UICollectionViewCell> ZVTZPhotoPreviewController::collectionView_cellForItemAtIndexPath(
     Ref<UICollectionView> view, Ref<NSIndexPath> path) {
-  auto cell = std::dynamic_pointer_cast<ZVTZPhotoPreviewCell>(
-      view->dequeueReusableCellWithReuseIdentifier_forIndexPath(kPhotoCellIdentifier, path));
-  if (cell == nullptr) return nullptr;
   const long item = path != nullptr ? path->item() : -1;
-  if (item >= 0 && item < static_cast<long>(models.size())) {
-    cell->setModel(models[static_cast<std::size_t>(item)]);
-  }
+  if (item < 0 || item >= static_cast<long>(models.size())) return nullptr;
+  const auto& model = models[static_cast<std::size_t>(item)];
+  auto picker = this->picker();
+  const bool gif = model->type == ZVTZAssetModelMediaTypePhotoGif && picker != nullptr &&
+                   picker->allowPickingGif;
+  auto cell = std::dynamic_pointer_cast<ZVTZAssetPreviewCell>(
+      view->dequeueReusableCellWithReuseIdentifier_forIndexPath(
+          gif ? kGifCellIdentifier : kPhotoCellIdentifier, path));
+  if (cell == nullptr) return nullptr;
+  cell->setModel(model);
   WeakRef<ZVTZPhotoPreviewController> weak = me();
-  WeakRef<ZVTZPhotoPreviewCell> weakCell = cell;
   cell->singleTapGestureBlock = [weak] {
     if (auto page = weak.lock()) page->didTapPreviewCell();
   };
-  cell->imageProgressUpdateBlock = [weak, weakCell](double value) {
-    auto page = weak.lock();
-    if (page != nullptr) page->photoProgressChanged(weakCell.lock(), value);
-  };
+  if (auto photo = std::dynamic_pointer_cast<ZVTZPhotoPreviewCell>(cell)) {
+    WeakRef<ZVTZPhotoPreviewCell> weakCell = photo;
+    photo->imageProgressUpdateBlock = [weak, weakCell](double value) {
+      auto page = weak.lock();
+      if (page != nullptr) page->photoProgressChanged(weakCell.lock(), value);
+    };
+  }
   return cell;
 }
 

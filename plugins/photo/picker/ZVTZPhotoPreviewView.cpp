@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/objc/ClassBuilder.h"
 #include "plugins/photo/picker/UIImageGif.h"
 #include "plugins/photo/picker/ZVTZImageManager.h"
@@ -179,20 +180,29 @@ void ZVTZPhotoPreviewView::setModel(const Ref<ZVTZAssetModel>& model) {
 }
 
 // The still picture shows at once; the animation replaces it only from the full data, so a GIF
-// whose data arrives only degraded keeps its still picture.
+// whose data arrives only degraded keeps its still picture, and a still that comes after the
+// animation does not cover it. The data may arrive off the main thread: it is decoded there.
 void ZVTZPhotoPreviewView::showGif(const Ref<ZVTZAssetModel>& model) {
   WeakRef<ZVTZPhotoPreviewView> weak = me();
   auto manager = ZVTZImageManager::manager();
   manager->getPhotoWithAsset_completion(
       model->asset, [weak, model](Ref<UIImage> image, nlohmann::ordered_json, bool) {
         auto view = weak.lock();
-        if (view != nullptr && view->model_ == model) view->showImage(image);
+        if (view != nullptr && view->model_ == model && view->animatedModel_ != model) {
+          view->showImage(image);
+        }
       });
   manager->getOriginalPhotoDataWithAsset_completion(
       model->asset, [weak, model](ImageBytes data, nlohmann::ordered_json, bool degraded) {
-        auto view = weak.lock();
-        if (view == nullptr || view->model_ != model || degraded) return;
-        if (auto animated = UIImageGif::sd_tz_animatedGIFWithData(data)) view->showImage(animated);
+        if (degraded) return;
+        Ref<UIImage> animated = UIImageGif::sd_tz_animatedGIFWithData(data);
+        if (animated == nullptr) return;
+        dispatch_async(dispatch_get_main_queue(), [weak, model, animated] {
+          auto view = weak.lock();
+          if (view == nullptr || view->model_ != model) return;
+          view->animatedModel_ = model;
+          view->showImage(animated);
+        });
       });
 }
 

@@ -54,6 +54,7 @@ class ZVTZPhotoPreviewView : public UIView {
   void showGif(const Ref<ZVTZAssetModel>& model);
 
   Ref<ZVTZAssetModel> model_;
+  Ref<ZVTZAssetModel> animatedModel_;
   Ref<PHAsset> asset_;
   Ref<UIScrollView> scrollView_;
   Ref<UIView> imageContainerView_;

@@ -6,6 +6,7 @@
 #include "plugins/photo/picker/ZVTZImageManager.h"
 #include "plugins/photo/picker/ZVTZPhotoPreviewCell.h"
 #include "tests/platform/photos/PhotoLibraryFixture.h"
+#include "tests/support/ImageFixtures.h"
 
 namespace {
 
@@ -16,6 +17,26 @@ Ref<UIImage> blank(double width, double height) {
   auto image = UIGraphicsGetImageFromCurrentImageContext();
   UIGraphicsEndImageContext();
   return image;
+}
+
+// A GIF of `frames` 4 x 4 frames of 50 ms each, frame i in grey i.
+ImageBytes gif(int frames) {
+  ImageCodec::start();
+  constexpr int kSide = 4;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kSide * kSide * frames * 3));
+  for (int f = 0; f < frames; ++f) {
+    std::fill(rgb.begin() + f * kSide * kSide * 3, rgb.begin() + (f + 1) * kSide * kSide * 3,
+              static_cast<std::uint8_t>(f));
+  }
+  VipsImageRef image = ImageCodec::adopt(vips_image_new_from_memory_copy(
+      rgb.data(), rgb.size(), kSide, kSide * frames, 3, VIPS_FORMAT_UCHAR));
+  VipsImage* copy = nullptr;
+  vips_copy(image.get(), &copy, nullptr);
+  VipsImageRef tagged = ImageCodec::adopt(copy);
+  vips_image_set_int(tagged.get(), "page-height", kSide);
+  std::vector<int> delays(static_cast<std::size_t>(frames), 50);
+  vips_image_set_array_int(tagged.get(), "delay", delays.data(), frames);
+  return fixtures::encoded(tagged, ".gif");
 }
 
 Ref<ZVTZPhotoPreviewView> previewView(CGSize size) {
@@ -144,6 +165,20 @@ TEST_F(ZVTZPhotoPreviewViewTest, ADeliveryForAnAssetNoLongerShownIsDropped) {
   ASSERT_NE(view->imageView()->image(), nullptr);
   EXPECT_GT(view->imageView()->image()->size().height, view->imageView()->image()->size().width);
   EXPECT_EQ(view->asset(), second);
+}
+
+TEST_F(ZVTZPhotoPreviewViewTest, AGifShowsItsStillPictureThenItsAnimation) {
+  add("ANIM.GIF", gif(3));
+  scan();
+  auto asset = only(PHAsset::fetchAssetsWithOptions(nullptr), "ANIM.GIF");
+  ASSERT_NE(asset, nullptr);
+  auto view = previewView({420, 800});
+  view->setModel(ZVTZAssetModel::modelWithAsset_type(asset, ZVTZAssetModelMediaTypePhotoGif));
+  loop().runFor(1);
+  auto image = view->imageView()->image();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->images().size(), 3u);
+  EXPECT_DOUBLE_EQ(view->imageContainerView()->frame().size.height, 400);
 }
 
 }  // namespace
