@@ -181,4 +181,18 @@ TEST_F(ZVTZPhotoPreviewViewTest, AGifShowsItsStillPictureThenItsAnimation) {
   EXPECT_DOUBLE_EQ(view->imageContainerView()->frame().size.height, 400);
 }
 
+// A double tap zooms in around the tap and a second one returns to scale 1.
+TEST_F(ZVTZPhotoPreviewViewTest, DoubleTapsZoomInAndOut) {
+  auto view = previewView({390, 844});
+  view->imageView()->setImage(blank(400, 300));
+  view->recoverSubviews();
+  auto tap = objc_new<UITapGestureRecognizer>();
+  view->doubleTap(tap);
+  // The zoomed rectangle is the page's size over the maximum, and the page is 20 pt wider than
+  // the scroll view: the rectangle fills the scroll view's width just short of the maximum.
+  EXPECT_DOUBLE_EQ(view->scrollView()->zoomScale(), 370 / (390 / 2.5));
+  view->doubleTap(tap);
+  EXPECT_DOUBLE_EQ(view->scrollView()->zoomScale(), 1);
+}
+
 }  // namespace
