@@ -25,6 +25,8 @@ OBJC_IMPLEMENT(ZVTZPhotoPreviewController) {
       .method<&S::collectionView_cellForItemAtIndexPath>("collectionView:cellForItemAtIndexPath:")
       .method<&S::collectionView_willDisplayCell_forItemAtIndexPath>(
           "collectionView:willDisplayCell:forItemAtIndexPath:")
+      .method<&S::collectionView_didEndDisplayingCell_forItemAtIndexPath>(
+          "collectionView:didEndDisplayingCell:forItemAtIndexPath:")
       .method<&S::scrollViewDidScroll>("scrollViewDidScroll:");
 }
 
@@ -87,7 +89,20 @@ void ZVTZPhotoPreviewController::viewDidLoad() {
   configCustomNaviBar();
   configBottomToolBar();
   view()->setClipsToBounds(true);
+  WeakRef<ZVTZPhotoPreviewController> weak = me();
+  NSNotificationCenter::defaultCenter().addObserver(
+      shared_from_this(), UIApplicationDidChangeStatusBarOrientationNotification, nullptr,
+      [weak](const auto&) {
+        if (auto page = weak.lock()) page->didChangeStatusBarOrientationNotification();
+      });
   viewDidLayoutSubviews();
+}
+
+// The page shown before a rotation is kept as a fractional item count, since the item width
+// changes with the screen. It is used once: later layouts must not snap back to it.
+void ZVTZPhotoPreviewController::didChangeStatusBarOrientationNotification() {
+  const double item = layout_->itemSize().width;
+  if (item > 0) offsetItemCount_ = collectionView_->contentOffset().x / item;
 }
 
 // Each page is 20 pt wider than the screen and starts 10 pt left of it, so that two pictures
@@ -235,6 +250,10 @@ void ZVTZPhotoPreviewController::viewDidLayoutSubviews() {
   indexLabel_->setFrame(selectButton_->frame());
   layout_->setItemSize({page.width + kPageGap, page.height});
   collectionView_->setFrame({{-kPageGap / 2, 0}, {page.width + kPageGap, page.height}});
+  if (offsetItemCount_ > 0) {
+    collectionView_->setContentOffset({offsetItemCount_ * (page.width + kPageGap), 0});
+    offsetItemCount_ = 0;
+  }
 }
 
 long ZVTZPhotoPreviewController::collectionView_numberOfItemsInSection(Ref<UICollectionView>,
@@ -272,6 +291,11 @@ Ref<UICollectionViewCell> ZVTZPhotoPreviewController::collectionView_cellForItem
 }
 
 void ZVTZPhotoPreviewController::collectionView_willDisplayCell_forItemAtIndexPath(
+    Ref<UICollectionView>, Ref<UICollectionViewCell> cell, Ref<NSIndexPath>) {
+  if (auto photo = std::dynamic_pointer_cast<ZVTZPhotoPreviewCell>(cell)) photo->recoverSubviews();
+}
+
+void ZVTZPhotoPreviewController::collectionView_didEndDisplayingCell_forItemAtIndexPath(
     Ref<UICollectionView>, Ref<UICollectionViewCell> cell, Ref<NSIndexPath>) {
   if (auto photo = std::dynamic_pointer_cast<ZVTZPhotoPreviewCell>(cell)) photo->recoverSubviews();
 }

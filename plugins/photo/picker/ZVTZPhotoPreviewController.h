@@ -39,7 +39,11 @@ class ZVTZPhotoPreviewController : public UIViewController {
   void collectionView_willDisplayCell_forItemAtIndexPath(Ref<UICollectionView> view,
                                                          Ref<UICollectionViewCell> cell,
                                                          Ref<NSIndexPath> path);
+  void collectionView_didEndDisplayingCell_forItemAtIndexPath(Ref<UICollectionView> view,
+                                                              Ref<UICollectionViewCell> cell,
+                                                              Ref<NSIndexPath> path);
   void scrollViewDidScroll(Ref<UIScrollView> scrollView);
+  void didChangeStatusBarOrientationNotification();
 
   std::vector<Ref<ZVTZAssetModel>> models;
   long currentIndex = 0;
@@ -85,4 +89,5 @@ class ZVTZPhotoPreviewController : public UIViewController {
   Ref<UIButton> editButton_;
   Ref<UIButton> originalPhotoButton_;
   Ref<UIButton> doneButton_;
+  double offsetItemCount_ = 0;
 };

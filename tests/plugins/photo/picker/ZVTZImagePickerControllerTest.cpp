@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITouchSimulator.h"
@@ -545,6 +546,21 @@ TEST_F(ZVTZPhotoPreviewControllerTest, SelectingStopsAtTheMaximumAndDoneHandsThe
   ASSERT_EQ(recorder->answers, 1);
   ASSERT_EQ(recorder->assets->count(), 1u);
   EXPECT_EQ(fileOf(recorder->assets->objectAtIndex(0)), shown);
+}
+
+TEST_F(ZVTZPhotoPreviewControllerTest, ARotationKeepsTheShownPage) {
+  addPhotos(3);
+  present(9);
+  auto page = openAt(2);
+  ASSERT_NE(page, nullptr);
+  const CGSize before = page->view()->bounds().size;
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      UIApplicationDidChangeStatusBarOrientationNotification);
+  page->view()->setFrame({{0, 0}, {before.height, before.width}});
+  page->viewDidLayoutSubviews();
+  EXPECT_DOUBLE_EQ(page->collectionView()->contentOffset().x, 2 * (before.height + 20));
+  EXPECT_EQ(page->currentIndex, 2);
+  EXPECT_DOUBLE_EQ(page->collectionView()->frame().size.width, before.height + 20);
 }
 
 TEST_F(ZVTZPhotoPreviewControllerTest, DoneWaitsBehindAnAlertWhileTheShownPhotoDownloads) {
