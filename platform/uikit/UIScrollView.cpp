@@ -139,6 +139,18 @@ void UIScrollView::setZoomScale_animated(double scale, bool) {
   setZoomScale(scale);
 }
 
+void UIScrollView::zoomToRect_animated(CGRect rect, bool) {
+  const CGSize size = bounds().size;
+  if (!(rect.size.width > 0 && rect.size.height > 0) || zoomingView() == nullptr) return;
+  const double scale = std::min(size.width / rect.size.width, size.height / rect.size.height);
+  if (!std::isfinite(scale)) return;
+  setZoomScale(scale);
+  const CGPoint low = minimumContentOffset();
+  const CGPoint high = maximumContentOffset();
+  moveTo({std::clamp(CGRectGetMidX(rect) * zoomScale_ - size.width / 2, low.x, high.x),
+          std::clamp(CGRectGetMidY(rect) * zoomScale_ - size.height / 2, low.y, high.y)});
+}
+
 void UIScrollView::setMinimumZoomScale(double scale) {
   if (std::isfinite(scale) && scale > 0) minimumZoomScale_ = scale;
 }

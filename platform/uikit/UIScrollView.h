@@ -89,6 +89,9 @@ class UIScrollView : public UIView {
   void setMinimumZoomScale(double scale);
   double maximumZoomScale() const { return maximumZoomScale_; }
   void setMaximumZoomScale(double scale);
+  // Zooms so that `rect` (in the zooming view's own coordinates) fills the view as far as the
+  // scale limits allow, centred on it; the stand-in does not animate. Empty rects are ignored.
+  void zoomToRect_animated(CGRect rect, bool animated);
 
   Ref<NSObject> delegate() const { return delegate_.lock(); }
   void setDelegate(const Ref<NSObject>& delegate) { delegate_ = delegate; }

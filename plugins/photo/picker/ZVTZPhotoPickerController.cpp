@@ -585,14 +585,65 @@ void ZVTZPhotoPickerController::collectionView_didSelectItemAtIndexPath(Ref<UICo
                            isLimited(), picker->sortAscendingByModificationDate());
   if (item.kind != ItemKind::asset) return;
   const auto& model = models[item.modelIndex];
-  if (model->type == ZVTZAssetModelMediaTypeVideo && !picker->allowPickingMultipleVideo &&
-      !picker->selectedModels.empty()) {
-    picker->showAlertWithTitle(
-        Texts::zvtz_localizedStringForKey("Can not choose both video and photo"));
+  // The crop editor and the video page are not opened from here yet: those taps do nothing.
+  if (isCropMode()) return;
+  if (model->type == ZVTZAssetModelMediaTypeVideo && !picker->allowPickingMultipleVideo) {
+    if (!picker->selectedModels.empty()) {
+      picker->showAlertWithTitle(
+          Texts::zvtz_localizedStringForKey("Can not choose both video and photo"));
+    }
+    return;
   }
+  auto preview = objc_new<ZVTZPhotoPreviewController>();
+  preview->currentIndex = static_cast<long>(item.modelIndex);
+  preview->models = models;
+  pushPhotoPrevireViewController(preview);
 }
 
-void ZVTZPhotoPickerController::previewButtonClick() {}
+void ZVTZPhotoPickerController::previewButtonClick() {
+  auto picker = this->picker();
+  if (picker == nullptr || picker->selectedModels.empty()) return;
+  pushPhotoPrevireViewController(objc_new<ZVTZPhotoPreviewController>());
+}
+
+// The preview's blocks hold this page weakly: the page may be gone when the preview reports.
+void ZVTZPhotoPickerController::pushPhotoPrevireViewController(
+    const Ref<ZVTZPhotoPreviewController>& preview) {
+  auto picker = this->picker();
+  if (picker == nullptr) return;
+  WeakRef<ZVTZPhotoPickerController> weak = me();
+  preview->isSelectOriginalPhoto = isSelectOriginalPhoto;
+  preview->editPhotoImageBlock = [weak](Ref<ZVTZAssetModel> model, long) {
+    auto page = weak.lock();
+    if (page == nullptr || model == nullptr) return;
+    auto manager = ZVTZImageManager::manager();
+    const std::string id = manager->getAssetIdentifier(model->asset);
+    for (auto& each : page->models) {
+      if (manager->getAssetIdentifier(each->asset) == id) each = model;
+    }
+    dispatch_async(dispatch_get_main_queue(), [weak] {
+      if (auto page = weak.lock()) page->reloadAfterPreview();
+    });
+  };
+  preview->backButtonClickBlock = [weak](bool original) {
+    auto page = weak.lock();
+    if (page == nullptr) return;
+    page->isSelectOriginalPhoto = original;
+    page->reloadAfterPreview();
+  };
+  preview->doneButtonClickBlock = [weak](bool original) {
+    auto page = weak.lock();
+    if (page == nullptr) return;
+    page->isSelectOriginalPhoto = original;
+    page->doneButtonClick();
+  };
+  picker->pushViewController_animated(preview, true);
+}
+
+void ZVTZPhotoPickerController::reloadAfterPreview() {
+  if (collectionView_ != nullptr) collectionView_->reloadData();
+  refreshBottomToolBarStatus();
+}
 
 void ZVTZPhotoPickerController::originalPhotoButtonClick() {
   if (ZVTZImageManager::manager()->originImageOnly || originalPhotoButton_ == nullptr) return;

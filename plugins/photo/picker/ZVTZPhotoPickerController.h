@@ -19,6 +19,7 @@
 #include "plugins/photo/picker/ZVTZAlbumModel.h"
 #include "plugins/photo/picker/ZVTZAssetCell.h"
 #include "plugins/photo/picker/ZVTZCollectionView.h"
+#include "plugins/photo/picker/ZVTZPhotoPreviewController.h"
 
 class ZVTZImagePickerController;
 
@@ -64,6 +65,8 @@ class ZVTZPhotoPickerController : public UIViewController {
   void scrollCollectionViewToBottom();
   void setUseCachedImageAndReloadData();
   void previewButtonClick();
+  void pushPhotoPrevireViewController(const Ref<ZVTZPhotoPreviewController>& preview);
+  void reloadAfterPreview();
   void originalPhotoButtonClick();
   void doneButtonClick();
   void navLeftBarButtonClick();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITouchSimulator.h"
@@ -11,6 +12,7 @@
 #include "plugins/photo/picker/ZVTZImageManager.h"
 #include "plugins/photo/picker/ZVTZImagePickerConfig.h"
 #include "plugins/photo/picker/ZVTZPhotoPickerController.h"
+#include "plugins/photo/picker/ZVTZPhotoPreviewController.h"
 #include "tests/platform/photos/PhotoLibraryFixture.h"
 
 // Records what the picker tells its owner, as the gallery implements it.
@@ -396,6 +398,181 @@ TEST_F(ZVTZImagePickerControllerTest, TheCloseControlCancels) {
   UITouchSimulator::tap(grid()->customCloseButtonView()->convertToScreen({22, 22}));
   loop().runFor(1);
   EXPECT_EQ(recorder->cancels, 1);
+}
+
+// The preview opens over the grid: a cell tap at that model, the preview button on the selection.
+class ZVTZPhotoPreviewControllerTest : public ZVTZImagePickerControllerTest {
+ protected:
+  Ref<ZVTZPhotoPreviewController> preview() const {
+    return std::dynamic_pointer_cast<ZVTZPhotoPreviewController>(picker->topViewController());
+  }
+  Ref<ZVTZPhotoPreviewController> openAt(long item) {
+    auto cell = grid()->collectionView()->cellForItemAtIndexPath(
+        NSIndexPath::indexPathForItem_inSection(item, 0));
+    EXPECT_NE(cell, nullptr);
+    if (cell == nullptr) return nullptr;
+    UITouchSimulator::tap(cell->convertToScreen({20, 60}));
+    loop().runFor(1);
+    return preview();
+  }
+};
+
+TEST_F(ZVTZPhotoPreviewControllerTest, ACellTapOpensTheGridsModelsAndPreviewOpensTheSelection) {
+  addPhotos(3);
+  present(3);
+  auto gridPage = grid();
+  ASSERT_NE(gridPage, nullptr);
+  gridPage->previewButtonClick();
+  loop().runFor(1);
+  EXPECT_EQ(preview(), nullptr);  // nothing selected: nothing to preview
+  auto page = openAt(1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->models.size(), 3u);
+  EXPECT_EQ(page->currentIndex, 1);
+  const double item = page->view()->bounds().size.width + 20;
+  EXPECT_DOUBLE_EQ(page->collectionView()->contentOffset().x, item);
+  EXPECT_TRUE(picker->isNavigationBarHidden());
+  page->backButtonClick();
+  loop().runFor(1);
+  EXPECT_EQ(preview(), nullptr);
+  EXPECT_FALSE(picker->isNavigationBarHidden());
+
+  tapMark(2);
+  tapMark(0);
+  grid()->previewButtonClick();
+  loop().runFor(1);
+  page = preview();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->models.size(), 2u);
+  EXPECT_EQ(page->models[0], gridPage->models[2]);
+  EXPECT_EQ(page->models[1], gridPage->models[0]);
+  EXPECT_EQ(page->currentIndex, 0);
+  EXPECT_DOUBLE_EQ(page->collectionView()->contentOffset().x, 0);
+}
+
+TEST_F(ZVTZPhotoPreviewControllerTest, ControlsFollowTheShownModelAndTheOption) {
+  addPhotos(2);
+  present(9);
+  auto option = objc_new<NXGalleryOption>();
+  ZVTZImageManager::manager()->option = option;
+  tapMark(0);
+  auto page = openAt(0);
+  ASSERT_NE(page, nullptr);
+  struct Case {
+    unsigned long type;
+    bool editable;
+    long compressMode;
+    bool selectable;
+    bool showIndex;
+    bool editShown, fullShown, selectShown, doneShown, indexShown;
+  };
+  constexpr unsigned long photo = ZVTZAssetModelMediaTypePhoto;
+  constexpr unsigned long gif = ZVTZAssetModelMediaTypePhotoGif;
+  constexpr unsigned long video = ZVTZAssetModelMediaTypeVideo;
+  const Case cases[] = {
+      {photo, true, 1, true, false, true, true, true, true, false},
+      {photo, true, 1, true, true, true, true, true, true, true},
+      {photo, false, 1, true, true, false, true, true, true, true},
+      {photo, true, 0, true, false, true, false, true, true, false},
+      {gif, true, 2, true, false, false, true, true, true, false},
+      {video, true, 1, true, false, false, false, true, true, false},
+      {photo, true, 1, false, true, true, false, false, false, true},
+  };
+  auto manager = ZVTZImageManager::manager();
+  for (const Case& c : cases) {
+    const auto at = &c - cases;
+    page->models[0]->type = c.type;
+    option->editable = c.editable;
+    option->compressMode = c.compressMode;
+    manager->minPhotoWidthSelectable = c.selectable ? 0 : 100000;
+    picker->setShowSelectedIndex(c.showIndex);
+    page->refreshNaviBarAndBottomBarState();
+    EXPECT_EQ(!page->editButton()->isHidden(), c.editShown) << at;
+    EXPECT_EQ(!page->originalPhotoButton()->isHidden(), c.fullShown) << at;
+    EXPECT_EQ(!page->selectButton()->isHidden(), c.selectShown) << at;
+    EXPECT_EQ(!page->doneButton()->isHidden(), c.doneShown) << at;
+    EXPECT_EQ(!page->indexLabel()->isHidden(), c.indexShown) << at;
+  }
+  manager->minPhotoWidthSelectable = 0;
+  EXPECT_EQ(page->indexLabel()->text(), "1");
+  EXPECT_TRUE(page->selectButton()->isSelected());
+  EXPECT_EQ(page->doneButton()->titleForState(UIControlStateNormal), "Done(1)");
+  EXPECT_EQ(page->doneButton()->frame().size.width, 80);
+  option->confirmText = "Send";
+  page->select(page->selectButton());
+  EXPECT_TRUE(picker->selectedModels.empty());
+  EXPECT_EQ(page->doneButton()->titleForState(UIControlStateNormal), "Send");
+  EXPECT_EQ(page->doneButton()->frame().size.width, 60);
+  manager->originImageOnly = true;
+  page->refreshNaviBarAndBottomBarState();
+  EXPECT_DOUBLE_EQ(page->originalPhotoButton()->alpha(), 0.4);
+  page->originalPhotoButtonClick();
+  EXPECT_FALSE(picker->isSelectOriginalPhoto);
+  manager->originImageOnly = false;
+  page->originalPhotoButtonClick();
+  EXPECT_TRUE(picker->isSelectOriginalPhoto);
+  EXPECT_TRUE(page->isSelectOriginalPhoto);
+}
+
+TEST_F(ZVTZPhotoPreviewControllerTest, SelectingStopsAtTheMaximumAndDoneHandsTheShownPhotoOver) {
+  addPhotos(3);
+  present(1);
+  tapMark(0);
+  auto page = openAt(2);
+  ASSERT_NE(page, nullptr);
+  page->select(page->selectButton());
+  page->select(page->selectButton());
+  EXPECT_EQ(recorder->overMaxCalls, 2);
+  ASSERT_EQ(picker->selectedModels.size(), 1u);
+  EXPECT_FALSE(page->models[2]->isSelected);
+
+  page->scrollViewDidScroll(page->collectionView());  // still on the third page
+  EXPECT_EQ(page->currentIndex, 2);
+  page->collectionView()->setContentOffset({0, 0});
+  EXPECT_EQ(page->currentIndex, 0);
+  page->select(page->selectButton());  // deselect the first: the selection is empty
+  EXPECT_TRUE(picker->selectedModels.empty());
+  page->collectionView()->setContentOffset({(page->view()->bounds().size.width + 20) * 1.6, 0});
+  EXPECT_EQ(page->currentIndex, 2);
+  page->didTapPreviewCell();
+  EXPECT_TRUE(page->naviBar()->isHidden());
+  EXPECT_TRUE(page->toolBar()->isHidden());
+  page->didTapPreviewCell();
+  EXPECT_FALSE(page->naviBar()->isHidden());
+
+  const std::string shown = fileOf(page->models[2]->asset);
+  page->doneButtonClick();  // nothing selected, no minimum: the shown photo is picked
+  loop().runFor(2);
+  ASSERT_EQ(recorder->answers, 1);
+  ASSERT_EQ(recorder->assets->count(), 1u);
+  EXPECT_EQ(fileOf(recorder->assets->objectAtIndex(0)), shown);
+}
+
+TEST_F(ZVTZPhotoPreviewControllerTest, ARotationKeepsTheShownPage) {
+  addPhotos(3);
+  present(9);
+  auto page = openAt(2);
+  ASSERT_NE(page, nullptr);
+  const CGSize before = page->view()->bounds().size;
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      UIApplicationDidChangeStatusBarOrientationNotification);
+  page->view()->setFrame({{0, 0}, {before.height, before.width}});
+  page->viewDidLayoutSubviews();
+  EXPECT_DOUBLE_EQ(page->collectionView()->contentOffset().x, 2 * (before.height + 20));
+  EXPECT_EQ(page->currentIndex, 2);
+  EXPECT_DOUBLE_EQ(page->collectionView()->frame().size.width, before.height + 20);
+}
+
+TEST_F(ZVTZPhotoPreviewControllerTest, DoneWaitsBehindAnAlertWhileTheShownPhotoDownloads) {
+  addPhotos(1);
+  present(9);
+  auto page = openAt(0);
+  ASSERT_NE(page, nullptr);
+  page->progress = 0.4;
+  page->doneButtonClick();
+  EXPECT_NE(page->alertView, nullptr);
+  EXPECT_EQ(recorder->answers, 0);
+  EXPECT_TRUE(picker->selectedModels.empty());
 }
 
 }  // namespace
