@@ -1,5 +1,8 @@
 #include "host/MVRAppLauncher.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -117,6 +120,16 @@ void printStreamedDelivery(const Ref<MVRCoreAppFrame>& frame, const std::string&
   std::cout.write(shared.data(), static_cast<std::streamsize>(shared.size()));
   std::cout.write(tail.data(), static_cast<std::streamsize>(tail.size()));
   std::cout << "}\n" << std::flush;
+}
+
+// A download's chunk states are megabytes each: through the default 64 KiB pipe every one
+// takes hundreds of hand-overs between this process and its reader. A larger pipe moves the
+// same bytes in fewer wake-ups; where stdout is no pipe, or the size is refused, nothing
+// changes.
+void widenOutputPipe() {
+  constexpr int kPipeBytes = 1 << 20;
+  if (::fcntl(STDOUT_FILENO, F_GETPIPE_SZ) < kPipeBytes)
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeBytes);
 }
 
 // Waits for the queues to drain (bounded), then ends the application through its life cycle.
@@ -277,6 +290,7 @@ void MVRAppLauncher::start(MVRCore& core) {
   Launch& state = launch();
   auto context = core.currentApp();
   if (context == nullptr || !state.script) return;
+  widenOutputPipe();
   WXSDKEngine::setOutput(print);
   UIUserSimulator::setOutput(print);
   UIUserSimulator::setSnapshotFolder(state.sandbox + "/snapshots");

@@ -38,6 +38,13 @@ std::size_t matchedPrefix(std::string_view sequence, const Lead& lead) {
   return end;
 }
 
+// Whether the 32 bytes at `data` are all ASCII; one branch for the four words.
+bool isASCIIBlock(const unsigned char* data) {
+  std::uint64_t words[4];
+  std::memcpy(words, data, sizeof words);
+  return ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0;
+}
+
 }  // namespace
 
 UTF8::Scan UTF8::scan(std::string_view bytes) {
@@ -45,7 +52,11 @@ UTF8::Scan UTF8::scan(std::string_view bytes) {
   const std::size_t size = bytes.size();
   std::size_t i = 0;
   while (i < size) {
-    // Eight ASCII bytes at a time: most text is mostly ASCII.
+    // Most text is mostly ASCII: a run of it is skipped 32 bytes at a time, then eight.
+    if (i + sizeof(std::uint64_t[4]) <= size && isASCIIBlock(data + i)) {
+      i += sizeof(std::uint64_t[4]);
+      continue;
+    }
     std::uint64_t word = 0;
     if (i + sizeof word <= size &&
         (std::memcpy(&word, data + i, sizeof word), (word & 0x8080808080808080ULL) == 0)) {

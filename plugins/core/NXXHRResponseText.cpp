@@ -39,6 +39,8 @@ constexpr std::array<Escape, 256> kEscapes = [] {
 }();
 
 constexpr std::size_t kBlock = 4096;
+// With more escapes than this in sixteen bytes, they are written one byte at a time.
+constexpr int kDenseMarks = 1;
 constexpr std::size_t kLongestEscape = 6;
 constexpr std::size_t kBlockRoom = kBlock * kLongestEscape + sizeof(Escape);
 // Escaped text is larger than its body by the escapes (and GB 18030 text by up to half in
@@ -68,6 +70,16 @@ std::size_t firstMarked(std::uint64_t mask) {
   return static_cast<std::size_t>(bit) / 8;
 }
 
+// Writes `bytes` escaped at `out` through the table, one byte at a time, and answers the end.
+char* escapeBytes(std::string_view bytes, char* out) {
+  for (const char byte : bytes) {
+    const Escape& escape = kEscapes[static_cast<unsigned char>(byte)];
+    std::memcpy(out, &escape, sizeof escape);
+    out += escape.length;
+  }
+  return out;
+}
+
 // Writes `block` escaped at `out` and answers the end of what it wrote. Sixteen bytes at a
 // time (eight without SSE2, and for the tail) are stored whole, then the output resumes at the
 // first one that needs an escape, so text dense with quotes still moves the runs between them
@@ -90,6 +102,12 @@ char* escapeBlock(std::string_view block, char* out) {
     if (mask == 0) {
       in += sizeof(__m128i);
       out += sizeof(__m128i);
+      continue;
+    }
+    // Dense marks (quoted keys and values) cost less one byte at a time than one restart each.
+    if (std::popcount(mask) > kDenseMarks) {
+      out = escapeBytes(std::string_view(in, sizeof(__m128i)), out);
+      in += sizeof(__m128i);
       continue;
     }
     const auto first = static_cast<std::size_t>(std::countr_zero(mask));
@@ -115,12 +133,7 @@ char* escapeBlock(std::string_view block, char* out) {
     out += first + escape.length;
     in += first + 1;
   }
-  for (; in < end; ++in) {
-    const Escape& escape = kEscapes[static_cast<unsigned char>(*in)];
-    std::memcpy(out, &escape, sizeof escape);
-    out += escape.length;
-  }
-  return out;
+  return escapeBytes(std::string_view(in, static_cast<std::size_t>(end - in)), out);
 }
 
 // Escapes `text` through a small buffer, handing `write` one block at a time.

@@ -26,6 +26,11 @@ TEST(UTF8Test, ScansWholeCharactersAndStopsAtTheFirstFault) {
       {"ab\xE4\x41\xAD", 2, End::invalid},      // broken sequence
       {"ab\xE4\xB8\xAD\xFF", 5, End::invalid},  // invalid byte
       {"ab\xF0\x8F", 2, End::invalid},          // tail already wrong
+      // Long ASCII runs are skipped in blocks: a fault in, at or just past a block's edge.
+      {std::string(31, 'a') + "\xC3\xA9" + std::string(40, 'b'), 73, End::complete},
+      {std::string(31, 'a') + "\xFF" + std::string(40, 'b'), 31, End::invalid},
+      {std::string(64, 'a') + "\x80", 64, End::invalid},
+      {std::string(70, 'a') + "\xE4\xB8", 70, End::partialTail},
   };
   for (const Case& c : cases) {
     const UTF8::Scan scan = UTF8::scan(c.bytes);
