@@ -161,36 +161,64 @@ std::size_t decodeReference(std::string_view text, std::size_t at, std::string& 
   return end - at + 1;
 }
 
-// Where the run of characters that stand for themselves, starting at `at`, ends.
-std::size_t literalRunEnd(std::string_view raw, std::size_t at) {
-  while (at < raw.size() && !isSpace(raw[at]) && raw[at] != '&') ++at;
+// White space and '&': the bytes that do not simply stand for themselves in text.
+constexpr std::array<bool, 256> kTextStops = [] {
+  std::array<bool, 256> stops{};
+  for (const unsigned char c : {' ', '\t', '\n', '\r', '\f', '&'}) stops[c] = true;
+  return stops;
+}();
+
+bool isTextStop(char c) {
+  return kTextStops[static_cast<unsigned char>(c)];
+}
+
+// Where the run of text copied as it stands, starting at `at`, ends: single spaces between
+// words stay in the run, since they are what collapsing would write anyway.
+const char* literalRunEnd(const char* at, const char* end) {
+  while (at < end) {
+    if (!isTextStop(*at)) {
+      ++at;
+    } else if (*at == ' ' && at + 1 < end && !isTextStop(at[1])) {
+      at += 2;
+    } else {
+      break;
+    }
+  }
   return at;
 }
 
-// Entities decoded, runs of white space made one space.
-std::string plainText(std::string_view raw) {
-  std::string out;
-  bool space = false;
-  std::size_t at = 0;
-  while (at < raw.size()) {
-    if (isSpace(raw[at])) {
+// Appends `raw` to `out` with entities decoded and runs of white space made one space. The
+// space is written only before the next text, and never at the start of `out` or of a line
+// of it, so text split by tags keeps the spaces between its words; `space` carries a pending
+// one from piece to piece.
+void appendPlainText(std::string& out, bool& space, std::string_view raw) {
+  const char* at = raw.data();
+  const char* const end = at + raw.size();
+  while (at < end) {
+    if (isSpace(*at)) {
       space = true;
       ++at;
       continue;
     }
-    if (space && !out.empty()) out += ' ';
+    if (space && !out.empty() && out.back() != '\n') out += ' ';
     space = false;
-    if (raw[at] == '&') {
-      const std::size_t used = decodeReference(raw, at + 1, out);
+    if (*at == '&') {
+      const std::size_t used =
+          decodeReference(raw, static_cast<std::size_t>(at - raw.data()) + 1, out);
       if (used == 0) out += '&';
       at += used + 1;
       continue;
     }
-    const std::size_t end = literalRunEnd(raw, at);
-    out.append(raw.substr(at, end - at));
-    at = end;
+    const char* const run = at;
+    at = literalRunEnd(at, end);
+    out.append(run, at);
   }
-  if (space && !out.empty()) out += ' ';
+}
+
+std::string plainText(std::string_view raw) {
+  std::string out;
+  bool space = false;
+  appendPlainText(out, space, raw);
   return out;
 }
 
@@ -283,9 +311,7 @@ std::optional<MVRHTMLDocument> MVRHTMLDocument::fromBytes(std::string_view bytes
     // and again into fresh memory.
     document.text_.reserve(text.size());
     document.parseHTML(text);
-    while (document.text_.ends_with('\n') || document.text_.ends_with(' '))
-      document.text_.pop_back();
-    if (document.title_.ends_with(' ')) document.title_.pop_back();
+    if (document.text_.ends_with('\n')) document.text_.pop_back();
   } else {
     document.text_ = converted ? std::move(*converted) : std::string(text);
   }
@@ -306,7 +332,9 @@ void MVRHTMLDocument::parseHTML(std::string_view html) {
     const std::size_t end = tagEnd(html, open);
     if (end == std::string_view::npos) return;
     const std::string_view tag = html.substr(open, end - open + 1);
-    const std::string name = tagName(tag);
+    const std::string lowered = tagName(tag);
+    // Compared as a view: lengths first, instead of a full compare against each literal.
+    const std::string_view name = lowered;
     at = end + 1;
     if (tag.starts_with("</")) {
       if (isBlock(name)) breakLine();
@@ -328,18 +356,10 @@ void MVRHTMLDocument::parseHTML(std::string_view html) {
 }
 
 void MVRHTMLDocument::appendText(std::string_view raw) {
-  std::string text = plainText(raw);
-  if (text.empty() || text == " ") {
-    if (!text.empty() && !text_.empty() && !text_.ends_with('\n') && !text_.ends_with(' '))
-      text_ += ' ';
-    return;
-  }
-  if (text.front() == ' ' && (text_.empty() || text_.ends_with('\n') || text_.ends_with(' ')))
-    text.erase(0, 1);
-  text_ += text;
+  appendPlainText(text_, pendingSpace_, raw);
 }
 
 void MVRHTMLDocument::breakLine() {
-  while (text_.ends_with(' ')) text_.pop_back();
+  pendingSpace_ = false;
   if (!text_.empty() && !text_.ends_with('\n')) text_ += '\n';
 }

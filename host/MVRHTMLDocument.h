@@ -39,4 +39,5 @@ class MVRHTMLDocument {
   std::string title_;
   std::string text_;
   std::string styleSheets_;
+  bool pendingSpace_ = false;  // white space read that is written only before more text
 };

@@ -61,4 +61,27 @@ TEST(HTMLDocumentTest, RawTextElementsCloseInAnyCase) {
   EXPECT_EQ(document->text(), "Hi");
 }
 
+// Text split by tags keeps the spaces between its words; white space collapses to one space,
+// never at the start or end of a line.
+TEST(HTMLDocumentTest, TextKeepsOneSpaceBetweenWordsAcrossTags) {
+  const std::vector<std::pair<const char*, const char*>> cases{
+      {"<p>a <b>b</b> c</p>", "a b c"},
+      {"<b>a</b> <i>b</i>", "a b"},
+      {"<b>a</b><i>b</i>", "ab"},
+      {"x \t\n &amp;  y", "x & y"},
+      {"<p> lead</p><p>trail </p>", "lead\ntrail"},
+      {"a <br> b", "a\nb"},
+      {" &#x41; &bogus; &#0; z ", "A &bogus; \xef\xbf\xbd z"},
+      {"a\n\n<p>b</p>\n", "a\nb"},
+      {"<p a='>' b=\"<\">q</p><!-- c --> r", "q\nr"},
+      {"<title>  T  &lt;x&gt; </title>u", "u"},
+  };
+  for (const auto& [html, text] : cases) {
+    const auto document = MVRHTMLDocument::fromBytes(html, "text/html", "utf-8");
+    ASSERT_TRUE(document) << html;
+    EXPECT_EQ(document->text(), text) << html;
+  }
+  EXPECT_EQ(MVRHTMLDocument::fromBytes("<title>  T  &lt;x&gt; </title>", "", "")->title(), "T <x>");
+}
+
 }  // namespace
