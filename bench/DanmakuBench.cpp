@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kComments = 10'000;
+constexpr int kRounds = 5;
 constexpr int kPerBurst = 100;
 constexpr double kBurstSeconds = 0.1;
 constexpr double kTailSeconds = 8;  // after the last burst, until the screen is empty
@@ -137,11 +138,19 @@ double greedyBaseline() {
 
 int main() {
   NSRunLoop::main().bindToCurrentThread();
-  greedyBaseline();  // fonts and Pango warmed for both
-  const double baseline = greedyBaseline();
-  const Outcome ours = throughTheManager();
-  BenchReport::ratio("comments: 10,000 at 100 per 0.1 s vs greedy lanes", ours.millis, baseline,
-                     "ms", 1.5);
+  // Both sides warmed by a first run (fonts, Pango's caches, the allocator), then alternated
+  // so that a shared machine's slow moments fall on both.
+  greedyBaseline();
+  Outcome ours = throughTheManager();
+  std::vector<double> oursMillis;
+  std::vector<double> baselineMillis;
+  for (int round = 0; round < kRounds; ++round) {
+    ours = throughTheManager();
+    oursMillis.push_back(ours.millis);
+    baselineMillis.push_back(greedyBaseline());
+  }
+  BenchReport::ratio("comments: 10,000 at 100 per 0.1 s vs greedy lanes", median(oursMillis),
+                     median(baselineMillis), "ms", 1.5);
   BenchReport::atLeast("comments: most on screen at once", static_cast<double>(ours.mostShown), "",
                        100);
   BenchReport::atMost("comments: time per frame with 100+ on screen", ours.busyFrameMillis, "ms",

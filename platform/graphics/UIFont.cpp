@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "platform/foundation/ASCIIText.h"
 #include "platform/graphics/DrawingLibrary.h"
@@ -105,14 +108,26 @@ Ref<UIFont> UIFont::fontWithSize(double size) {
   return make(family_, name_, size, bold_, italic_);
 }
 
+// A font's metrics never change, and asking Pango costs a font lookup each time (text measured
+// in a bounded height asks for the line height on every measure), so they are asked once per
+// family, size and face, process-wide. A page can make fonts of any size: the table is
+// emptied when it grows past a bound rather than kept growing.
 UIFont::Metrics UIFont::metrics() const {
-  PangoContext* context = TextLayout::pangoContext();
-  PangoFontMetrics* metrics =
-      DrawingLibrary::api().pango_context_get_metrics(context, description_.get(), nullptr);
-  Metrics answer{
+  using Key = std::tuple<std::string, double, bool, bool>;
+  static std::mutex mutex;
+  static std::map<Key, Metrics> known;
+  constexpr std::size_t kMostKnown = 256;
+  Key key{family_, size_, bold_, italic_};
+  std::lock_guard lock(mutex);
+  if (const auto found = known.find(key); found != known.end()) return found->second;
+  PangoFontMetrics* metrics = DrawingLibrary::api().pango_context_get_metrics(
+      TextLayout::pangoContext(), description_.get(), nullptr);
+  const Metrics answer{
       DrawingLibrary::api().pango_font_metrics_get_ascent(metrics) / double(PANGO_SCALE),
       DrawingLibrary::api().pango_font_metrics_get_descent(metrics) / double(PANGO_SCALE)};
   DrawingLibrary::api().pango_font_metrics_unref(metrics);
+  if (known.size() >= kMostKnown) known.clear();
+  known.emplace(std::move(key), answer);
   return answer;
 }
 

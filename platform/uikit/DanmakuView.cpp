@@ -77,10 +77,16 @@ void DanmakuView::stop() {
 void DanmakuView::sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender) {
   if (danmaku == nullptr || danmaku->type() != 0) return;
   (void)forceRender;  // every queued comment is shown however late: the queue is bounded
-  const auto place = std::upper_bound(
-      waiting_.begin(), waiting_.end(), danmaku,
-      [](const Ref<DanmakuModel>& a, const Ref<DanmakuModel>& b) { return a->time() < b->time(); });
-  waiting_.insert(place, danmaku);
+  // Comments mostly arrive in time order: those go to the back without a search.
+  if (waiting_.empty() || waiting_.back()->time() <= danmaku->time()) {
+    waiting_.push_back(danmaku);
+  } else {
+    waiting_.insert(std::upper_bound(waiting_.begin(), waiting_.end(), danmaku,
+                                     [](const Ref<DanmakuModel>& a, const Ref<DanmakuModel>& b) {
+                                       return a->time() < b->time();
+                                     }),
+                    danmaku);
+  }
   while (waiting_.size() > configuration_.maxWaiting) waiting_.pop_front();
   updateLink();
 }
@@ -160,16 +166,25 @@ void DanmakuView::launch(const Ref<DanmakuModel>& danmaku, std::size_t lane,
   const double width = std::max(0.0, source.danmakuView_widthForDanmaku(*this, danmaku));
   cell->setFrame({{bounds().size.width, lane * configuration_.laneHeight},
                   {width, configuration_.laneHeight}});
-  // Higher orders draw on top: the cell goes after every sibling of a lower or equal order.
-  std::size_t index = 0;
-  for (const Ref<UIView>& sibling : subviews()) {
-    const auto* other = dynamic_cast<const DanmakuCell*>(sibling.get());
-    if (other != nullptr && other->zIndex() > cell->zIndex()) break;
-    ++index;
-  }
-  insertSubview_atIndex(cell, static_cast<long>(index));
+  insertSubview_atIndex(cell, static_cast<long>(indexForOrder(cell->zIndex())));
   const auto identifier = identifiers_.find(cell.get());
   shown_.push_back({cell, cell->layer(),
                     identifier == identifiers_.end() ? std::string() : identifier->second, lane,
                     width, bounds().size.width});
+}
+
+// Higher orders draw on top: a cell goes before the first cell of a higher order, after every
+// other sibling. Cells only ever enter here, so they stand in order, and the cells of higher
+// orders are the last ones: found from the end, usually at once, instead of passing every
+// comment on screen at each launch.
+std::size_t DanmakuView::indexForOrder(long order) const {
+  const std::vector<Ref<UIView>>& siblings = subviews();
+  std::size_t index = siblings.size();
+  for (std::size_t at = siblings.size(); at > 0; --at) {
+    const auto* other = dynamic_cast<const DanmakuCell*>(siblings[at - 1].get());
+    if (other == nullptr) continue;
+    if (other->zIndex() <= order) break;
+    index = at - 1;
+  }
+  return index;
 }

@@ -91,6 +91,7 @@ class DanmakuView : public UIView {
   void updateLink();
   long freeLane() const;
   void launch(const Ref<DanmakuModel>& danmaku, std::size_t lane, DanmakuViewDataSource& source);
+  std::size_t indexForOrder(long order) const;
   std::size_t laneCount() const;
 
   DanmakuConfiguration configuration_;

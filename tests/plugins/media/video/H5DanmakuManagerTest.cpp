@@ -119,4 +119,28 @@ TEST_F(H5DanmakuManagerTest, LanesFillFromTheTopThenCommentsWait) {
   EXPECT_EQ(view->cellCount(), made);
 }
 
+// Comments launch by time whatever order they were sent in, and a page's own comments stay
+// above the others whatever order they launched in.
+TEST_F(H5DanmakuManagerTest, EarlierTimesLaunchFirstAndOwnCommentsStayOnTop) {
+  const auto theirs = [](const std::string& text, double time) {
+    Ref<DemoDanmakuModel> model = objc_new<DemoDanmakuModel>(0);
+    model->text = text;
+    model->textFont = UIFont::systemFontOfSize(20);
+    model->textColor = UIColor::whiteColor();
+    model->setTime(time);
+    return model;
+  };
+  manager_->play();
+  send("mine");  // due at 0.5
+  const Ref<DanmakuView> view = manager_->danmakuView();
+  view->sendDanmaku_forceRender(theirs("late", 0.9), true);
+  view->sendDanmaku_forceRender(theirs("soon", 0.6), true);
+  ASSERT_EQ(view->waitingCount(), 3U);
+  EXPECT_EQ(std::dynamic_pointer_cast<DemoDanmakuModel>(view->waiting()[1])->text, "soon");
+  loop().runFor(1.0);
+  std::vector<std::string> order;
+  for (const auto& cell : cells()) order.push_back(cell->textLabel()->text());
+  EXPECT_EQ(order, (std::vector<std::string>{"soon", "late", "mine"}));
+}
+
 }  // namespace
