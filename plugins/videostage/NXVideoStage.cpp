@@ -67,6 +67,8 @@ void NXVideoStage::call(Ref<NXMethod> method) {
     player_->sendDanmaku(argument);
   } else if (selector == "clearDanmaku") {
     player_->clearDanmaku();
+  } else if (selector == "showBar") {
+    player_->showBar();
   } else {
     report("error", {{"code", -2}});
   }

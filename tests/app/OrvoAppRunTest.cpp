@@ -332,6 +332,7 @@ TEST_F(OrvoAppRunTest, TheBundledDemoTourSucceedsStepByStepAndKeepsItsStoredValu
     std::vector<std::string> failures;    // every answer but success, as printed
     std::vector<Json> stored;             // what the page read with Storage.getItem
     std::vector<Json> script;             // what the page's own script answered
+    std::vector<Json> windows;            // what the windows' synchronous calls answered
   };
   auto tourOf = [](const Outcome& outcome) {
     Tour tour;
@@ -344,16 +345,19 @@ TEST_F(OrvoAppRunTest, TheBundledDemoTourSucceedsStepByStepAndKeepsItsStoredValu
         if (line["result"]["status"] != 1) tour.failures.push_back(text);
       } else if (line.value("sync", "") == "Storage.getItem") {
         tour.stored.push_back(line["value"]);
-      } else if (line.contains("js")) {
+      } else if (line.contains("js") && line.value("frame", "") == "demo") {
         tour.script.push_back(line["js"]);
+      } else if (line.value("sync", "") == "UI.syncExecMethod") {
+        tour.windows.push_back(line["value"]);
       }
     }
     return tour;
   };
-  const std::vector<std::string> steps{"folder",  "file",   "write",  "read",     "digest",
-                                       "picture", "shrink", "zip",    "unzip",    "unzipped",
-                                       "remove",  "cache",  "people", "channels", "here",
-                                       "acc",     "now",    "watch",  "recorded", "played"};
+  const std::vector<std::string> steps{
+      "folder", "file",     "write",       "read",    "digest",  "picture",  "shrink", "zip",
+      "unzip",  "unzipped", "remove",      "cache",   "people",  "channels", "here",   "acc",
+      "now",    "watch",    "recorded",    "played",  "preview", "menu",     "shot",   "saved",
+      "clip",   "captured", "bitmapSaved", "loading", "rc"};
   for (const char* pass : {"first run", "second run"}) {
     SCOPED_TRACE(pass);
     const Outcome outcome = run();
@@ -373,6 +377,18 @@ TEST_F(OrvoAppRunTest, TheBundledDemoTourSucceedsStepByStepAndKeepsItsStoredValu
     ASSERT_EQ(tour.stored.size(), 2u);
     EXPECT_EQ(tour.stored[1], "string:kept in the sandbox");
     EXPECT_EQ(tour.stored[0], pass == std::string("first run") ? "null:" : tour.stored[1]);
+    // The tour's later stops: the preview's long press on the second image, the menu's second
+    // row, the camera's files, the native page's answers (null from the main thread).
+    EXPECT_EQ(tour.answers.at("preview")["message"]["index"], 1);
+    EXPECT_EQ(tour.answers.at("menu")["message"], (Json{{"index", 1}}));
+    EXPECT_EQ(tour.answers.at("shot")["message"], "_doc/shot.jpg");
+    EXPECT_EQ(tour.answers.at("clip")["message"], "_doc/clip.mp4");
+    EXPECT_EQ(tour.answers.at("rc")["message"], (Json{{"rendered", true}}));
+    EXPECT_EQ(tour.windows, (std::vector<Json>{"Two!", nullptr, 42}));
+    for (const char* name : {"tour-menu.png", "tour-map.png", "tour-drawing.png", "tour-video.png",
+                             "tour-loading.png"}) {
+      EXPECT_GT(fs::file_size(root_ / "sandbox" / "snapshots" / name), 0u) << name;
+    }
   }
 }
 // The bundled windows example: a window slides in below the top fifth and takes its title
