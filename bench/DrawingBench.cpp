@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDrawing.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "host/NXNativeView.h"
@@ -88,16 +89,6 @@ std::string colorText(int i) {
   return text;
 }
 
-Ref<UIImage> picture() {
-  UIGraphicsBeginImageContextWithOptions(CGSizeMake(32, 32), true, 1);
-  CGContextRef c = UIGraphicsGetCurrentContext();
-  CGContextSetFillColorWithColor(c, UIColor::systemBlueColor());
-  CGContextFillEllipseInRect(c, CGRectMake(4, 4, 24, 24));
-  Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
-  UIGraphicsEndImageContext();
-  return image;
-}
-
 Ref<NXNativeView> nativeView(const Items& all, const Ref<UIImage>& image) {
   auto view = objc_new<NXNativeView>();
   view->initWithFrame(CGRectMake(0, 0, kWidth, kHeight));
@@ -122,15 +113,6 @@ Ref<NXNativeView> nativeView(const Items& all, const Ref<UIImage>& image) {
   return view;
 }
 
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
 void rect(cairo_t* cr, int i, CGRect r) {
   const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
   cairo_set_source_rgb(cr, channel(i, 0), channel(i, 2), channel(i, 4));
@@ -139,9 +121,9 @@ void rect(cairo_t* cr, int i, CGRect r) {
     cairo_fill(cr);
     return;
   }
-  roundedRect(cr, x, y, w, h, 4);
+  benchRoundedRect(cr, x, y, w, h, 4);
   cairo_fill(cr);
-  roundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, 3.5);
+  benchRoundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, 3.5);
   cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
@@ -214,7 +196,7 @@ std::vector<double> alternated(const std::vector<std::function<bool()>>& sides, 
 
 void drawingRows() {
   const Items all = items();
-  const Ref<UIImage> icon = picture();
+  const Ref<UIImage> icon = benchPicture();
   const Ref<NXNativeView> view = nativeView(all, icon);
   CairoSurfaceRef iconSurface = icon->cairoSurface();
   const PangoFontDescription* sans = UIFont::systemFontOfSize(kTextSize)->pangoDescription();
