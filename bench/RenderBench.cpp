@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDrawing.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "platform/graphics/CairoPixels.h"
@@ -48,16 +49,6 @@ std::vector<Card> cards() {
   return all;
 }
 
-Ref<UIImage> picture() {
-  UIGraphicsBeginImageContextWithOptions(CGSizeMake(32, 32), true, 1);
-  CGContextRef c = UIGraphicsGetCurrentContext();
-  CGContextSetFillColorWithColor(c, UIColor::systemBlueColor());
-  CGContextFillEllipseInRect(c, CGRectMake(4, 4, 24, 24));
-  Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
-  UIGraphicsEndImageContext();
-  return image;
-}
-
 Ref<UILabel> label(CGRect frame, const std::string& text) {
   auto view = objc_new<UILabel>();
   view->initWithFrame(frame);
@@ -86,15 +77,6 @@ Ref<UIView> buildTree(const std::vector<Card>& all, const Ref<UIImage>& image) {
     root->addSubview(cell);
   }
   return root;
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
 }
 
 // One line at the label size, ellipsized at the end, centred in the rectangle's height.
@@ -126,7 +108,7 @@ void drawStraight(cairo_t* cr, const std::vector<Card>& all, cairo_surface_t* ic
   for (const Card& card : all) {
     const double x = card.frame.origin.x, y = card.frame.origin.y;
     const double w = card.frame.size.width, h = card.frame.size.height;
-    roundedRect(cr, x, y, w, h, 4);
+    benchRoundedRect(cr, x, y, w, h, 4);
     cairo_set_source_rgb(cr, 242 / 255.0, 242 / 255.0, 247 / 255.0);
     cairo_fill(cr);
     cairo_save(cr);
@@ -140,7 +122,7 @@ void drawStraight(cairo_t* cr, const std::vector<Card>& all, cairo_surface_t* ic
     cairo_restore(cr);
     text(cr, context, font, card.title, x + 28, y + 2, w - 30, 24);
     text(cr, context, font, card.detail, x + 2, y + 26, w - 4, 20);
-    roundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, 3.5);
+    benchRoundedRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, 3.5);
     cairo_set_line_width(cr, 1);
     cairo_set_source_rgb(cr, 142 / 255.0, 142 / 255.0, 147 / 255.0);
     cairo_stroke(cr);
@@ -172,7 +154,7 @@ int main() {
   const int width = static_cast<int>(kColumns * kCardWidth * scale);
   const int height = static_cast<int>(kRows * kCardHeight * scale);
   const std::vector<Card> all = cards();
-  const Ref<UIImage> image = picture();
+  const Ref<UIImage> image = benchPicture();
   const Ref<UIView> root = buildTree(all, image);
   CairoSurfaceRef icon = image->cairoSurface();
   PangoContext* pango = TextLayout::pangoContext();

@@ -22,13 +22,13 @@ Ref<MVRNView> MVRNativeViewRegistry::createView(const std::string& type,
   if (cls == nullptr) return nullptr;
   auto view = std::dynamic_pointer_cast<MVRNView>(class_createInstance(cls));
   if (view == nullptr) return nullptr;
-  view->init();
+  // A view type reads its own options (a slider its images) from the styles it is made with.
+  view->initWithOptions(styles);
   view->setNativeID(nativeID);
   view->setJsID(jsID);
   view->setViewUUID(nativeID);
   view->setViewName(jsID);
   view->setIdentity(type);
-  view->setStyles(styles);
   if (auto native = std::dynamic_pointer_cast<NXNativeView>(view)) native->setContext(context);
   views_[nativeID] = view;
   return view;

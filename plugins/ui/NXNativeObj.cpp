@@ -48,6 +48,8 @@ OBJC_IMPLEMENT(NXNativeObj) {
       .action<&NXNativeObj::setTouchEventRect>("setTouchEventRect:")
       .action<&NXNativeObj::updateFromHtml>("updateFromHtml:")
       .action<&NXNativeObj::view_animate>("view_animate:")
+      .action<&NXNativeObj::startAnimation>("startAnimation:")
+      .action<&NXNativeObj::clearAnimation>("clearAnimation:")
       .method<&NXNativeObj::drag_view_doAction>("drag_view:doAction:")
       .action<&NXNativeObj::Bitmap>("Bitmap:")
       .action<&NXNativeObj::load>("load:")
@@ -90,11 +92,11 @@ DrawID drawIDAt(const Ref<NXMethod>& method, std::size_t index) {
   return value.get<std::string>();
 }
 
-std::string generatedNativeID() {
+}  // namespace
+
+std::string NXNativeObj::generatedNativeID() {
   return "N__nativeView" + NSUUID::UUID().UUIDString();
 }
-
-}  // namespace
 
 Ref<NSObject> NXNativeObj::getNativeViewById(const std::string& nativeID) const {
   auto context = appContext();
@@ -139,6 +141,7 @@ Ref<NXNativeView> NXNativeObj::createNativeViewById(const std::string& nativeID,
     viewStyles = styles.is_object() ? styles : Json::object();
     viewStyles[g_mvr_string_baseURL] = baseURL();
   }
+  registerViewTypes();
   auto view =
       std::dynamic_pointer_cast<NXNativeView>(context->appWindow()->nativeViews().createView(
           type.value_or("view"), nativeID, jsID, viewStyles, context));
@@ -265,11 +268,14 @@ void NXNativeObj::restyle(const Ref<NXNativeView>& view, const Json& styles) {
   MVRNativeViewRegistry::layout(view);
 }
 
-void NXNativeObj::show(Ref<NXMethod> method) {
-  auto view = viewAt(method);
+void NXNativeObj::showView(const Ref<NXNativeView>& view) const {
   if (view == nullptr) return;
   auto parent = view->superview();
   MVRNativeViewRegistry::show(view, parent ? parent : container());
+}
+
+void NXNativeObj::show(Ref<NXMethod> method) {
+  showView(viewAt(method));
 }
 
 void NXNativeObj::hide(Ref<NXMethod> method) {
@@ -468,8 +474,7 @@ void NXNativeObj::drag_view_doAction(const Ref<NSObject>& object, long action) {
   auto context = appContext();
   if (view == nullptr || context == nullptr || context->appWindow() == nullptr) return;
   if (action == 2) {
-    auto parent = view->superview();
-    MVRNativeViewRegistry::show(view, parent ? parent : container());
+    showView(view);
   } else if (action == 3) {
     MVRNativeViewRegistry::hide(view);
   } else if (action == 4) {

@@ -8,6 +8,7 @@
 #include "host/NXNativeViewContext.h"
 #include "host/NXPlugin.h"
 #include "plugins/ui/NXBitmapObj.h"
+#include "plugins/ui/NXNVAnimation.h"
 
 class MVRCoreAppFrame;
 
@@ -65,6 +66,13 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
   void updateFromHtml(Ref<NXMethod> method);
   // [_, native id, animation options, callback id] -> 0 when the animation ends.
   void view_animate(Ref<NXMethod> method);
+  // [options {"type", "duration" ms}, bottom view, top view, callback id] -> 0 at the end. A
+  // view is {"viewId": native or script id} or, failing that, a view made on the spot from
+  // {"uuid": bitmap id, "texts": {"value", "textStyles", "textRect"}}. Nothing happens, and
+  // nothing answers, without a bottom view.
+  void startAnimation(Ref<NXMethod> method);
+  // Ends every animation started here, putting its views back as they were.
+  void clearAnimation(Ref<NXMethod> method);
   // A drag on a native view ended with an action: 2 shows it, 3 hides it, 4 closes it.
   void drag_view_doAction(const Ref<NSObject>& view, long action);
 
@@ -93,6 +101,8 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
   Ref<NXBitmapObj> getBitmap(const Json& bitmapID) const;
   std::string errorMsgWithCode(long code) const override;
 
+  ~NXNativeObj() override;
+
   Ref<NSObject> getNativeViewById(const std::string& nativeID) const;
   Ref<NSObject> getNativeViewByJSId(const std::string& jsID) const;
   Ref<NXNativeView> createNativeViewById(const std::string& nativeID, const std::string& jsID,
@@ -105,6 +115,7 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
 
  private:
   std::vector<Ref<NXBitmapObj>> bitmapObjs_;
+  std::vector<Ref<NXNVAnimation>> NVAnimations_;
 
   void answer(const std::string& callbackId, long code, const Json& success) const;
   Ref<NXNativeView> viewAt(const Ref<NXMethod>& method) const;
@@ -123,4 +134,10 @@ class NXNativeObj : public NXPlugin, public NXNativeViewContext {
   void drawTextCall(const Ref<NXMethod>& method, bool rich);
   void restyle(const Ref<NXNativeView>& view, const Json& styles);
   Ref<UIView> container() const;
+  // Shows the view where it is, else in the application window's container, in front.
+  void showView(const Ref<NXNativeView>& view) const;
+  // The view an animation description names, or one made from its bitmap and text.
+  Ref<NXNativeView> animationView(const Json& description);
+  void clearAnimations();
+  static std::string generatedNativeID();
 };

@@ -5,6 +5,7 @@
 
 #include "host/KJPathUtil.h"
 #include "host/MVRCore.h"
+#include "host/NXNativeImageSliderView.h"
 #include "host/NXNativeNavigationbar.h"
 #include "host/NXNativeView.h"
 #include "platform/uikit/UITouchSimulator.h"
@@ -286,6 +287,27 @@ TEST_F(NXNativeObjTest, AnimationsAnswerAtTheirEndAndDragActionsShowHideAndClose
   EXPECT_NE(view("nv"), nullptr);
   plugin.drag_view_doAction(view("nv"), 4);
   EXPECT_EQ(view("nv"), nullptr);
+}
+
+TEST_F(NXNativeObjTest, ASliderMadeThroughViewTakesItsImagesFromItsStyles) {
+  Json styles = box(0, 0, 200, 100);
+  styles["images"] = {"_www/a.png", "_www/b.png"};
+  styles["current"] = 1;
+  call("View", {"s", "slider", styles, Json::array(), "ImageSlider"});
+  auto slider = std::dynamic_pointer_cast<NXNativeImageSliderView>(view("slider"));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->imageCount(), 2);
+  EXPECT_EQ(sync("currentImageIndex", {nullptr, "slider"}), "1");
+  call("addImages", {nullptr, "slider", {"_www/c.png"}});
+  EXPECT_EQ(slider->imageCount(), 3);
+  EXPECT_EQ(sync("currentImageIndex", {nullptr, "slider"}), "1") << "appending keeps the place";
+  call("setImages", {nullptr, "slider", {"_www/c.png"}});
+  EXPECT_EQ(slider->imageCount(), 1);
+  EXPECT_EQ(sync("currentImageIndex", {nullptr, "slider"}), "0");
+
+  made();
+  call("setImages", {nullptr, "nv", {"_www/c.png"}});
+  EXPECT_EQ(sync("currentImageIndex", {nullptr, "nv"}), "null") << "a plain view is no slider";
 }
 
 }  // namespace
