@@ -103,4 +103,37 @@ TEST_F(NXVideoTest, ASecondPlayerUnderAnIdClosesTheFirstAndAClosedFrameTakesItsP
   EXPECT_EQ(kept->__getNativeViewById("w"), nullptr);
 }
 
+TEST_F(NXVideoTest, OptionsChangeThePlayerByTheirLowerCaseKeys) {
+  call("VideoPlayer", {"v", kRect, {{"enable-danmu", true}}});
+  const Ref<H5VideoPlayView> player = plugin()->__getNativeViewById("v");
+  ASSERT_NE(player, nullptr);
+  const Ref<UIView> container = player->superview();
+  const auto options = [&](Json change) { call("VideoPlayer_setOptions", {"v", change}); };
+
+  options({{"OBJECT-FIT", "cover"}});
+  EXPECT_EQ(player->setting()->objectFit, 2);
+  options({{"objectFit", "fill"}});  // "objectfit" is no key of web pages
+  EXPECT_EQ(player->setting()->objectFit, 2);
+
+  call("VideoPlayer_sendDanmu", {"v", {{"text", "a"}, {"time", 1}}});
+  ASSERT_EQ(player->dumaLists().size(), 1U);
+  options({{"danmu-list", "x"}});  // cleared, nothing sent
+  EXPECT_TRUE(player->dumaLists().empty());
+  options({{"danmu-list", {{{"text", "b"}, {"time", 1}}, {{"text", "c"}, {"time", 2}}}}});
+  EXPECT_EQ(player->dumaLists().size(), 2U);
+
+  EXPECT_EQ(player->setting()->position, "static");
+  app_->frame()->addSubview(objc_new<UIView>());  // something above the player
+  options({{"position", "absolute"}});
+  EXPECT_EQ(player->setting()->position, "absolute");
+  EXPECT_EQ(app_->frame()->subviews().back(), container);
+  options({{"position", "absolute"}});  // no change
+  EXPECT_EQ(player->setting()->position, "absolute");
+  options({{"position", "static"}});
+  EXPECT_EQ(player->setting()->position, "static");
+  options(Json::object());  // ignored
+  call("VideoPlayer_setOptions", {"v", "position"});
+  EXPECT_EQ(player->setting()->position, "static");
+}
+
 }  // namespace
