@@ -283,6 +283,9 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
   core.setSysEventListener([](long event, const Ref<NSObject>&) {
     std::fprintf(stderr, "orvo-app: system event %ld\n", event);
   });
+  core.setHostCallListener([](const std::string& call) {
+    std::fprintf(stderr, "orvo-app: host call %s\n", call.c_str());
+  });
   return true;
 }
 

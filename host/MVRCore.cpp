@@ -32,6 +32,10 @@ OBJC_IMPLEMENT(MVRCore) {
       .method<&MVRCore::setStatusBarStyle>("setStatusBarStyle:")
       .method<&MVRCore::getStatusBarStyle>("getStatusBarStyle")
       .method<&MVRCore::lockScreen>("lockScreen")
+      .classMethod<&MVRCore::lockScreen_class>("lockScreen")
+      .classMethod<&MVRCore::unlockScreen_class>("unlockScreen")
+      .method<&MVRCore::runMode>("runMode")
+      .method<&MVRCore::setHomeIndicatorAutoHidden>("setHomeIndicatorAutoHidden:")
       .method<&MVRCore::isCanCreateShortCut>("isCanCreateShortCut")
       .method<&MVRCore::setIsCreateShortCut>("setIsCreateShortCut:")
       .method<&MVRCore::setContainerView>("setContainerView:")
@@ -214,11 +218,45 @@ void MVRCore::setStatusBarHidden(bool hidden) {
 }
 
 void MVRCore::setHomeIndicatorAutoHidden(bool hidden) {
+  recordHostCall(std::string("setHomeIndicatorAutoHidden: ") + (hidden ? "1" : "0"));
   objc_msgSend<void>(delegate().get(), sel("setHomeIndicatorAutoHidden:"), hidden);
 }
 
 bool MVRCore::lockScreen() const {
-  return settings_->lockScreen();
+  return settings_->lockScreen() || (screenLocked_ && !rotatingForHost_);
+}
+
+void MVRCore::lockScreen_class() {
+  recordHostCall("lockScreen");
+  if (Ref<MVRCore> core = Instance()) core->screenLocked_ = true;
+}
+
+void MVRCore::unlockScreen_class() {
+  recordHostCall("unlockScreen");
+  if (Ref<MVRCore> core = Instance()) core->screenLocked_ = false;
+}
+
+void MVRCore::rotateInterfaceForHost(long orientation) {
+  Ref<UIApplication> application = UIApplication::sharedApplication();
+  if (application == nullptr) return;
+  rotatingForHost_ = true;
+  application->simulateRotation(orientation);
+  rotatingForHost_ = false;
+}
+
+void MVRCore::recordHostCall(const std::string& call) {
+  Ref<MVRCore> core = Instance();
+  if (core == nullptr) return;
+  core->hostCalls_.push_back(call);
+  if (core->hostCallListener_) core->hostCallListener_(call);
+}
+
+std::vector<std::string> MVRCore::hostCalls() const {
+  return hostCalls_;
+}
+
+void MVRCore::setHostCallListener(std::function<void(const std::string&)> listener) {
+  hostCallListener_ = std::move(listener);
 }
 
 std::string MVRCore::getUniversalLink() const {

@@ -84,7 +84,19 @@ class MVRCore final : public NSObject {
   long getStatusBarStyle() const;
   void setStatusBarHidden(bool hidden);
   void setHomeIndicatorAutoHidden(bool hidden);
+  // The manifest's "lockScreen", or the lock a full-screen player holds (class lockScreen /
+  // unlockScreen, idempotent); a device orientation the host itself asks for
+  // (rotateInterfaceForHost) turns the interface even while locked.
   bool lockScreen() const;
+  static void lockScreen_class();
+  static void unlockScreen_class();
+  void rotateInterfaceForHost(long orientation);
+
+  // The orientation and layout requests the players make of the host, in order
+  // ("setTempOrientation: 16", "lockScreen", ...); orvo-app prints each to standard error.
+  static void recordHostCall(const std::string& call);
+  std::vector<std::string> hostCalls() const;
+  void setHostCallListener(std::function<void(const std::string&)> listener);
 
   // Set while the user is away in another application to sign in, pay or share.
   void setIsOauth_Pay_Share(bool away) { isOauthPayShare_ = away; }
@@ -138,4 +150,8 @@ class MVRCore final : public NSObject {
   bool isOauthPayShare_ = false;
   Ref<H5CoreImageLoader> imageLoader_;
   UIEdgeInsets windowSafeArea_;
+  bool screenLocked_ = false;
+  bool rotatingForHost_ = false;
+  std::vector<std::string> hostCalls_;
+  std::function<void(const std::string&)> hostCallListener_;
 };

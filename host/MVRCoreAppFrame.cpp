@@ -8,6 +8,7 @@
 
 #include "host/KJPathUtil.h"
 #include "host/MVRAppContext.h"
+#include "host/MVRCore.h"
 #include "host/MVRFrameGestures.h"
 #include "host/MVRFrameStyle.h"
 #include "host/MVRNView.h"
@@ -190,6 +191,11 @@ void MVRCoreAppFrame::applyLook() {
   auto self = std::static_pointer_cast<MVRCoreAppFrame>(shared_from_this());
   if (popGesture_ != "none") MVRFrameGestures::attachPopGesture(self);
   MVRFrameGestures::setMask(self, style.mask());
+}
+
+void MVRCoreAppFrame::setPreventLayout(bool prevent) {
+  MVRCore::recordHostCall(std::string("setPreventLayout: ") + (prevent ? "1" : "0"));
+  preventLayout_ = prevent;
 }
 
 void MVRCoreAppFrame::layoutInContainer(CGSize size) {

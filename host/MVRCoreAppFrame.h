@@ -160,7 +160,8 @@ class MVRCoreAppFrame : public UIView {
   // Takes the place the styles give within a container of `size`, unless layout is prevented.
   void layoutInContainer(CGSize size);
   // A closing window keeps the place it has, whatever its container does.
-  void setPreventLayout(bool prevent) { preventLayout_ = prevent; }
+  // Recorded as a host call.
+  void setPreventLayout(bool prevent);
   bool preventLayout() const { return preventLayout_; }
   // "close", "hide" or "none": what a drag from the left edge past half the width does.
   const std::string& popGesture() const { return popGesture_; }

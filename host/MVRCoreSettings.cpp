@@ -1,15 +1,22 @@
 #include "host/MVRCoreSettings.h"
 
+#include "host/MVRCore.h"
 #include "host/NXPluginParamHelper.h"
 #include "platform/foundation/JSONReader.h"
 #include "platform/objc/ClassBuilder.h"
+
+namespace {
+constexpr unsigned long kAllOrientations = 0b11110;  // bits 1 to 4
+}  // namespace
 
 OBJC_IMPLEMENT(MVRCoreSettings) {
   builder.method<&MVRCoreSettings::statusBarStyle>("statusBarStyle")
       .method<&MVRCoreSettings::fullScreen>("fullScreen")
       .method<&MVRCoreSettings::syncDebug>("syncDebug")
       .method<&MVRCoreSettings::supportedInterfaceOrientations>("supportedInterfaceOrientations")
-      .method<&MVRCoreSettings::supportsOrientation>("supportsOrientation:");
+      .method<&MVRCoreSettings::supportsOrientation>("supportsOrientation:")
+      .method<&MVRCoreSettings::setTempOrientation>("setTempOrientation:")
+      .method<&MVRCoreSettings::configSupportOrientation>("configSupportOrientation:");
 }
 
 Ref<MVRCoreSettings> MVRCoreSettings::make(Json settings) {
@@ -36,6 +43,25 @@ bool MVRCoreSettings::lockScreen() const {
 }
 
 unsigned long MVRCoreSettings::supportedInterfaceOrientations() const {
+  // A temporary mask narrows the configured orientations; where it leaves none, the player
+  // turns itself instead (configSupportOrientation: answers NO).
+  const unsigned long configured = configuredOrientations();
+  const unsigned long narrowed = configured & tempOrientation_;
+  return narrowed != 0 ? narrowed : configured;
+}
+
+void MVRCoreSettings::setTempOrientation(unsigned long mask) {
+  MVRCore::recordHostCall("setTempOrientation: " + std::to_string(mask));
+  tempOrientation_ = mask & kAllOrientations;
+}
+
+bool MVRCoreSettings::configSupportOrientation(long orientation) const {
+  MVRCore::recordHostCall("configSupportOrientation: " + std::to_string(orientation));
+  return orientation >= 1 && orientation <= 4 &&
+         (configuredOrientations() & (1UL << orientation)) != 0;
+}
+
+unsigned long MVRCoreSettings::configuredOrientations() const {
   unsigned long mask = 0;
   const Json& list = item("orientations");
   if (list.is_array()) {

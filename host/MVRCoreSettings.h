@@ -22,11 +22,19 @@ class MVRCoreSettings final : public NSObject {
   bool syncDebug() const;
   bool lockScreen() const;
   std::size_t jsonMaxDepth() const;
-  // The orientation mask: bit n set for orientation n.
+  // The orientation mask: bit n set for orientation n; narrowed by a temporary mask.
   unsigned long supportedInterfaceOrientations() const;
   bool supportsOrientation(long orientation) const;
+  // A full-screen player's mask (0 clears it); recorded as a host call.
+  void setTempOrientation(unsigned long mask);
+  unsigned long tempOrientation() const { return tempOrientation_; }
+  // Whether the manifest's "orientations" hold this one (the temporary mask aside).
+  bool configSupportOrientation(long orientation) const;
   const Json& item(const std::string& key) const;
 
  private:
+  unsigned long configuredOrientations() const;
+
   Json settings_ = Json::object();
+  unsigned long tempOrientation_ = 0;
 };

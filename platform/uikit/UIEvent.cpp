@@ -1,7 +1,5 @@
 #include "platform/uikit/UIEvent.h"
 
-#include <algorithm>
-
 OBJC_IMPLEMENT(UIEvent) {
   builder.method<&UIEvent::type>("type").method<&UIEvent::timestamp>("timestamp");
 }
@@ -18,10 +16,7 @@ std::vector<Ref<UITouch>> UIEvent::touchesForGestureRecognizer(
     const Ref<UIGestureRecognizer>& recognizer) const {
   std::vector<Ref<UITouch>> found;
   for (const Ref<UITouch>& touch : touches_) {
-    if (std::ranges::find(touch->gestureRecognizers(), recognizer) !=
-        touch->gestureRecognizers().end()) {
-      found.push_back(touch);
-    }
+    if (touch->isDeliveredTo(recognizer.get())) found.push_back(touch);
   }
   return found;
 }

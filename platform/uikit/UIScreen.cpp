@@ -42,5 +42,18 @@ double UIScreen::scale() const {
 }
 
 void UIScreen::setBrightness(double brightness) {
-  brightness_ = std::isnan(brightness) ? 0 : std::clamp(brightness, 0.0, 1.0);
+  const double clamped = std::isnan(brightness) ? 0 : std::clamp(brightness, 0.0, 1.0);
+  if (clamped == brightness_) return;
+  brightness_ = clamped;
+  observers_.didChange(self(), "brightness", clamped);
+}
+
+void UIScreen::addObserver_forKeyPath(const Ref<NSObject>& observer, const std::string& keyPath,
+                                      KeyValueObservers::Handler handler) {
+  observers_.add(observer, keyPath, std::move(handler));
+}
+
+void UIScreen::removeObserver_forKeyPath(const Ref<NSObject>& observer,
+                                         const std::string& keyPath) {
+  observers_.remove(observer, keyPath);
 }

@@ -1,5 +1,7 @@
 #include "platform/uikit/UITouch.h"
 
+#include <algorithm>
+
 #include "platform/uikit/UIWindow.h"
 
 OBJC_IMPLEMENT(UITouch) {
@@ -13,8 +15,32 @@ OBJC_IMPLEMENT(UITouch) {
 }
 
 CGPoint UITouch::inView(CGPoint windowPoint, const Ref<UIView>& view) const {
-  if (view == nullptr || window_ == nullptr) return windowPoint;
-  return view->convertPoint_fromView(windowPoint, window_);
+  Ref<UIWindow> window = window_.lock();
+  if (view == nullptr || window == nullptr) return windowPoint;
+  return view->convertPoint_fromView(windowPoint, window);
+}
+
+std::vector<Ref<UIGestureRecognizer>> UITouch::gestureRecognizers() const {
+  std::vector<Ref<UIGestureRecognizer>> live;
+  for (const WeakRef<UIGestureRecognizer>& weak : gestureRecognizers_) {
+    if (Ref<UIGestureRecognizer> recognizer = weak.lock()) live.push_back(std::move(recognizer));
+  }
+  return live;
+}
+
+bool UITouch::isDeliveredTo(const UIGestureRecognizer* recognizer) const {
+  return std::ranges::any_of(gestureRecognizers_, [recognizer](const auto& weak) {
+    return weak.lock().get() == recognizer;
+  });
+}
+
+void UITouch::setView(const Ref<UIView>& view) {
+  view_ = view;
+  if (phase_ != UITouchPhaseEnded && phase_ != UITouchPhaseCancelled) heldView_ = view;
+}
+
+void UITouch::setGestureRecognizers(const std::vector<Ref<UIGestureRecognizer>>& recognizers) {
+  gestureRecognizers_.assign(recognizers.begin(), recognizers.end());
 }
 
 CGPoint UITouch::locationInView(const Ref<UIView>& view) const {
@@ -27,7 +53,7 @@ CGPoint UITouch::previousLocationInView(const Ref<UIView>& view) const {
 
 void UITouch::began(const Ref<UIWindow>& window, CGPoint windowPoint, double timestamp,
                     long tapCount) {
-  window_ = window;
+  window_ = heldWindow_ = window;
   location_ = previous_ = start_ = windowPoint;
   timestamp_ = startTimestamp_ = timestamp;
   tapCount_ = tapCount;
@@ -45,4 +71,6 @@ void UITouch::ended(UITouchPhase phase, double timestamp) {
   previous_ = location_;
   timestamp_ = timestamp;
   phase_ = phase;
+  heldView_ = nullptr;
+  heldWindow_ = nullptr;
 }

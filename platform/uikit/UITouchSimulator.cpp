@@ -53,10 +53,10 @@ void UITouchSimulator::send() {
   auto event = objc_new<UIEvent>();
   event->setTouches(screen().touches, RunLoopClock::now());
   UIApplication::sharedApplication()->sendEvent(event);
-  for (const Ref<UITouch>& touch : screen().touches) touch->setPhase(UITouchPhaseStationary);
   std::erase_if(screen().touches, [](const Ref<UITouch>& touch) {
     return touch->phase() == UITouchPhaseEnded || touch->phase() == UITouchPhaseCancelled;
   });
+  for (const Ref<UITouch>& touch : screen().touches) touch->setPhase(UITouchPhaseStationary);
 }
 
 std::vector<Ref<UITouch>> UITouchSimulator::down(const std::vector<CGPoint>& screenPoints) {

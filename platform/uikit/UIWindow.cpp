@@ -126,10 +126,12 @@ void UIWindow::sendEvent(const Ref<UIEvent>& event) {
   if (event == nullptr) return;
   Ref<UIWindow> keep = std::static_pointer_cast<UIWindow>(shared_from_this());
   std::vector<Ref<UITouch>> mine;
+  std::vector<Ref<UIView>> hitViews;  // a lifted touch no longer holds its view: held here
   for (const Ref<UITouch>& touch : event->allTouches()) {
     if (touch->window().get() != this) continue;
     if (touch->phase() == UITouchPhaseBegan) attachTouch(touch);
     mine.push_back(touch);
+    hitViews.push_back(touch->view());
   }
   std::vector<Ref<UIGestureRecognizer>> recognizers;
   for (const Ref<UITouch>& touch : mine) {

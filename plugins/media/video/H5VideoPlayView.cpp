@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
+#include "host/KJDevice.h"
 #include "host/MVRCore.h"
 #include "host/NXPluginParamHelper.h"
 #include "host/WXConvert.h"
@@ -12,11 +14,15 @@
 #include "platform/media/AVAudioSession.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UIWindow.h"
+#include "plugins/media/video/H5VideoBrightnessView.h"
 #include "plugins/media/video/H5VideoBundle.h"
 #include "plugins/media/video/H5VideoEngineSetup.h"
+#include "plugins/media/video/H5VideoVolumeView.h"
 #include "plugins/media/video/WXH5DanmakuManager.h"
 
 OBJC_IMPLEMENT(H5VideoPlayView) {
@@ -31,7 +37,10 @@ OBJC_IMPLEMENT(H5VideoPlayView) {
           "gestureRecognizer:shouldReceiveTouch:")
       .method<
           &H5VideoPlayView::gestureRecognizer_shouldRecognizeSimultaneouslyWithGestureRecognizer>(
-          "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:");
+          "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:")
+      .method<&H5VideoPlayView::directionGesture>("directionGesture:")
+      .method<&H5VideoPlayView::requestFullScreen>("requestFullScreen:")
+      .method<&H5VideoPlayView::exitFullScreenForjs>("exitFullScreenForjs");
 }
 
 namespace {
@@ -178,6 +187,7 @@ void H5VideoPlayView::buildBars() {
       },
       UIControlEventValueChanged);
   wireSlider();
+  wireFullScreenButtons();
   addSubview(bottomBarBackView_);
   barLayout_ = std::make_unique<H5VideoBarLayout>(H5VideoBarViews{
       std::static_pointer_cast<UIView>(shared_from_this()), topView_, backFullButton_, titleLabel_,
@@ -327,6 +337,7 @@ void H5VideoPlayView::observeApplication() {
 void H5VideoPlayView::destroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  handBackFullScreen();
   cleanDisplayLink();
   NSNotificationCenter::defaultCenter().removeObserver(observer_);
   if (danmakuManager_ != nullptr) danmakuManager_->destroy();
@@ -422,6 +433,7 @@ void H5VideoPlayView::moviePlayBackStateDidChange() {
 void H5VideoPlayView::moviePlayBackDidFinish(int reason) {
   switch (static_cast<MovieFinishReason>(reason)) {
     case MovieFinishReason::ended:
+      directionGesture_->setEnabled(false);
       dismissBuffuingView();
       playAndPauseButton_->setOn(false);
       if (!isStreamVideo_) doVideoPlayStop();
@@ -447,6 +459,7 @@ void H5VideoPlayView::moviePlayBackDidFinish(int reason) {
 // Playback control.
 
 void H5VideoPlayView::play() {
+  directionGesture_->setEnabled(true);
   if (__play()) {
     if (videoPlayOverlayView_ != nullptr) videoPlayOverlayView_->hideRepeatView();
     if (centerPlayButton_ != nullptr) centerPlayButton_->setHidden(true);
@@ -1005,6 +1018,94 @@ void H5VideoPlayView::addTaps() {
   };
   tapGesture_ = recognizer(1, &H5VideoPlayView::singleTap);
   doubleGesture_ = recognizer(2, &H5VideoPlayView::doubleTap);
+  addGestrueControl();
+}
+
+void H5VideoPlayView::addGestrueControl() {
+  if (directionGesture_ != nullptr) return;
+  directionGesture_ = objc_new<H5UIDirectionGestureRecognizer>();
+  directionGesture_->initWithTarget_action(self(), sel_registerName("directionGesture:"));
+  directionGesture_->setDelegate(self());
+  addGestureRecognizer(directionGesture_);
+}
+
+bool H5VideoPlayView::seeksByPan() const {
+  return setting_->isEnableProgressGesture && !isStreamVideo_;
+}
+
+void H5VideoPlayView::directionGesture(const Ref<UIGestureRecognizer>& recognizer) {
+  const auto* pan = dynamic_cast<const H5UIDirectionGestureRecognizer*>(recognizer.get());
+  if (pan == nullptr) return;
+  if (centerPlayButton_ != nullptr && !centerPlayButton_->isHidden()) return;
+  const UIGestureRecognizerState state = pan->state();
+  if (state == UIGestureRecognizerStateBegan) {
+    lastSlideProgress_ =
+        videoPlayer_ == nullptr ? 0 : static_cast<float>(videoPlayer_->currentPlaybackTime());
+    return;
+  }
+  if (state == UIGestureRecognizerStateChanged) {
+    if (pan->isHorizontal() && seeksByPan()) seekPan(*pan);
+    if (pan->isVertical() && isFullScreen_ && setting_->vslideGestureInFullscreen) {
+      if (pan->beginPressPoint().x < bounds().size.width / 2) {
+        brightnessPan(*pan);
+      } else if (!setting_->isMuted) {
+        volumePan(*pan);
+      }
+    }
+    return;
+  }
+  endPan(*pan);
+}
+
+void H5VideoPlayView::seekPan(const H5UIDirectionGestureRecognizer& pan) {
+  manualSliderValueStart();
+  const long duration = displayDuration();
+  const float position = newValue_deltaValue_deltaReferenceValue_minValue_maxValue(
+      lastSlideProgress_, static_cast<float>(pan.delta().x),
+      static_cast<float>(bounds().size.width), 0, static_cast<float>(duration));
+  slider_->setValue(position);
+  lastSlideProgress_ = position;
+  const std::string text =
+      foramtStringByPosition(wholeSeconds(position)) + "/" + foramtStringByPosition(duration);
+  const Ref<H5VideoPlayOverlayView> overlay = videoPlayOverlayView();
+  overlay->initProgressViewWithText(text);
+  overlay->updateProgress(text);
+  playTimeLabel_->setText(
+      foramtStringByPosition(wholeSeconds(std::max(slider_->value(), lastSlideProgress_))));
+}
+
+void H5VideoPlayView::brightnessPan(const H5UIDirectionGestureRecognizer& pan) {
+  const Ref<UIScreen> screen = UIScreen::mainScreen();
+  screen->setBrightness(newValue_deltaValue_deltaReferenceValue_minValue_maxValue(
+      static_cast<float>(screen->brightness()), static_cast<float>(-pan.delta().y),
+      static_cast<float>(bounds().size.height), 0.01F, 1));
+}
+
+void H5VideoPlayView::volumePan(const H5UIDirectionGestureRecognizer& pan) {
+  if (videoPlayer_ == nullptr) return;
+  const float volume = newValue_deltaValue_deltaReferenceValue_minValue_maxValue(
+      videoPlayer_->playbackVolume(), static_cast<float>(-pan.delta().y),
+      static_cast<float>(bounds().size.height), 0, 1);
+  videoPlayer_->setPlaybackVolume(volume);
+  // The tip also moves the system volume, which the engine follows unless muted. A volume
+  // just above 0 shows as 0.1 on native-rendered pages and is left alone on web pages.
+  const bool faint = volume > 0 && volume < 0.1F;
+  if (!faint || isNativePage()) {
+    H5VideoVolumeView::sharedView()->setVolume(faint ? 0.1F : volume);
+  }
+  if (!showMuteButton_->isHidden()) showMuteButton_->setOn(videoPlayer_->playbackVolume() <= 0);
+}
+
+void H5VideoPlayView::endPan(const H5UIDirectionGestureRecognizer& pan) {
+  if (pan.isHorizontal() && seeksByPan()) {
+    videoPlayOverlayView()->hideProgressView();
+    manualSliderValueEnd();
+  }
+  if (pan.isVertical() && isFullScreen_) {
+    if (!setting_->vslideGestureInFullscreen) return;
+    if (pan.beginPressPoint().x < bounds().size.width / 2) brightnessPan(pan);
+  }
+  lastSlideProgress_ = 0;
 }
 
 void H5VideoPlayView::singleTap(const Ref<UIGestureRecognizer>& recognizer) {
@@ -1062,4 +1163,206 @@ float H5VideoPlayView::newValue_deltaValue_deltaReferenceValue_minValue_maxValue
   if (result < min) result = min;
   if (result > max) result = max;
   return result;
+}
+
+// Full screen.
+
+void H5VideoPlayView::wireFullScreenButtons() {
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  for (const Ref<UIControl>& button :
+       std::vector<Ref<UIControl>>{backFullButton_, fullScreenSwitchButton_}) {
+    button->addHandler_forControlEvents(
+        [weak](const Ref<UIControl>&, UIControlEvents) {
+          if (const auto view = weak.lock()) view->requestFullScreen(view->setting_->direction);
+        },
+        UIControlEventTouchUpInside);
+  }
+}
+
+H5VideoPlayView::FullScreenTarget H5VideoPlayView::fullScreenTarget(long direction,
+                                                                    long deviceOrientation) {
+  switch (direction) {
+    case 1:
+      return {UIInterfaceOrientationLandscapeLeft, 16};
+    case 2:
+      return {UIInterfaceOrientationLandscapeRight, 8};
+    case 3:
+      return deviceOrientation == UIInterfaceOrientationLandscapeLeft
+                 ? FullScreenTarget{UIInterfaceOrientationLandscapeRight, 8}
+                 : FullScreenTarget{UIInterfaceOrientationLandscapeLeft, 16};
+    default:
+      return {UIInterfaceOrientationPortrait, 0};
+  }
+}
+
+Ref<UIWindow> H5VideoPlayView::hostWindow() {
+  return UIApplication::sharedApplication()->keyWindow();
+}
+
+void H5VideoPlayView::preventFrameLayout(bool prevent) {
+  const Ref<MVRCore> core = MVRCore::Instance();
+  const Ref<MVRCoreAppFrame> frame = appFrame_.lock();
+  if (isNativePage() || core == nullptr || core->runMode() != 3 || frame == nullptr) return;
+  frame->setPreventLayout(prevent);
+}
+
+void H5VideoPlayView::requestFullScreen(long direction) {
+  Ref<H5VideoPlayView> keep = std::static_pointer_cast<H5VideoPlayView>(self());
+  preventFrameLayout(true);
+  const Ref<MVRCore> core = MVRCore::Instance();
+  if (isFullScreen_) {
+    if (core != nullptr) core->settings()->setTempOrientation(0);
+    MVRCore::unlockScreen_class();
+    fullScreenSwitchButton_->setOn(false);
+    if (core != nullptr) core->setHomeIndicatorAutoHidden(false);
+    exitFullScreen();
+    return;
+  }
+  fullScreenSwitchButton_->setOn(true);
+  isFullScreen_ = true;
+  if (isNativePage()) showBar();
+  const FullScreenTarget target =
+      fullScreenTarget(direction, UIDevice::currentDevice()->orientation());
+  oldinterfaceOrientation_ = target.orientation;
+  if (core != nullptr) core->settings()->setTempOrientation(target.mask);
+  afterInterfaceOrientation_ = UIApplication::sharedApplication()->statusBarOrientation();
+  transformWithOrientation(target.orientation);
+  setFullScreenLayout(target.orientation);
+  if (core != nullptr) core->setHomeIndicatorAutoHidden(true);
+  if (isNativePage()) {
+    if (auto* target_ = delegate()) {
+      target_->playerViewEnterFullScreenNoDelay_interfaceOrientation(*this, target.orientation);
+    }
+  }
+  MVRCore::lockScreen_class();
+  if (isShowBuffingView_) {
+    dismissBuffuingView();
+    showBuffuingView();
+  }
+}
+
+namespace {
+bool isLandscape(long orientation) {
+  return orientation == UIInterfaceOrientationLandscapeRight ||
+         orientation == UIInterfaceOrientationLandscapeLeft;
+}
+
+// The player's own turn when the interface cannot take the target orientation.
+CGAffineTransform fullScreenRotation(long target, long statusBar) {
+  if (!isLandscape(target)) return CGAffineTransformIdentity;
+  const double quarter =
+      statusBar == UIInterfaceOrientationPortrait ? std::numbers::pi / 2 : std::numbers::pi;
+  return CGAffineTransformMakeRotation(target == UIInterfaceOrientationLandscapeRight ? quarter
+                                                                                      : -quarter);
+}
+}  // namespace
+
+void H5VideoPlayView::transformWithOrientation(long orientation) {
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  const auto entered = [weak, orientation] {
+    const auto view = weak.lock();
+    if (view == nullptr) return;
+    if (auto* target = view->delegate()) {
+      target->playerViewEnterFullScreen_interfaceOrientation(*view, orientation);
+    }
+  };
+  const long statusBar = UIApplication::sharedApplication()->statusBarOrientation();
+  if (statusBar == orientation) {
+    dispatch_after(kBarAnimationSeconds, dispatch_get_main_queue(), entered);
+    return;
+  }
+  const Ref<MVRCore> core = MVRCore::Instance();
+  const bool manual = core == nullptr || !core->settings()->configSupportOrientation(orientation);
+  UIView::animateWithDuration_delay_options_animations_completion(
+      kBarAnimationSeconds, 0, 0,
+      [weak, manual, orientation, statusBar] {
+        const auto view = weak.lock();
+        if (view != nullptr && manual) {
+          view->setTransform(fullScreenRotation(orientation, statusBar));
+        }
+      },
+      [entered](bool) { entered(); });
+  KJDevice::setDeviceInterfaceOrientation(orientation);
+}
+
+void H5VideoPlayView::setFullScreenLayout(long orientation) {
+  const long statusBar = UIApplication::sharedApplication()->statusBarOrientation();
+  const Ref<UIWindow> window = hostWindow();
+  removeFromSuperview();
+  if (window == nullptr) return;
+  window->addSubview(std::static_pointer_cast<UIView>(self()));
+  const CGSize size = window->bounds().size;
+  const bool turned = isLandscape(orientation) != isLandscape(statusBar);
+  const CGSize fitted = turned ? CGSize{size.height, size.width} : size;
+  setBounds({{0, 0}, fitted});
+  setCenter({size.width / 2, size.height / 2});
+  for (const Ref<H5VideoTipView>& tip : {volumeView(), brightnessView()}) {
+    addSubview(tip);
+    tip->setBounds({{0, 0}, {H5VideoTipView::kSide, H5VideoTipView::kSide}});
+    tip->setCenter({fitted.width / 2, fitted.height / 2});
+  }
+  showBar();
+}
+
+void H5VideoPlayView::setExitFullScreenLayout() {
+  removeFromSuperview();
+  for (const Ref<H5VideoTipView>& tip : {brightnessView(), volumeView()}) {
+    tip->layer()->removeAllAnimations();
+    tip->removeFromSuperview();
+  }
+  hideTopBar();
+}
+
+Ref<H5VideoTipView> H5VideoPlayView::volumeView() {
+  return H5VideoVolumeView::sharedView();
+}
+
+Ref<H5VideoTipView> H5VideoPlayView::brightnessView() {
+  return H5VideoBrightnessView::sharedView();
+}
+
+void H5VideoPlayView::exitFullScreen() {
+  Ref<H5VideoPlayView> keep = std::static_pointer_cast<H5VideoPlayView>(self());
+  preventFrameLayout(false);
+  setExitFullScreenLayout();
+  isFullScreen_ = false;
+  transformWithOrientationWithExitFullScreen(afterInterfaceOrientation_);
+  if (auto* target = delegate()) target->playerViewExitFullScreen(*this);
+}
+
+// A player never full screen saved no orientation (0): nothing to turn back to.
+void H5VideoPlayView::transformWithOrientationWithExitFullScreen(long saved) {
+  if (saved == oldinterfaceOrientation_ || saved == UIInterfaceOrientationUnknown) return;
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  UIView::animateWithDuration_delay_options_animations_completion(
+      kBarAnimationSeconds, 0, 0,
+      [weak] {
+        if (const auto view = weak.lock()) view->setTransform(CGAffineTransformIdentity);
+      },
+      nullptr);
+  KJDevice::setDeviceInterfaceOrientation(saved);
+}
+
+void H5VideoPlayView::exitFullScreenForjs() {
+  Ref<H5VideoPlayView> keep = std::static_pointer_cast<H5VideoPlayView>(self());
+  const Ref<MVRCore> core = MVRCore::Instance();
+  if (core != nullptr) core->settings()->setTempOrientation(0);
+  fullScreenSwitchButton_->setOn(false);
+  if (core != nullptr) core->setHomeIndicatorAutoHidden(false);
+  exitFullScreen();
+  MVRCore::unlockScreen_class();
+}
+
+// A player closed while full screen gives back what it took from the host: the temporary
+// orientation, the rotation lock, the home indicator and its frame's layout.
+void H5VideoPlayView::handBackFullScreen() {
+  if (!isFullScreen_) return;
+  isFullScreen_ = false;
+  preventFrameLayout(false);
+  const Ref<MVRCore> core = MVRCore::Instance();
+  if (core != nullptr) {
+    core->settings()->setTempOrientation(0);
+    core->setHomeIndicatorAutoHidden(false);
+  }
+  MVRCore::unlockScreen_class();
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "host/MVRCoreAppFrame.h"
 #include "host/MVRNView.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/uikit/CADisplayLink.h"
@@ -20,11 +21,13 @@
 #include "plugins/media/video/H5DanmakuManager.h"
 #include "plugins/media/video/H5DanmuSwitchView.h"
 #include "plugins/media/video/H5SwitchButton.h"
+#include "plugins/media/video/H5UIDirectionGestureRecognizer.h"
 #include "plugins/media/video/H5VideoBarLayout.h"
 #include "plugins/media/video/H5VideoPlayOverlayView.h"
 #include "plugins/media/video/H5VideoPlaySetting.h"
 #include "plugins/media/video/H5VideoPlayViewDelegate.h"
 #include "plugins/media/video/H5VideoPosterLoader.h"
+#include "plugins/media/video/H5VideoTipView.h"
 
 class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   OBJC_CLASS(H5VideoPlayView, MVRNView);
@@ -102,6 +105,14 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   static float newValue_deltaValue_deltaReferenceValue_minValue_maxValue(float value, float delta,
                                                                          float reference, float min,
                                                                          float max);
+  // Horizontal: seeks (not on streams); vertical in full screen: the screen's brightness
+  // (started in the left half) or the volume.
+  void directionGesture(const Ref<UIGestureRecognizer>& recognizer);
+  void addGestrueControl();
+  Ref<H5UIDirectionGestureRecognizer> directionGestureRecognizer() const {
+    return directionGesture_;
+  }
+  float lastSlideProgress() const { return lastSlideProgress_; }
   Ref<UITapGestureRecognizer> tapGesture() const { return tapGesture_; }
   Ref<UITapGestureRecognizer> doubleGesture() const { return doubleGesture_; }
 
@@ -117,9 +128,32 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   void doConstraintAnimation();
   void doBottomBarConstraint();
   void updateLayout() { doBottomBarConstraint(); }
-  // Full screen is what the full-screen button shows.
-  bool isFullScreen() const { return fullScreenSwitchButton_->isOn(); }
+  bool isFullScreen() const { return isFullScreen_; }
   const H5VideoBarLayout& barLayout() const { return *barLayout_; }
+
+  // Full screen: the player moves into the key window and the interface turns to the
+  // direction's orientation (1 landscape left, 2 landscape right, 3 the landscape the device
+  // is not in, anything else portrait); a second request leaves it.
+  struct FullScreenTarget {
+    long orientation;
+    unsigned long mask;  // the host's temporary orientation
+  };
+  static FullScreenTarget fullScreenTarget(long direction, long deviceOrientation);
+  void requestFullScreen(long direction);
+  void exitFullScreen();
+  void exitFullScreenForjs();
+  void transformWithOrientation(long orientation);
+  void setFullScreenLayout(long orientation);
+  void setExitFullScreenLayout();
+  void transformWithOrientationWithExitFullScreen(long saved);
+  static Ref<UIWindow> hostWindow();
+  // The shared tips, in the player while it is full screen.
+  static Ref<H5VideoTipView> volumeView();
+  static Ref<H5VideoTipView> brightnessView();
+  // The page's frame, told not to lay itself out while a player is full screen in mode 3.
+  void setAppFrame(const Ref<MVRCoreAppFrame>& frame) { appFrame_ = frame; }
+  long oldinterfaceOrientation() const { return oldinterfaceOrientation_; }
+  long afterInterfaceOrientation() const { return afterInterfaceOrientation_; }
 
   const Ref<MoviePlayerController>& videoPlayer() const { return videoPlayer_; }
   bool isStreamVideo() const { return isStreamVideo_; }
@@ -163,6 +197,14 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   bool flagValue(const Json& value, bool& flag) const;
   void applyObjectFit();
   void loadPoster();
+  void wireFullScreenButtons();
+  void preventFrameLayout(bool prevent);
+  void handBackFullScreen();
+  void seekPan(const H5UIDirectionGestureRecognizer& pan);
+  void brightnessPan(const H5UIDirectionGestureRecognizer& pan);
+  void volumePan(const H5UIDirectionGestureRecognizer& pan);
+  void endPan(const H5UIDirectionGestureRecognizer& pan);
+  bool seeksByPan() const;
 
   Ref<H5VideoPlaySetting> setting_;
   WeakRef<NSObject> delegate_;
@@ -186,8 +228,13 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   std::unique_ptr<H5VideoBarLayout> barLayout_;
   Ref<UITapGestureRecognizer> tapGesture_;
   Ref<UITapGestureRecognizer> doubleGesture_;
+  Ref<H5UIDirectionGestureRecognizer> directionGesture_;
   unsigned long hideBarGeneration_ = 0;
   float lastSlideProgress_ = 0;
+  bool isFullScreen_ = false;
+  long oldinterfaceOrientation_ = 3;
+  long afterInterfaceOrientation_ = 0;
+  WeakRef<MVRCoreAppFrame> appFrame_;
   Ref<UIView> topView_;
   Ref<UIButton> backFullButton_;
   Ref<UILabel> titleLabel_;

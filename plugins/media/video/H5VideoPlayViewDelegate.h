@@ -13,6 +13,8 @@ class H5VideoPlayViewDelegate {
   virtual ~H5VideoPlayViewDelegate() = default;
   virtual void playerViewEnterFullScreen_interfaceOrientation(H5VideoPlayView&, long) {}
   virtual void playerViewExitFullScreen(H5VideoPlayView&) {}
+  // Native-rendered pages: told at once, before the turn ends.
+  virtual void playerViewEnterFullScreenNoDelay_interfaceOrientation(H5VideoPlayView&, long) {}
   virtual void onLayout_(H5VideoPlayView&) {}
   virtual void playerViewPlay(H5VideoPlayView&) {}
   virtual void playerViewPause(H5VideoPlayView&) {}

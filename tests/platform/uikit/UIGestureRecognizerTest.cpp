@@ -294,3 +294,32 @@ TEST_F(UIGestureRecognizerTest, DisabledOrDetachedRecognisersTakeNoTouches) {
 }
 
 }  // namespace
+
+// A view whose single tap still waits for its double tap is freed once nothing else holds it:
+// the touches its recognisers keep must not keep the view or the recognisers alive.
+TEST_F(UIGestureRecognizerTest, ViewWaitingForADoubleTapIsFreedWhenReleased) {
+  for (const double wait : {0.0, 0.1, 1.0}) {
+    SCOPED_TRACE(wait);
+    WeakRef<UIView> weakView;
+    WeakRef<UIGestureRecognizer> weakSingle;
+    {
+      auto tapped = objc_new<UIView>();
+      tapped->setFrame(CGRectMake(0, 0, 100, 100));
+      window->addSubview(tapped);
+      auto single = objc_new<UITapGestureRecognizer>();
+      auto twice = objc_new<UITapGestureRecognizer>();
+      twice->setNumberOfTapsRequired(2);
+      single->requireGestureRecognizerToFail(twice);
+      tapped->addGestureRecognizer(single);
+      tapped->addGestureRecognizer(twice);
+      ASSERT_TRUE(UITouchSimulator::tap({50, 50}));
+      loop().runFor(wait);
+      tapped->removeFromSuperview();
+      weakView = tapped;
+      weakSingle = single;
+    }
+    EXPECT_TRUE(weakView.expired());
+    EXPECT_TRUE(weakSingle.expired());
+    loop().runFor(1);  // a pending timer finds nothing to touch
+  }
+}

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <numbers>
 #include <thread>
 
+#include "host/MVRCore.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/media/AVAudioSession.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIProgressHUD.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITouchSimulator.h"
+#include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 #include "plugins/media/video/H5VideoBundle.h"
 #include "plugins/media/video/H5VideoPlayView.h"
@@ -29,6 +33,10 @@ class Context : public NSObject, public H5VideoPlayViewDelegate {
   void playerViewPlay(H5VideoPlayView&) override { events.push_back("play"); }
   void playerViewPause(H5VideoPlayView&) override { events.push_back("pause"); }
   void playerViewEnded(H5VideoPlayView&) override { events.push_back("ended"); }
+  void playerViewEnterFullScreen_interfaceOrientation(H5VideoPlayView&, long to) override {
+    events.push_back("enter " + std::to_string(to));
+  }
+  void playerViewExitFullScreen(H5VideoPlayView&) override { events.push_back("exit"); }
   void clickFullScreenEvent(const nlohmann::ordered_json& detail) override {
     events.push_back("full-screen tap");
     fullScreenTap = detail;
@@ -454,7 +462,7 @@ TEST_F(H5VideoPlayViewTest, TapsToggleTheBarsOutsideTheBarAndDoubleTapsPlayWhenA
   EXPECT_EQ(context_->count("play"), 1);
 
   // In full screen a tap also reports where it was.
-  view_->fullScreenSwitchButton()->setOn(true);
+  view_->requestFullScreen(0);
   loop().runFor(0.5);
   ASSERT_TRUE(UITouchSimulator::tap({40, 30}));
   loop().runFor(0.5);
@@ -462,6 +470,229 @@ TEST_F(H5VideoPlayViewTest, TapsToggleTheBarsOutsideTheBarAndDoubleTapsPlayWhenA
   EXPECT_EQ(context_->fullScreenTap["detail"]["screenX"], 40);
   EXPECT_EQ(context_->fullScreenTap["detail"]["screenY"], 30);
   view_->removeFromSuperview();
+}
+
+TEST(H5VideoPlayViewFullScreenTarget, DirectionPicksTheOrientationAndTheHostMask) {
+  struct Case {
+    long direction, device, orientation;
+    unsigned long mask;
+  };
+  const Case cases[] = {{1, 1, 4, 16}, {2, 1, 3, 8}, {3, 4, 3, 8}, {3, 3, 4, 16},
+                        {3, 1, 4, 16}, {0, 1, 1, 0}, {7, 4, 1, 0}, {-1, 1, 1, 0}};
+  for (const Case& c : cases) {
+    const auto target = H5VideoPlayView::fullScreenTarget(c.direction, c.device);
+    EXPECT_EQ(target.orientation, c.orientation) << c.direction << " " << c.device;
+    EXPECT_EQ(target.mask, c.mask) << c.direction << " " << c.device;
+  }
+}
+
+// The application's root controller as the host's page controller answers: the manifest's
+// orientations (narrowed by a player's temporary mask), no turning while the screen is locked.
+class HostController : public UIViewController {
+  OBJC_CLASS(HostController, UIViewController);
+  bool shouldAutorotate() const override { return !MVRCore::Instance()->lockScreen(); }
+  UIInterfaceOrientationMask supportedInterfaceOrientations() const override {
+    return MVRCore::Instance()->settings()->supportedInterfaceOrientations();
+  }
+};
+OBJC_IMPLEMENT(HostController) {}
+
+class H5VideoFullScreenTest : public H5VideoPlayViewTest {
+ protected:
+  void SetUp() override {
+    H5VideoPlayViewTest::SetUp();
+    UIApplication::resetForTesting();
+    window_ = objc_new<UIWindow>();
+    window_->initWithFrame({{0, 0}, {320, 480}});
+    window_->setRootViewController(objc_new<HostController>());
+    window_->makeKeyAndVisible();
+    container_ = objc_new<UIView>();
+    container_->initWithFrame({{0, 0}, {320, 480}});
+    window_->addSubview(container_);
+  }
+  void TearDown() override {
+    H5VideoPlayViewTest::TearDown();
+    AVAudioSession::sharedInstance()->simulateOutputVolume(1);
+    UIScreen::mainScreen()->setBrightness(0.5);
+    MVRCore::unlockScreen_class();
+    MVRCore::Instance()->setSettings(MVRCoreSettings::make(Json::object()));
+    UIApplication::resetForTesting();
+  }
+  void open(Json orientations, Json options = Json::object()) {
+    MVRCore::Instance()->setSettings(MVRCoreSettings::make({{"orientations", orientations}}));
+    make(std::move(options));
+    container_->addSubview(view_);
+    calls_ = MVRCore::Instance()->hostCalls().size();
+  }
+  // The host calls since the last look.
+  std::vector<std::string> calls() {
+    const std::vector<std::string> all = MVRCore::Instance()->hostCalls();
+    std::vector<std::string> since(all.begin() + static_cast<long>(calls_), all.end());
+    calls_ = all.size();
+    return since;
+  }
+  static long statusBar() { return UIApplication::sharedApplication()->statusBarOrientation(); }
+
+  Ref<UIWindow> window_;
+  Ref<UIView> container_;
+  std::size_t calls_ = 0;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(H5VideoFullScreenTest, EntersInTheKeyWindowTurnedAndLockedThenGivesItAllBack) {
+  open({1, 3, 4});
+  view_->requestFullScreen(1);
+  EXPECT_EQ(calls(), (Calls{"setTempOrientation: 16", "configSupportOrientation: 4",
+                            "setDeviceInterfaceOrientation: 4", "setHomeIndicatorAutoHidden: 1",
+                            "lockScreen"}));
+  EXPECT_TRUE(view_->isFullScreen());
+  EXPECT_TRUE(view_->fullScreenSwitchButton()->isOn());
+  EXPECT_EQ(statusBar(), 4);
+  EXPECT_EQ(view_->superview(), window_);
+  EXPECT_EQ(view_->bounds().size, window_->bounds().size);
+  EXPECT_GT(view_->bounds().size.width, view_->bounds().size.height);
+  EXPECT_EQ(view_->transform(), CGAffineTransformIdentity);  // the interface turned
+  EXPECT_EQ(context_->count("enter 4"), 0);
+  loop().runFor(0.31);
+  EXPECT_EQ(context_->count("enter 4"), 1);
+  // Locked: the device turning does not take the interface along.
+  EXPECT_FALSE(UIApplication::sharedApplication()->simulateRotation(3));
+  EXPECT_EQ(statusBar(), 4);
+
+  view_->requestFullScreen(1);  // the full-screen button's and the back button's way out
+  EXPECT_EQ(calls(), (Calls{"setTempOrientation: 0", "unlockScreen",
+                            "setHomeIndicatorAutoHidden: 0", "setDeviceInterfaceOrientation: 1"}));
+  EXPECT_FALSE(view_->isFullScreen());
+  EXPECT_FALSE(view_->fullScreenSwitchButton()->isOn());
+  EXPECT_EQ(context_->count("exit"), 1);
+  EXPECT_EQ(view_->superview(), nullptr);  // the context puts it back
+  EXPECT_EQ(statusBar(), 1);
+  EXPECT_FALSE(MVRCore::Instance()->lockScreen());
+}
+
+TEST_F(H5VideoFullScreenTest, APortraitOnlyApplicationTurnsThePlayerItself) {
+  struct Case {
+    long direction;
+    double angle;
+  };
+  for (const Case& c : {Case{1, -std::numbers::pi / 2}, Case{2, std::numbers::pi / 2}}) {
+    open({1});
+    view_->requestFullScreen(c.direction);
+    loop().runFor(0.31);
+    EXPECT_EQ(statusBar(), 1) << c.direction;
+    const CGAffineTransform turned = view_->transform();
+    EXPECT_NEAR(std::atan2(turned.b, turned.a), c.angle, 1e-9) << c.direction;
+    // Turned a quarter, the player's own box is the window's turned.
+    EXPECT_EQ(view_->bounds().size, (CGSize{480, 320}));
+    EXPECT_EQ(view_->center(), (CGPoint{160, 240}));
+    view_->requestFullScreen(c.direction);
+    loop().runFor(0.31);
+    EXPECT_EQ(view_->transform(), CGAffineTransformIdentity);
+    view_->destroy();
+  }
+}
+
+TEST_F(H5VideoFullScreenTest, StatusBarAlreadyThereEntersAfterAThirdOfASecond) {
+  open({1, 3, 4});
+  view_->requestFullScreen(0);
+  EXPECT_EQ(calls(),
+            (Calls{"setTempOrientation: 0", "setHomeIndicatorAutoHidden: 1", "lockScreen"}));
+  loop().runFor(0.29);
+  EXPECT_EQ(context_->count("enter 1"), 0);
+  loop().runFor(0.02);
+  EXPECT_EQ(context_->count("enter 1"), 1);
+}
+
+TEST_F(H5VideoFullScreenTest, ScriptExitWhileInlineAsksNoOrientation) {
+  open({1, 3, 4});
+  view_->exitFullScreenForjs();
+  EXPECT_EQ(calls(),
+            (Calls{"setTempOrientation: 0", "setHomeIndicatorAutoHidden: 0", "unlockScreen"}));
+  EXPECT_EQ(context_->count("exit"), 1);
+  EXPECT_EQ(view_->superview(), nullptr);
+}
+
+TEST_F(H5VideoFullScreenTest, PlayerClosedInFullScreenHandsBackTheHostsState) {
+  open({1, 3, 4});
+  view_->requestFullScreen(2);
+  calls();
+  view_->destroy();
+  EXPECT_EQ(calls(),
+            (Calls{"setTempOrientation: 0", "setHomeIndicatorAutoHidden: 0", "unlockScreen"}));
+  EXPECT_FALSE(MVRCore::Instance()->lockScreen());
+  EXPECT_EQ(MVRCore::Instance()->settings()->tempOrientation(), 0UL);
+}
+
+// Drags in the player (320 x 180 inline at the window's origin): a horizontal one seeks by
+// one and a half times the duration across the width; vertical ones work only in full screen.
+TEST_F(H5VideoFullScreenTest, PansSeekInlineAndSetBrightnessOrVolumeInFullScreen) {
+  const auto drag = [](std::vector<CGPoint> points) {
+    std::vector<UITouchSimulator::Step> steps;
+    for (std::size_t i = 0; i < points.size(); ++i) steps.push_back({points[i], 0.05 * i});
+    ASSERT_TRUE(UITouchSimulator::drag(steps));
+  };
+  struct Seek {
+    Json options;
+    std::vector<CGPoint> points;
+    std::string label;
+  };
+  const Json base = {{"duration", 100}, {"show-center-play-btn", false}};
+  Json off = base;
+  off["enable-progress-gesture"] = false;
+  const Seek seeks[] = {
+      {base, {{40, 60}, {52, 60}, {58, 60}, {218, 60}}, "01:15"},   // half the width: +75 s
+      {base, {{10, 60}, {22, 60}, {28, 60}, {318, 60}}, "01:40"},   // clamped to the duration
+      {base, {{300, 60}, {288, 60}, {282, 60}, {2, 60}}, "00:00"},  // never below 0
+      {off, {{40, 60}, {52, 60}, {58, 60}, {218, 60}}, ""},         // the label is left alone
+  };
+  for (const Seek& c : seeks) {
+    open({1}, c.options);
+    const std::string before = view_->playTimeLabel()->text();
+    drag(c.points);
+    EXPECT_EQ(view_->playTimeLabel()->text(), c.label.empty() ? before : c.label) << c.options;
+    EXPECT_EQ(view_->lastSlideProgress(), 0);
+    view_->destroy();
+  }
+
+  open({1}, {{"show-center-play-btn", false}, {"show-mute-btn", true}});
+  const Ref<UIScreen> screen = UIScreen::mainScreen();
+  screen->setBrightness(0.5);
+  drag({{60, 20}, {60, 32}, {60, 40}, {60, 170}});  // vertical inline: nothing
+  EXPECT_DOUBLE_EQ(screen->brightness(), 0.5);
+  view_->requestFullScreen(0);  // portrait: the player fills the 320 x 480 window
+  loop().runFor(0.31);
+  // Touches start above the shown bar at the bottom, which takes its own touches.
+  drag({{60, 400}, {60, 388}, {60, 380}, {60, 10}});  // left half, up: brightness
+  EXPECT_DOUBLE_EQ(screen->brightness(), 1);
+  drag({{60, 10}, {60, 22}, {60, 30}, {60, 420}});
+  EXPECT_NEAR(screen->brightness(), 0.01, 1e-6);  // never darker
+  EXPECT_FLOAT_EQ(view_->videoPlayer()->playbackVolume(), 1);
+  drag({{260, 10}, {260, 22}, {260, 30}, {260, 420}});  // right half, down: volume to 0
+  EXPECT_FLOAT_EQ(view_->videoPlayer()->playbackVolume(), 0);
+  EXPECT_TRUE(view_->showMuteButton()->isOn());
+  drag({{260, 400}, {260, 388}, {260, 380}, {260, 220}});  // a third of the height up: +0.5
+  EXPECT_NEAR(view_->videoPlayer()->playbackVolume(), 0.5, 1e-6);
+  EXPECT_FALSE(view_->showMuteButton()->isOn());
+}
+
+// A drag that leaves the engine at 0.05: native-rendered pages give the tip (and so the system
+// and the engine) 0.1; web pages leave the tip and the system volume alone.
+TEST_F(H5VideoFullScreenTest, AFaintVolumeIsRaisedOnlyOnNativePages) {
+  for (const bool native : {false, true}) {
+    MVRCore::Instance()->setSettings(MVRCoreSettings::make({{"orientations", {1}}}));
+    make({{"show-center-play-btn", false}, {"showCenterPlayBtn", false}}, native);
+    container_->addSubview(view_);
+    view_->requestFullScreen(0);
+    loop().runFor(0.31);
+    ASSERT_TRUE(UITouchSimulator::drag(
+        {{{260, 10}, 0}, {{260, 22}, 0.05}, {{260, 30}, 0.1}, {{260, 334}, 0.15}}));
+    const float expected = native ? 0.1F : 0.05F;
+    EXPECT_NEAR(view_->videoPlayer()->playbackVolume(), expected, 1e-5) << native;
+    EXPECT_NEAR(AVAudioSession::sharedInstance()->outputVolume(), native ? 0.1 : 1, 1e-5) << native;
+    view_->destroy();
+    AVAudioSession::sharedInstance()->simulateOutputVolume(1);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "host/MVRCoreAppFrame.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
+#include "plugins/media/video/NXVideo.h"
+#include "tests/harness/TestApp.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class NXVideoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UIApplication::resetForTesting();
+    window_ = objc_new<UIWindow>();
+    window_->initWithFrame({{0, 0}, {390, 844}});
+    window_->makeKeyAndVisible();
+    app_ = std::make_unique<TestApp>(Json{{"Video", "NXVideo"}});
+  }
+  void TearDown() override {
+    app_.reset();
+    UIApplication::resetForTesting();
+  }
+  void call(const std::string& action, Json arguments) {
+    app_->call("Video." + action, std::move(arguments));
+  }
+  Ref<NXVideo> plugin() {
+    return std::dynamic_pointer_cast<NXVideo>(app_->frame()->pluginForFeature("Video"));
+  }
+  Json byName(Json arguments) {
+    return Json::parse(app_->callSync("Video.getVideoPlayerById", std::move(arguments)));
+  }
+
+  Ref<UIWindow> window_;
+  std::unique_ptr<TestApp> app_;
+};
+
+const Json kRect = {0, 100, 390, 220};
+
+TEST_F(NXVideoTest, EventsReachTheListenersKeptCallbackOneTurnLater) {
+  call("VideoPlayer", {"v1", kRect, {{"src", "_www/clip.mp4"}, {"title", "Clip"}}});
+  const Ref<H5VideoPlayView> player = plugin()->__getNativeViewById("v1");
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->superview()->superview(), app_->frame());  // in its container, in the page
+  EXPECT_EQ(player->superview()->frame(), (CGRect{{0, 100}, {390, 220}}));
+  EXPECT_TRUE(player->setting()->url->ends_with("/clip.mp4"));
+  call("VideoPlayer_addEventListener", {"v1", "FullScreenChange", "first"});
+  call("VideoPlayer_addEventListener", {"v1", "fullscreenchange", "fs"});  // replaces
+  call("VideoPlayer_addEventListener", {"v1", "", "none"});
+  call("VideoPlayer_requestFullScreen", {"v1", 0});
+  app_->advance(0.31);
+  call("VideoPlayer_exitFullScreen", {"v1"});
+  EXPECT_EQ(app_->results("first"), Json::array());
+  EXPECT_EQ(app_->results("fs"),
+            (Json{{{"status", 1},
+                   {"message", {{"detail", {{"fullScreen", true}, {"direction", "vertical"}}}}},
+                   {"keepCallback", true}},
+                  {{"status", 1},
+                   {"message", {{"detail", {{"fullScreen", false}, {"direction", "vertical"}}}}},
+                   {"keepCallback", true}}}));
+  EXPECT_EQ(player->superview()->superview(), app_->frame());  // back in its container
+}
+
+TEST_F(NXVideoTest, PlayersAreFoundByViewNameWhateverItsCase) {
+  call("VideoPlayer", {"a", kRect, Json::object(), "main"});
+  call("VideoPlayer", {7, Json::array(), Json::object()});
+  struct Case {
+    Json arguments, answer;
+  };
+  const Case cases[] = {
+      {{"Main"}, {{"uid", "a"}, {"name", "main"}}},
+      {{"other"}, {{"uid", ""}, {"name", ""}}},
+      {Json::array(), {{"uid", ""}, {"name", ""}}},
+      {{42}, {{"uid", ""}, {"name", ""}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(byName(c.arguments), c.answer) << c.arguments;
+  // An empty rectangle gives a zero frame until resized.
+  const Ref<H5VideoPlayView> unnamed = plugin()->__getNativeViewById(7);
+  ASSERT_NE(unnamed, nullptr);
+  EXPECT_EQ(unnamed->superview()->frame(), CGRectZero);
+  call("resize", {7, {10, 20, 300, 150}});
+  EXPECT_EQ(unnamed->superview()->frame(), (CGRect{{10, 20}, {300, 150}}));
+  EXPECT_EQ(unnamed->frame(), (CGRect{{0, 0}, {300, 150}}));
+}
+
+TEST_F(NXVideoTest, ASecondPlayerUnderAnIdClosesTheFirstAndAClosedFrameTakesItsPlayers) {
+  call("VideoPlayer", {"v", kRect, Json::object()});
+  const Ref<H5VideoPlayView> first = plugin()->__getNativeViewById("v");
+  call("VideoPlayer", {"v", kRect, Json::object()});
+  EXPECT_EQ(first->superview(), nullptr);
+  EXPECT_EQ(first->videoPlayer(), nullptr);  // destroyed, not left playing
+  const WeakRef<H5VideoPlayView> second = plugin()->__getNativeViewById("v");
+  ASSERT_NE(second.lock(), nullptr);
+  call("VideoPlayer_close", {"v"});
+  EXPECT_EQ(plugin()->__getNativeViewById("v"), nullptr);
+  call("VideoPlayer_play", {"v"});  // unknown ids do nothing
+
+  call("VideoPlayer", {"w", kRect, Json::object()});
+  const Ref<NXVideo> kept = plugin();
+  app_->closeFrame("main");
+  EXPECT_EQ(kept->__getNativeViewById("w"), nullptr);
+}
+
+TEST_F(NXVideoTest, OptionsChangeThePlayerByTheirLowerCaseKeys) {
+  call("VideoPlayer", {"v", kRect, {{"enable-danmu", true}}});
+  const Ref<H5VideoPlayView> player = plugin()->__getNativeViewById("v");
+  ASSERT_NE(player, nullptr);
+  const Ref<UIView> container = player->superview();
+  const auto options = [&](Json change) { call("VideoPlayer_setOptions", {"v", change}); };
+
+  options({{"OBJECT-FIT", "cover"}});
+  EXPECT_EQ(player->setting()->objectFit, 2);
+  options({{"objectFit", "fill"}});  // "objectfit" is no key of web pages
+  EXPECT_EQ(player->setting()->objectFit, 2);
+
+  call("VideoPlayer_sendDanmu", {"v", {{"text", "a"}, {"time", 1}}});
+  ASSERT_EQ(player->dumaLists().size(), 1U);
+  options({{"danmu-list", "x"}});  // cleared, nothing sent
+  EXPECT_TRUE(player->dumaLists().empty());
+  options({{"danmu-list", {{{"text", "b"}, {"time", 1}}, {{"text", "c"}, {"time", 2}}}}});
+  EXPECT_EQ(player->dumaLists().size(), 2U);
+
+  EXPECT_EQ(player->setting()->position, "static");
+  app_->frame()->addSubview(objc_new<UIView>());  // something above the player
+  options({{"position", "absolute"}});
+  EXPECT_EQ(player->setting()->position, "absolute");
+  EXPECT_EQ(app_->frame()->subviews().back(), container);
+  options({{"position", "absolute"}});  // no change
+  EXPECT_EQ(player->setting()->position, "absolute");
+  options({{"position", "static"}});
+  EXPECT_EQ(player->setting()->position, "static");
+  options(Json::object());  // ignored
+  call("VideoPlayer_setOptions", {"v", "position"});
+  EXPECT_EQ(player->setting()->position, "static");
+}
+
+}  // namespace
