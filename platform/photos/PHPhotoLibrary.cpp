@@ -15,6 +15,7 @@
 #include "platform/photos/PHChange.h"
 #include "platform/photos/PHLibraryScanner.h"
 #include "platform/photos/PHLibraryWriter.h"
+#include "platform/photos/PHLimitedLibrarySheet.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDeviceSettings.h"
 
@@ -181,6 +182,18 @@ void PHPhotoLibrary::setLimitedPhotos(std::vector<std::string> paths) {
     shared().limited = std::set<std::string>(paths.begin(), paths.end());
   }
   notifyChange();
+}
+
+std::vector<std::string> PHPhotoLibrary::limitedPhotos() const {
+  std::lock_guard<std::mutex> guard(shared().lock);
+  return {shared().limited.begin(), shared().limited.end()};
+}
+
+void PHPhotoLibrary::presentLimitedLibraryPickerFromViewController(
+    const Ref<UIViewController>& controller) {
+  if (controller == nullptr) return;
+  controller->presentViewController_animated_completion(objc_new<PHLimitedLibrarySheet>(), true,
+                                                        nullptr);
 }
 
 void PHPhotoLibrary::startIndexing() {

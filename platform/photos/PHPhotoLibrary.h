@@ -37,6 +37,8 @@ enum PHAccessLevel : long {
 // permissions; under limited access only the files named by the manifest's "device"
 // "limitedPhotos" (paths relative to device/Photos) are visible. Observers hear
 // `photoLibraryDidChange:` on the library's queue after any change. Any thread.
+class UIViewController;
+
 class PHPhotoLibrary : public NSObject {
   OBJC_CLASS(PHPhotoLibrary, NSObject);
 
@@ -84,6 +86,9 @@ class PHPhotoLibrary : public NSObject {
   void rescan();
   // The user changes the limited selection (the system's limited-library sheet).
   void setLimitedPhotos(std::vector<std::string> paths);
+  std::vector<std::string> limitedPhotos() const;
+  // The limited-library sheet over `controller` (PHLimitedLibrarySheet). Main thread.
+  void presentLimitedLibraryPickerFromViewController(const Ref<UIViewController>& controller);
   // Blocks until no scan is pending. Tests.
   void waitForIndex();
   static void resetForTesting();

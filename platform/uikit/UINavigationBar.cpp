@@ -30,9 +30,18 @@ Ref<UIView> UINavigationBar::initWithFrame(CGRect frame) {
         if (Ref<UINavigationBar> bar = weak.lock()) bar->backTapped();
       },
       UIControlEventTouchUpInside);
+  rightButton_ = UIButton::buttonWithType(UIButtonTypeSystem);
+  rightButton_->addHandler_forControlEvents(
+      [weak](const Ref<UIControl>&, UIControlEvents) {
+        Ref<UINavigationBar> bar = weak.lock();
+        Ref<UINavigationItem> top = bar ? bar->topItem() : nullptr;
+        if (top && top->rightBarButtonItem()) top->rightBarButtonItem()->sendAction();
+      },
+      UIControlEventTouchUpInside);
   setBarTintColor(nullptr);
   addSubview(titleLabel_);
   addSubview(backButton_);
+  addSubview(rightButton_);
   refresh();
   return std::static_pointer_cast<UIView>(shared_from_this());
 }
@@ -99,6 +108,9 @@ void UINavigationBar::refresh() {
   titleLabel_->setHidden(shownTitleView_ != nullptr);
   backButton_->setTitle_forState(back ? back->backTitle() : "", UIControlStateNormal);
   backButton_->setHidden(back == nullptr || top->hidesBackButton());
+  Ref<UIBarButtonItem> right = top ? top->rightBarButtonItem() : nullptr;
+  rightButton_->setTitle_forState(right ? right->title() : "", UIControlStateNormal);
+  rightButton_->setHidden(right == nullptr);
   setNeedsLayout();
 }
 
@@ -106,6 +118,7 @@ void UINavigationBar::layoutSubviews() {
   const CGRect b = bounds();
   const double side = std::min(kBackButtonWidth, b.size.width / 3);
   backButton_->setFrame(CGRectMake(b.origin.x, b.origin.y, side, b.size.height));
+  rightButton_->setFrame(CGRectMake(CGRectGetMaxX(b) - side, b.origin.y, side, b.size.height));
   const CGRect middle = CGRectMake(b.origin.x + side, b.origin.y,
                                    std::max(b.size.width - 2 * side, 0.0), b.size.height);
   titleLabel_->setFrame(middle);

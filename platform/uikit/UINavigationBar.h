@@ -8,7 +8,8 @@
 
 // A stack of navigation items: the top item's title (or title view) in the middle and, when
 // there is an item below it and the top item does not hide it, a back button titled by the
-// item below. Tapping the back button pops the top item unless the delegate (weak) answers
+// item below; the top item's right bar button item, by its title, at the right end (a tap sends
+// its action). Tapping the back button pops the top item unless the delegate (weak) answers
 // navigationBar:shouldPopItem: ("B@:@@") NO; navigationBar:didPopItem: ("v@:@@") follows.
 // Main thread only.
 class UINavigationBar : public UIView {
@@ -33,6 +34,7 @@ class UINavigationBar : public UIView {
 
   Ref<UILabel> titleLabel() const { return titleLabel_; }
   Ref<UIButton> backButton() const { return backButton_; }
+  Ref<UIButton> rightButton() const { return rightButton_; }
 
   // Shows the top item; call after changing an item that is on the bar.
   void refresh();
@@ -47,5 +49,6 @@ class UINavigationBar : public UIView {
   Ref<UIColor> barTintColor_;
   Ref<UILabel> titleLabel_;
   Ref<UIButton> backButton_;
+  Ref<UIButton> rightButton_;
   Ref<UIView> shownTitleView_;
 };

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIView.h"
 
 // What a navigation bar shows for one controller: the title (or a title view) and the back
-// button its successor shows (`backButtonTitle`, else the title, else "Back").
+// button its successor shows (`backButtonTitle`, else the title, else "Back"); a titled item
+// on the right.
 class UINavigationItem : public NSObject {
   OBJC_CLASS(UINavigationItem, NSObject);
 
@@ -19,6 +21,8 @@ class UINavigationItem : public NSObject {
   void setBackButtonTitle(const std::string& title) { backButtonTitle_ = title; }
   bool hidesBackButton() const { return hidesBackButton_; }
   void setHidesBackButton(bool hides) { hidesBackButton_ = hides; }
+  Ref<UIBarButtonItem> rightBarButtonItem() const { return rightBarButtonItem_; }
+  void setRightBarButtonItem(Ref<UIBarButtonItem> item) { rightBarButtonItem_ = std::move(item); }
   // The title a following item's back button shows.
   std::string backTitle() const;
 
@@ -27,4 +31,5 @@ class UINavigationItem : public NSObject {
   Ref<UIView> titleView_;
   std::string backButtonTitle_;
   bool hidesBackButton_ = false;
+  Ref<UIBarButtonItem> rightBarButtonItem_;
 };

@@ -27,6 +27,13 @@ Ref<ZVTZImagePickerController> ZVTZAlbumPickerController::picker() const {
 void ZVTZAlbumPickerController::viewDidLoad() {
   view()->setBackgroundColor(UIColor::whiteColor());
   isFirstAppear = true;
+  auto picker = this->picker();
+  if (picker == nullptr) return;
+  navigationItem()->setRightBarButtonItem(
+      objc_new<UIBarButtonItem>()->initWithTitle_style_target_action(
+          picker->cancelBtnTitleStr, UIBarButtonItemStylePlain, picker,
+          sel_registerName("cancelButtonClick")));
+  picker->navigationBar()->refresh();
 }
 
 void ZVTZAlbumPickerController::viewWillAppear(bool) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIAlertAction.h"
 #include "platform/uikit/UIApplication.h"
@@ -441,6 +442,27 @@ void ZVTZImagePickerController::pushViewController_animated(const Ref<UIViewCont
   if (topViewController() != controller) return;
   if (below != nullptr) sendViewWillDisappear(below, animated);
   sendViewWillAppear(controller, animated);
+}
+
+void ZVTZImagePickerController::pushEditor_forModel_original(
+    const Ref<LFPhotoEditingController>& editor, const Ref<ZVTZAssetModel>& model, bool original) {
+  if (editor == nullptr || model == nullptr) return;
+  WeakRef<ZVTZImagePickerController> weak =
+      std::static_pointer_cast<ZVTZImagePickerController>(shared_from_this());
+  auto open = [weak, editor, original](const Ref<UIImage>& image) {
+    auto picker = weak.lock();
+    if (picker == nullptr || image == nullptr) return;
+    editor->setEditImage(image);
+    if (original) ZVTZImageManager::manager()->originalEditImage = image;
+    UIApplication::sharedApplication()->setStatusBarHidden(true);
+    picker->pushViewController_animated(editor, false);
+  };
+  if (model->editedImage != nullptr) return open(model->editedImage);
+  ZVTZImageManager::manager()->getOriginalPhotoDataWithAsset_completion(
+      model->asset, [open](ImageBytes data, ZVTZImageManager::Json, bool) {
+        Ref<UIImage> image = UIImage::imageWithData(std::move(data));
+        dispatch_async(dispatch_get_main_queue(), [open, image] { open(image); });
+      });
 }
 
 Ref<UIViewController> ZVTZImagePickerController::popViewControllerAnimated(bool animated) {

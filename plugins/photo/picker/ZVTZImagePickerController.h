@@ -17,6 +17,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "plugins/photo/editor/LFPhotoEditingController.h"
 #include "plugins/photo/picker/ZVTZAssetModel.h"
 
 class ZVTZPhotoPickerController;
@@ -146,6 +147,12 @@ class ZVTZImagePickerController : public UINavigationController {
   // Pushing turns off the page's automatic inset adjustment and tells the page it appears;
   // popping tells the page below.
   void pushViewController_animated(const Ref<UIViewController>& controller, bool animated);
+  // Pushes `editor` without animation, the status bar hidden, on the model's picture: its
+  // edited image at once, else the library's full data decoded when it arrives (nothing opens
+  // without data). The picture also becomes the asset service's `originalEditImage` when
+  // `original` is set (the crop tool's reset returns to it).
+  void pushEditor_forModel_original(const Ref<LFPhotoEditingController>& editor,
+                                    const Ref<ZVTZAssetModel>& model, bool original);
   Ref<UIViewController> popViewControllerAnimated(bool animated);
   bool navigationBar_shouldPopItem(Ref<UINavigationBar> bar, Ref<UINavigationItem> item);
   void viewDidLoad() override;

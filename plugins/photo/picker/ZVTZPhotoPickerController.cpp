@@ -3,17 +3,26 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/ZVLocalizable.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/objc/ClassBuilder.h"
+#include "platform/photos/AVCaptureDevice.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDelegateSend.h"
+#include "platform/uikit/UIDeviceSettings.h"
+#include "platform/uikit/UIImagePickerMediaInfo.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
+#include "plugins/photo/editor/ZVPhotoSizeEditController.h"
+#include "plugins/photo/picker/ZVTZAddCollectionViewCell.h"
 #include "plugins/photo/picker/ZVTZAlbumCell.h"
+#include "plugins/photo/picker/ZVTZAssetCameraCell.h"
 #include "plugins/photo/picker/ZVTZCommonTools.h"
 #include "plugins/photo/picker/ZVTZImageManager.h"
 #include "plugins/photo/picker/ZVTZImagePickerController.h"
 #include "plugins/photo/picker/ZVTZImagePickerResources.h"
+#include "plugins/photo/picker/ZVTZVideoPlayerController.h"
 
 OBJC_IMPLEMENT(ZVTZPhotoPickerController) {
   using S = ZVTZPhotoPickerController;
@@ -27,6 +36,10 @@ OBJC_IMPLEMENT(ZVTZPhotoPickerController) {
       .method<&S::previewButtonClick>("previewButtonClick")
       .method<&S::originalPhotoButtonClick>("originalPhotoButtonClick")
       .method<&S::navLeftBarButtonClick>("navLeftBarButtonClick")
+      .method<&S::alertView_clickedButtonAtIndex>("alertView:clickedButtonAtIndex:")
+      .method<&S::imagePickerController_didFinishPickingMediaWithInfo>(
+          "imagePickerController:didFinishPickingMediaWithInfo:")
+      .method<&S::imagePickerControllerDidCancel>("imagePickerControllerDidCancel:")
       .method<&S::tableView_numberOfRowsInSection>("tableView:numberOfRowsInSection:")
       .method<&S::tableView_cellForRowAtIndexPath>("tableView:cellForRowAtIndexPath:")
       .method<&S::tableView_didSelectRowAtIndexPath>("tableView:didSelectRowAtIndexPath:");
@@ -38,6 +51,9 @@ using Texts = ZVTZImagePickerResources;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kAssetCellIdentifier = "ZVTZAssetCell";
+constexpr const char* kCameraCellIdentifier = "ZVTZAssetCameraCell";
+constexpr const char* kAddCellIdentifier = "ZVTZAddCollectionViewCell";
+constexpr const char* kOpenSettingsURL = "app-settings:";
 constexpr const char* kAlbumCellIdentifier = "ZVTZAlbumCell";
 constexpr double kMargin = 5;
 // The close glyph when the host's icon font is missing: plain text in the system font.
@@ -51,6 +67,11 @@ double textWidth(const std::string& text, double fontSize) {
   return Texts::tz_calculateSizeWithAttributes_maxSize(text, UIFont::systemFontOfSize(fontSize),
                                                        {1e6, 1e6})
       .width;
+}
+
+std::string stringOf(const Json& json, const char* key) {
+  auto found = json.find(key);
+  return found != json.end() && found->is_string() ? found->get<std::string>() : "";
 }
 
 std::string format(const std::string& pattern, const std::string& value) {
@@ -118,7 +139,9 @@ bool ZVTZPhotoPickerController::isCropMode() const {
 
 void ZVTZPhotoPickerController::viewDidLoad() {
   isFirstAppear = true;
-  status = ZVTZImageManager::authorizationStatus();
+  const bool limitedKnown = UIDeviceSettings::current().majorSystemVersion() >= 14;
+  status = limitedKnown ? PHPhotoLibrary::authorizationStatusForAccessLevel(PHAccessLevelReadWrite)
+                        : ZVTZImageManager::authorizationStatus();
   auto picker = this->picker();
   if (picker == nullptr) return;
   isSelectOriginalPhoto = picker->isSelectOriginalPhoto;
@@ -133,6 +156,18 @@ void ZVTZPhotoPickerController::viewDidLoad() {
   navigationItem()->setTitleView(titleView_);
   hideAlbumTableView();
   loadLocalAssets(false);
+  if (limitedKnown) {
+    adapter = objc_new<iOS14GalleryAdapter>();
+    adapter->changeBlock = [weak](Ref<NSObject>) {
+      dispatch_async(dispatch_get_main_queue(), [weak] {
+        auto page = weak.lock();
+        if (page == nullptr || page->adapter == nullptr || page->adapter->status != 4) return;
+        page->status = 4;
+        page->loadLocalAssets(true);
+      });
+    };
+    adapter->adapatar();
+  }
   if (picker->navLeftBarButtonSettingBlock) {
     navigationItem()->setHidesBackButton(true);
     setupCustomCloseButton();
@@ -251,6 +286,12 @@ void ZVTZPhotoPickerController::configCollectionView() {
   view()->addSubview(collectionView_);
   collectionView_->registerClass_forCellWithReuseIdentifier(ZVTZAssetCell::class_(),
                                                             kAssetCellIdentifier);
+  collectionView_->registerClass_forCellWithReuseIdentifier(ZVTZAssetCameraCell::class_(),
+                                                            kCameraCellIdentifier);
+  if (isLimited()) {
+    collectionView_->registerClass_forCellWithReuseIdentifier(ZVTZAddCollectionViewCell::class_(),
+                                                              kAddCellIdentifier);
+  }
   applyColours();
 }
 
@@ -482,15 +523,33 @@ Ref<UICollectionViewCell> ZVTZPhotoPickerController::collectionView_cellForItemA
   if (view == nullptr || path == nullptr || picker == nullptr) return nullptr;
   const Item item = itemAt(path->item(), static_cast<long>(models.size()), showTakePhotoBtn,
                            isLimited(), picker->sortAscendingByModificationDate());
+  if (item.kind != ItemKind::asset) return specialCell(view, path, item.kind);
   auto cell = std::dynamic_pointer_cast<ZVTZAssetCell>(
       view->dequeueReusableCellWithReuseIdentifier_forIndexPath(kAssetCellIdentifier, path));
   if (cell == nullptr) return nullptr;
-  if (item.kind != ItemKind::asset) {
-    // The camera and add cells come with the capture piece; until then such an item is blank.
-    cell->contentView()->setBackgroundColor(rgb(56, 56, 56));
+  configureAssetCell(cell, models[item.modelIndex]);
+  return cell;
+}
+
+Ref<UICollectionViewCell> ZVTZPhotoPickerController::specialCell(const Ref<UICollectionView>& view,
+                                                                 const Ref<NSIndexPath>& path,
+                                                                 ItemKind kind) {
+  if (kind == ItemKind::add) {
+    auto cell = view->dequeueReusableCellWithReuseIdentifier_forIndexPath(kAddCellIdentifier, path);
+    if (cell != nullptr) cell->contentView()->setBackgroundColor(rgb(56, 56, 56));
     return cell;
   }
-  configureAssetCell(cell, models[item.modelIndex]);
+  auto cell = std::dynamic_pointer_cast<ZVTZAssetCameraCell>(
+      view->dequeueReusableCellWithReuseIdentifier_forIndexPath(kCameraCellIdentifier, path));
+  auto picker = this->picker();
+  if (cell == nullptr || picker == nullptr) return cell;
+  cell->imageView->setImage(picker->takePictureImage);
+  if (picker->takePictureImageName() == "takePicture80") {
+    cell->imageView->setContentMode(UIViewContentModeCenter);
+    cell->imageView->setBackgroundColor(rgb(223, 223, 223));
+  } else {
+    cell->imageView->setBackgroundColor(UIColor::colorWithWhite_alpha(1, 0.5));
+  }
   return cell;
 }
 
@@ -583,21 +642,43 @@ void ZVTZPhotoPickerController::collectionView_didSelectItemAtIndexPath(Ref<UICo
   if (picker == nullptr || path == nullptr) return;
   const Item item = itemAt(path->item(), static_cast<long>(models.size()), showTakePhotoBtn,
                            isLimited(), picker->sortAscendingByModificationDate());
-  if (item.kind != ItemKind::asset) return;
+  if (item.kind == ItemKind::camera) return takePhoto();
+  if (item.kind == ItemKind::add) {
+    WeakRef<ZVTZPhotoPickerController> weak = me();
+    dispatch_async(dispatch_get_main_queue(), [weak] {
+      auto page = weak.lock();
+      if (page == nullptr) return;
+      PHPhotoLibrary::sharedPhotoLibrary()->presentLimitedLibraryPickerFromViewController(page);
+    });
+    return;
+  }
   const auto& model = models[item.modelIndex];
-  // The crop editor and the video page are not opened from here yet: those taps do nothing.
-  if (isCropMode()) return;
+  if (isCropMode()) return goEditPhotoPage(model);
   if (model->type == ZVTZAssetModelMediaTypeVideo && !picker->allowPickingMultipleVideo) {
     if (!picker->selectedModels.empty()) {
       picker->showAlertWithTitle(
           Texts::zvtz_localizedStringForKey("Can not choose both video and photo"));
+      return;
     }
+    auto video = objc_new<ZVTZVideoPlayerController>();
+    video->model = model;
+    picker->pushViewController_animated(video, true);
     return;
   }
   auto preview = objc_new<ZVTZPhotoPreviewController>();
   preview->currentIndex = static_cast<long>(item.modelIndex);
   preview->models = models;
   pushPhotoPrevireViewController(preview);
+}
+
+void ZVTZPhotoPickerController::goEditPhotoPage(const Ref<ZVTZAssetModel>& model) {
+  auto picker = this->picker();
+  if (picker == nullptr) return;
+  auto editor = objc_new<ZVPhotoSizeEditController>();
+  editor->operationType = LFPhotoEditingController::kCrop;
+  editor->option = ZVTZImageManager::manager()->option;
+  editor->delegate = shared_from_this();
+  picker->pushEditor_forModel_original(editor, model, true);
 }
 
 void ZVTZPhotoPickerController::previewButtonClick() {
@@ -802,6 +883,161 @@ void ZVTZPhotoPickerController::callDelegateMethodWithPhotos_assets_infoArr(
       sender, photos, assets, original, infos);
 }
 
+void ZVTZPhotoPickerController::takePhoto() {
+  const long status = AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo);
+  if (status == AVAuthorizationStatusRestricted || status == AVAuthorizationStatusDenied) {
+    const std::string message =
+        format(Texts::zvtz_localizedStringForKey("Please allow %@ to access your camera in ") +
+                   "\"" + Texts::zvtz_localizedStringForKey("Settings -> Privacy -> Camera") + "\"",
+               ZVTZCommonTools::tz_appName());
+    objc_new<UIAlertView>()
+        ->initWithTitle_message_delegate_cancelButtonTitle_otherButtonTitles(
+            Texts::zvtz_localizedStringForKey("Can not use camera"), message, shared_from_this(),
+            Texts::zvtz_localizedStringForKey("Cancel"),
+            {Texts::zvtz_localizedStringForKey("Setting")})
+        ->show();
+    return;
+  }
+  if (status != AVAuthorizationStatusNotDetermined) return pushImagePickerController();
+  WeakRef<ZVTZPhotoPickerController> weak = me();
+  AVCaptureDevice::requestAccessForMediaType_completionHandler(AVMediaTypeVideo, [weak](bool ok) {
+    if (!ok) return;
+    dispatch_async(dispatch_get_main_queue(), [weak] {
+      if (auto page = weak.lock()) page->pushImagePickerController();
+    });
+  });
+}
+
+void ZVTZPhotoPickerController::alertView_clickedButtonAtIndex(Ref<NSObject>, long index) {
+  if (index == 1) UIApplication::sharedApplication()->openURL(kOpenSettingsURL);
+}
+
+Ref<UIImagePickerController> ZVTZPhotoPickerController::imagePickerVc() {
+  if (imagePickerVc_ != nullptr) return imagePickerVc_;
+  imagePickerVc_ = objc_new<UIImagePickerController>();
+  imagePickerVc_->setDelegate(shared_from_this());
+  if (auto picker = this->picker()) {
+    imagePickerVc_->navigationBar()->setBarTintColor(picker->navigationBar()->barTintColor());
+  }
+  return imagePickerVc_;
+}
+
+void ZVTZPhotoPickerController::pushImagePickerController() {
+  auto picker = this->picker();
+  if (picker == nullptr) return;
+  if (!UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera)) {
+    std::fprintf(
+        stderr, "%s\n",
+        ZVLocalizable::devLocalizedStringForKey(
+            "The camera cannot be opened in the emulator, please use it in the real machine")
+            .c_str());
+    return;
+  }
+  auto camera = imagePickerVc();
+  camera->setSourceType(UIImagePickerControllerSourceTypeCamera);
+  std::vector<std::string> types;
+  if (picker->allowTakePicture) types.emplace_back(kUTTypeImage);
+  if (picker->allowTakeVideo) {
+    types.emplace_back(kUTTypeMovie);
+    camera->setVideoMaximumDuration(picker->videoMaximumDuration);
+  }
+  camera->setMediaTypes(std::move(types));
+  camera->setModalPresentationStyle(UIModalPresentationOverCurrentContext);
+  presentViewController_animated_completion(camera, true, nullptr);
+}
+
+void ZVTZPhotoPickerController::imagePickerControllerDidCancel(
+    Ref<UIImagePickerController> camera) {
+  if (camera != nullptr) camera->dismissViewControllerAnimated_completion(true, nullptr);
+}
+
+void ZVTZPhotoPickerController::imagePickerController_didFinishPickingMediaWithInfo(
+    Ref<UIImagePickerController> camera, Ref<NSDictionary> info) {
+  if (camera != nullptr) camera->dismissViewControllerAnimated_completion(true, nullptr);
+  auto picker = this->picker();
+  if (picker == nullptr || info == nullptr) return;
+  const std::string type = stringOf(info->json(), UIImagePickerControllerMediaType);
+  if (type != kUTTypeImage && type != kUTTypeMovie) return;
+  picker->showProgressHUD();
+  WeakRef<ZVTZPhotoPickerController> weak = me();
+  auto saved = [weak, type](std::string id, Ref<NSError> error) {
+    if (auto page = weak.lock()) page->captureSaved(type, id, error);
+  };
+  // A capture without its picture or file fails in the save, like any unreadable capture.
+  auto manager = ZVTZImageManager::manager();
+  if (type == kUTTypeImage) {
+    auto media = std::dynamic_pointer_cast<UIImagePickerMediaInfo>(info);
+    return manager->savePhotoWithImage_assetCompletion(
+        media != nullptr ? media->originalImage() : nullptr, saved);
+  }
+  manager->saveVideoWithUrl_assetCompletion(stringOf(info->json(), UIImagePickerControllerMediaURL),
+                                            saved);
+}
+
+// A capture that cannot be saved takes the box down and says why, instead of leaving the page
+// behind a box nothing hides.
+void ZVTZPhotoPickerController::captureSaved(const std::string& mediaType,
+                                             const std::string& localIdentifier,
+                                             const Ref<NSError>& error) {
+  auto picker = this->picker();
+  if (picker == nullptr) return;
+  if (error == nullptr) return reloadPhotoArrayWithMediaType(mediaType, localIdentifier);
+  picker->hideProgressHUD();
+  picker->showAlertWithTitle(error->localizedDescription());
+}
+
+// The new model is the one the save named, not "the newest": a file the library indexed
+// meanwhile, or a capture the album does not list (a movie on a photos-only picker), must
+// not be taken for it.
+void ZVTZPhotoPickerController::reloadPhotoArrayWithMediaType(const std::string& mediaType,
+                                                              const std::string& localIdentifier) {
+  auto picker = this->picker();
+  if (picker == nullptr) return;
+  auto manager = ZVTZImageManager::manager();
+  manager->getCameraRollAlbum_allowPickingImage_needFetchAssets_completion(
+      picker->allowPickingVideo(), picker->allowPickingImage(), false,
+      [this](Ref<ZVTZAlbumModel> roll) {
+        if (roll != nullptr) model = roll;
+      });
+  std::vector<Ref<ZVTZAssetModel>> found;
+  if (model != nullptr) {
+    manager->getAssetsFromFetchResult_completion(
+        model->result, [&](std::vector<Ref<ZVTZAssetModel>> list) { found = std::move(list); });
+  }
+  picker->hideProgressHUD();
+  const auto added = std::ranges::find_if(found, [&](const Ref<ZVTZAssetModel>& each) {
+    return manager->getAssetIdentifier(each->asset) == localIdentifier;
+  });
+  if (added == found.end()) return;
+  const Ref<ZVTZAssetModel> captured = *added;
+  if (picker->sortAscendingByModificationDate()) {
+    models.push_back(captured);
+  } else {
+    models.insert(models.begin(), captured);
+  }
+  if (picker->maxImagesCount() <= 1) {
+    // One photo may be picked: the capture replaces the selection rather than joining it.
+    for (const auto& each : std::vector(picker->selectedModels)) {
+      each->isSelected = false;
+      picker->removeSelectedModel(each);
+    }
+    captured->isSelected = true;
+    picker->addSelectedModel(captured);
+    return doneButtonClick();
+  }
+  const bool room = static_cast<long>(picker->selectedModels.size()) < picker->maxImagesCount();
+  if (room && (mediaType != kUTTypeMovie || picker->allowPickingMultipleVideo)) {
+    captured->isSelected = true;
+    picker->addSelectedModel(captured);
+    refreshBottomToolBarStatus();
+  }
+  if (collectionView_ == nullptr) return;
+  collectionView_->setHidden(true);
+  collectionView_->reloadData();
+  shouldScrollToBottom = true;
+  scrollCollectionViewToBottom();
+}
+
 void ZVTZPhotoPickerController::loadLocalAssets(bool apply) {
   auto picker = this->picker();
   if (picker == nullptr) return;
@@ -813,19 +1049,39 @@ void ZVTZPhotoPickerController::loadLocalAssets(bool apply) {
     ZVTZImageManager::manager()->getAllAlbums_allowPickingImage_needFetchAssets_completion(
         video, image, fetchAssets, [weak, apply](std::vector<Ref<ZVTZAlbumModel>> albums) {
           dispatch_async(dispatch_get_main_queue(), [weak, apply, albums] {
-            auto page = weak.lock();
-            if (page == nullptr) return;
-            page->albumArr = albums;
-            if (auto picker = page->picker()) {
-              for (const auto& album : albums) album->setSelectedModels(picker->selectedModels);
-            }
-            if (apply && page->collectionView_ != nullptr) {
-              page->collectionView_->reloadData();
-              page->refreshBottomToolBarStatus();
-            }
+            if (auto page = weak.lock()) page->applyAlbums(albums, apply);
           });
         });
   });
+}
+
+void ZVTZPhotoPickerController::applyAlbums(std::vector<Ref<ZVTZAlbumModel>> albums, bool apply) {
+  auto picker = this->picker();
+  if (picker == nullptr) return;
+  if (albums.empty()) {
+    picker->setSelectedAssets({});
+    albumArr.clear();
+    models.clear();
+  } else {
+    albumArr = std::move(albums);
+    if (apply) cleanIsNotExistImage();
+    for (const auto& album : albumArr) album->setSelectedModels(picker->selectedModels);
+    if (apply) {
+      const std::string name = model != nullptr ? model->name() : "";
+      const auto same = std::ranges::find_if(
+          albumArr, [&](const Ref<ZVTZAlbumModel>& album) { return album->name() == name; });
+      if (same != albumArr.end()) {
+        model = *same;
+        models = model->models;
+      }
+      checkSelectedModels();
+      cleanIsNotExistImage();
+    }
+  }
+  if (apply && collectionView_ != nullptr) {
+    collectionView_->reloadData();
+    refreshBottomToolBarStatus();
+  }
 }
 
 // The arrow flips on the next turn; the list follows when a 0.5 s animation ends.

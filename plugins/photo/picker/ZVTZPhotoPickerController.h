@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UICollectionViewFlowLayout.h"
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIImagePickerController.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 #include "plugins/photo/picker/VQTZPhotoTitleView.h"
@@ -20,6 +22,7 @@
 #include "plugins/photo/picker/ZVTZAssetCell.h"
 #include "plugins/photo/picker/ZVTZCollectionView.h"
 #include "plugins/photo/picker/ZVTZPhotoPreviewController.h"
+#include "plugins/photo/picker/iOS14GalleryAdapter.h"
 
 class ZVTZImagePickerController;
 
@@ -50,6 +53,8 @@ class ZVTZPhotoPickerController : public UIViewController {
   bool showTakePhotoBtn = false;
   bool shouldScrollToBottom = true;
   double offsetItemCount = 0;
+  // Hears the library's changes (system version 14 on): a limited library reloads.
+  Ref<iOS14GalleryAdapter> adapter;
 
   void viewDidLoad() override;
   void viewWillAppear(bool animated);
@@ -66,6 +71,9 @@ class ZVTZPhotoPickerController : public UIViewController {
   void setUseCachedImageAndReloadData();
   void previewButtonClick();
   void pushPhotoPrevireViewController(const Ref<ZVTZPhotoPreviewController>& preview);
+  // Crop mode: the crop editor on the tapped photo; its result goes to the gallery through
+  // the asset service's crop callbacks.
+  void goEditPhotoPage(const Ref<ZVTZAssetModel>& model);
   void reloadAfterPreview();
   void originalPhotoButtonClick();
   void doneButtonClick();
@@ -73,8 +81,21 @@ class ZVTZPhotoPickerController : public UIViewController {
   void didGetAllPhotos_assets_infoArr(const Ref<NSArray>& photos, const Ref<NSArray>& assets,
                                       const Ref<NSArray>& infos);
 
+  // The camera cell: the system camera over the picker; a capture is saved into the library
+  // and joins the grid (and the selection, or is handed over at once at maximum 1).
+  void takePhoto();
+  void pushImagePickerController();
+  void alertView_clickedButtonAtIndex(Ref<NSObject> alert, long index);
+  void imagePickerController_didFinishPickingMediaWithInfo(Ref<UIImagePickerController> camera,
+                                                           Ref<NSDictionary> info);
+  void imagePickerControllerDidCancel(Ref<UIImagePickerController> camera);
+  void reloadPhotoArrayWithMediaType(const std::string& mediaType,
+                                     const std::string& localIdentifier);
+  Ref<UIImagePickerController> imagePickerVc();
+
   // The album drop-down under the title.
   void loadLocalAssets(bool apply);
+  void applyAlbums(std::vector<Ref<ZVTZAlbumModel>> albums, bool apply);
   void clickTitleView();
   void updatePopTableViewByStyle(long style);
   void showAlbumTableView();
@@ -117,6 +138,10 @@ class ZVTZPhotoPickerController : public UIViewController {
   void removeCustomCloseButton();
   void applyColours();
   void selectTapped(Ref<ZVTZAssetCell> cell, Ref<ZVTZAssetModel> model, bool wasSelected);
+  void captureSaved(const std::string& mediaType, const std::string& localIdentifier,
+                    const Ref<NSError>& error);
+  Ref<UICollectionViewCell> specialCell(const Ref<UICollectionView>& view,
+                                        const Ref<NSIndexPath>& path, ItemKind kind);
   void configureAssetCell(const Ref<ZVTZAssetCell>& cell, const Ref<ZVTZAssetModel>& model);
   void rememberShown(const Ref<ZVTZAssetModel>& model);
   void callDelegateMethodWithPhotos_assets_infoArr(const Ref<NSArray>& photos,
@@ -137,6 +162,7 @@ class ZVTZPhotoPickerController : public UIViewController {
   Ref<UIButton> doneButton_;
   Ref<UIView> divideLine_;
   Ref<UIControl> customCloseButtonView_;
+  Ref<UIImagePickerController> imagePickerVc_;
   // Models whose cached thumbnails are kept, oldest shown first.
   std::deque<Ref<ZVTZAssetModel>> shownModels_;
 };

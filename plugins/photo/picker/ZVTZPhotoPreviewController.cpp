@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDelegateSend.h"
+#include "plugins/photo/editor/ZVPhotoEditingController.h"
+#include "plugins/photo/editor/ZVPhotoSizeEditController.h"
 #include "plugins/photo/picker/ZVLayout.h"
 #include "plugins/photo/picker/ZVTZAssetPreviewCell.h"
 #include "plugins/photo/picker/ZVTZCommonTools.h"
@@ -16,6 +19,7 @@
 #include "plugins/photo/picker/ZVTZImagePickerController.h"
 #include "plugins/photo/picker/ZVTZImagePickerResources.h"
 #include "plugins/photo/picker/ZVTZPhotoPreviewCell.h"
+#include "plugins/photo/picker/ZVTZVideoPreviewCell.h"
 
 OBJC_IMPLEMENT(ZVTZPhotoPreviewController) {
   using S = ZVTZPhotoPreviewController;
@@ -27,7 +31,10 @@ OBJC_IMPLEMENT(ZVTZPhotoPreviewController) {
           "collectionView:willDisplayCell:forItemAtIndexPath:")
       .method<&S::collectionView_didEndDisplayingCell_forItemAtIndexPath>(
           "collectionView:didEndDisplayingCell:forItemAtIndexPath:")
-      .method<&S::scrollViewDidScroll>("scrollViewDidScroll:");
+      .method<&S::scrollViewDidScroll>("scrollViewDidScroll:")
+      .method<&S::lf_PhotoEditingController_didFinishPhotoEdit>(
+          "lf_PhotoEditingController:didFinishPhotoEdit:")
+      .method<&S::lf_PhotoEditingControllerDidCancel>("lf_PhotoEditingControllerDidCancel:");
 }
 
 namespace {
@@ -36,6 +43,7 @@ using Texts = ZVTZImagePickerResources;
 
 constexpr const char* kPhotoCellIdentifier = "ZVTZPhotoPreviewCell";
 constexpr const char* kGifCellIdentifier = "ZVTZGifPreviewCell";
+constexpr const char* kVideoCellIdentifier = "ZVTZVideoPreviewCell";
 // The back glyph when the host's icon font is missing: plain text in the system font.
 constexpr const char* kBackGlyph = "\u2039";
 constexpr double kSelectSide = 48;
@@ -125,6 +133,8 @@ void ZVTZPhotoPreviewController::configCollectionView() {
                                                             kPhotoCellIdentifier);
   collectionView_->registerClass_forCellWithReuseIdentifier(ZVTZGifPreviewCell::class_(),
                                                             kGifCellIdentifier);
+  collectionView_->registerClass_forCellWithReuseIdentifier(ZVTZVideoPreviewCell::class_(),
+                                                            kVideoCellIdentifier);
   view()->addSubview(collectionView_);
 }
 
@@ -182,6 +192,8 @@ void ZVTZPhotoPreviewController::configBottomToolBar() {
                                .width;
   editButton_->setFrame({{10, 3}, {editWidth + 2, 44}});
   editButton_->setHidden(option == nullptr || !option->editable);
+  editButton_->addHandler_forControlEvents(on(&ZVTZPhotoPreviewController::editPhotoButtonClick),
+                                           UIControlEventTouchUpInside);
   const std::string full = Texts::zvtz_localizedStringForKey("Full image");
   originalPhotoButton_ = UIButton::buttonWithType(UIButtonTypeCustom);
   originalPhotoButton_->titleLabel()->setFont(UIFont::systemFontOfSize(16));
@@ -261,8 +273,7 @@ long ZVTZPhotoPreviewController::collectionView_numberOfItemsInSection(Ref<UICol
   return static_cast<long>(models.size());
 }
 
-// Videos are shown by their poster photo until the video page lands; GIFs animate only when
-// the picker picks them as GIFs.
+// GIFs animate only when the picker picks them as GIFs.
 Ref<UICollectionViewCell> ZVTZPhotoPreviewController::collectionView_cellForItemAtIndexPath(
     Ref<UICollectionView> view, Ref<NSIndexPath> path) {
   const long item = path != nullptr ? path->item() : -1;
@@ -271,9 +282,10 @@ Ref<UICollectionViewCell> ZVTZPhotoPreviewController::collectionView_cellForItem
   auto picker = this->picker();
   const bool gif = model->type == ZVTZAssetModelMediaTypePhotoGif && picker != nullptr &&
                    picker->allowPickingGif;
+  const bool video = model->type == ZVTZAssetModelMediaTypeVideo;
   auto cell = std::dynamic_pointer_cast<ZVTZAssetPreviewCell>(
       view->dequeueReusableCellWithReuseIdentifier_forIndexPath(
-          gif ? kGifCellIdentifier : kPhotoCellIdentifier, path));
+          video ? kVideoCellIdentifier : (gif ? kGifCellIdentifier : kPhotoCellIdentifier), path));
   if (cell == nullptr) return nullptr;
   cell->setModel(model);
   WeakRef<ZVTZPhotoPreviewController> weak = me();
@@ -298,6 +310,9 @@ void ZVTZPhotoPreviewController::collectionView_willDisplayCell_forItemAtIndexPa
 void ZVTZPhotoPreviewController::collectionView_didEndDisplayingCell_forItemAtIndexPath(
     Ref<UICollectionView>, Ref<UICollectionViewCell> cell, Ref<NSIndexPath>) {
   if (auto photo = std::dynamic_pointer_cast<ZVTZPhotoPreviewCell>(cell)) photo->recoverSubviews();
+  if (auto video = std::dynamic_pointer_cast<ZVTZVideoPreviewCell>(cell)) {
+    video->pausePlayerAndShowNaviBar();
+  }
 }
 
 void ZVTZPhotoPreviewController::scrollViewDidScroll(Ref<UIScrollView> scrollView) {
@@ -437,6 +452,16 @@ void ZVTZPhotoPreviewController::doneButtonClick() {
   auto model = currentModel();
   auto picker = this->picker();
   if (model == nullptr || picker == nullptr) return;
+  auto option = ZVTZImageManager::manager()->option;
+  if (model->type == ZVTZAssetModelMediaTypePhoto && option != nullptr && option->cropWidth > 0 &&
+      option->cropHeight > 0) {
+    auto editor = objc_new<ZVPhotoSizeEditController>();
+    editor->operationType = LFPhotoEditingController::kCrop;
+    editor->option = option;
+    editor->delegate = shared_from_this();
+    picker->pushEditor_forModel_original(editor, model, true);
+    return;
+  }
   if (progress > 0 && progress < 1 &&
       (selectButton_->isSelected() || picker->selectedModels.empty())) {
     alertView = picker->showAlertWithTitle(
@@ -448,4 +473,64 @@ void ZVTZPhotoPreviewController::doneButtonClick() {
     picker->addSelectedModel(model);
   }
   if (doneButtonClickBlock) doneButtonClickBlock(isSelectOriginalPhoto);
+}
+
+void ZVTZPhotoPreviewController::editPhotoButtonClick() {
+  auto model = currentModel();
+  auto picker = this->picker();
+  if (model == nullptr || picker == nullptr || model->type != ZVTZAssetModelMediaTypePhoto) return;
+  auto editor = objc_new<ZVPhotoEditingController>();
+  editor->naviHeight = naviBar_->frame().size.height;
+  editor->delegate = shared_from_this();
+  editor->operationType = LFPhotoEditingController::kDraw | LFPhotoEditingController::kText |
+                          LFPhotoEditingController::kSplash | LFPhotoEditingController::kCrop;
+  picker->pushEditor_forModel_original(editor, model, false);
+}
+
+void ZVTZPhotoPreviewController::lf_PhotoEditingController_didFinishPhotoEdit(Ref<NSObject> editor,
+                                                                              Ref<NSObject> edit) {
+  updateEditPhoto_photoEditingVC(std::dynamic_pointer_cast<LFPhotoEdit>(edit),
+                                 std::dynamic_pointer_cast<UIViewController>(editor));
+}
+
+void ZVTZPhotoPreviewController::lf_PhotoEditingControllerDidCancel(Ref<NSObject> editor) {
+  WeakRef<ZVTZPhotoPreviewController> weak = me();
+  auto page = std::dynamic_pointer_cast<UIViewController>(editor);
+  dispatch_async(dispatch_get_main_queue(), [weak, page] {
+    if (auto me = weak.lock()) me->popEditor(page);
+  });
+}
+
+void ZVTZPhotoPreviewController::updateEditPhoto_photoEditingVC(
+    const Ref<LFPhotoEdit>& edit, const Ref<UIViewController>& editor) {
+  WeakRef<ZVTZPhotoPreviewController> weak = me();
+  auto model = currentModel();
+  if (edit == nullptr || edit->editPreviewImage == nullptr || model == nullptr) {
+    dispatch_async(dispatch_get_main_queue(), [weak, editor] {
+      auto me = weak.lock();
+      if (me == nullptr) return;
+      if (!me->selectButton_->isSelected()) me->select(me->selectButton_);
+      me->popEditor(editor);
+    });
+    return;
+  }
+  model->editedImage = edit->editPreviewImage;
+  const long index = currentIndex;
+  dispatch_async(dispatch_get_main_queue(), [weak, editor, index] {
+    auto me = weak.lock();
+    if (me == nullptr) return;
+    me->collectionView_->reloadItemsAtIndexPaths(
+        NSArray::arrayWithObjects({NSIndexPath::indexPathForItem_inSection(index, 0)}));
+    dispatch_after(0.5, dispatch_get_main_queue(), [weak, editor] {
+      if (auto me = weak.lock()) me->popEditor(editor);
+    });
+  });
+  if (editPhotoImageBlock) editPhotoImageBlock(model, index);
+}
+
+// Only the editor itself is taken off, and only while it is on top.
+void ZVTZPhotoPreviewController::popEditor(const Ref<UIViewController>& editor) {
+  auto picker = this->picker();
+  if (picker == nullptr || editor == nullptr || picker->topViewController() != editor) return;
+  picker->popViewControllerAnimated(false);
 }

@@ -3,6 +3,8 @@
 // the selection itself. Main thread only.
 #pragma once
 
+#include "plugins/photo/editor/kit/LFPhotoEdit.h"
+
 #include <functional>
 
 #include "platform/uikit/UIButton.h"
@@ -45,6 +47,15 @@ class ZVTZPhotoPreviewController : public UIViewController {
   void scrollViewDidScroll(Ref<UIScrollView> scrollView);
   void didChangeStatusBarOrientationNotification();
 
+  // The editor hand-offs: "Edit" opens the full editor on a photo; its result becomes the
+  // model's edited image (the grid takes it), and finishing without a change selects the
+  // photo. In crop mode done on a photo opens the crop editor, which answers the gallery.
+  void editPhotoButtonClick();
+  void lf_PhotoEditingController_didFinishPhotoEdit(Ref<NSObject> editor, Ref<NSObject> edit);
+  void lf_PhotoEditingControllerDidCancel(Ref<NSObject> editor);
+  void updateEditPhoto_photoEditingVC(const Ref<LFPhotoEdit>& edit,
+                                      const Ref<UIViewController>& editor);
+
   std::vector<Ref<ZVTZAssetModel>> models;
   long currentIndex = 0;
   bool isSelectOriginalPhoto = false;
@@ -78,6 +89,7 @@ class ZVTZPhotoPreviewController : public UIViewController {
   std::function<void(const Ref<UIControl>&, UIControlEvents)> on(
       void (ZVTZPhotoPreviewController::*action)());
   void photoProgressChanged(const Ref<UICollectionViewCell>& cell, double value);
+  void popEditor(const Ref<UIViewController>& editor);
 
   Ref<UICollectionViewFlowLayout> layout_;
   Ref<UICollectionView> collectionView_;

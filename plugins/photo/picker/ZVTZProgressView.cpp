@@ -11,6 +11,16 @@ OBJC_IMPLEMENT(ZVTZProgressView) {}
 Ref<NSObject> ZVTZProgressView::init() {
   UIView::init();
   setBackgroundColor(UIColor::clearColor());
+  progressLayer_ = objc_new<CAShapeLayer>();
+  progressLayer_->setFillColor(UIColor::clearColor());
+  progressLayer_->setStrokeColor(UIColor::whiteColor());
+  progressLayer_->setOpacity(1);
+  progressLayer_->setLineCap(kCALineCapRound);
+  progressLayer_->setLineWidth(5);
+  progressLayer_->setShadowColor(UIColor::blackColor());
+  progressLayer_->setShadowOffset({1, 1});
+  progressLayer_->setShadowOpacity(0.5);
+  progressLayer_->setShadowRadius(2);
   return shared_from_this();
 }
 
@@ -19,23 +29,15 @@ void ZVTZProgressView::setProgress(double progress) {
   setNeedsDisplay();
 }
 
-// Line width 5 with round caps and a soft shadow down-right, as the ring's layer is styled.
+// The layer takes the bounds and the arc's path, then draws in the view's drawing.
 void ZVTZProgressView::drawRect(CGRect rect) {
-  CGContextRef c = UIGraphicsGetCurrentContext();
-  if (c == nullptr || progress_ <= 0) return;
   constexpr double kTurn = 2 * 3.14159265358979323846;
   const double start = -kTurn / 4;
-  const double radius = rect.size.width / 2;
-  const double x = rect.size.width / 2;
-  const double y = rect.size.height / 2;
-  CGContextSetLineWidth(c, 5);
-  CGContextSetLineCap(c, kCGLineCapRound);
-  CGContextSetRGBStrokeColor(c, 0, 0, 0, 0.5);
-  CGContextBeginPath(c);
-  CGContextAddArc(c, x + 1, y + 1, radius, start, start + progress_ * kTurn, 0);
-  CGContextStrokePath(c);
-  CGContextSetRGBStrokeColor(c, 1, 1, 1, 1);
-  CGContextBeginPath(c);
-  CGContextAddArc(c, x, y, radius, start, start + progress_ * kTurn, 0);
-  CGContextStrokePath(c);
+  progressLayer_->setBounds(bounds());
+  progressLayer_->setPosition({CGRectGetMidX(bounds()), CGRectGetMidY(bounds())});
+  progressLayer_->setPath(
+      UIBezierPath::bezierPathWithArcCenter_radius_startAngle_endAngle_clockwise(
+          {rect.size.width / 2, rect.size.height / 2}, rect.size.width / 2, start,
+          start + progress_ * kTurn, true));
+  if (progress_ > 0) progressLayer_->drawInContext(UIGraphicsGetCurrentContext());
 }

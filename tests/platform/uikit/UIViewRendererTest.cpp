@@ -13,6 +13,7 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/graphics/UIGraphics.h"
 #include "platform/graphics/UIViewContentMode.h"
+#include "platform/uikit/CAShapeLayer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
@@ -335,3 +336,32 @@ TEST_F(UIViewRendererTest, LabelsDrawWithTheirFontColourAlignmentAndLines) {
 }
 
 }  // namespace
+
+// A shape layer strokes its arc, with its shadow, and does not fill when told not to.
+TEST_F(UIViewRendererTest, AShapeLayerStrokesItsArcWithItsShadow) {
+  auto ring = objc_new<CAShapeLayer>();
+  ring->setFillColor(nullptr);
+  ring->setStrokeColor(UIColor::whiteColor());
+  ring->setLineWidth(4);
+  ring->setLineCap("no such cap");
+  EXPECT_EQ(ring->lineCap(), kCALineCapButt);
+  ring->setShadowColor(UIColor::blackColor());
+  ring->setShadowOffset({1, 1});
+  ring->setShadowOpacity(1);
+  // The right half of a circle of radius 10 about (20, 20), from the top.
+  ring->setPath(UIBezierPath::bezierPathWithArcCenter_radius_startAngle_endAngle_clockwise(
+      {20, 20}, 10, -M_PI / 2, M_PI / 2, true));
+  UIGraphicsBeginImageContextWithOptions({40, 40}, true, 1);
+  CGContextRef c = UIGraphicsGetCurrentContext();
+  CGContextSetFillColorWithColor(c, UIColor::blueColor());
+  CGContextFillRect(c, CGRectMake(0, 0, 40, 40));
+  ring->drawInContext(c);
+  Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  ASSERT_NE(image, nullptr);
+  VipsImageRef pixels = image->pixels();
+  EXPECT_EQ(pixelAt(pixels, 30, 20), kWhite);                       // the arc's rightmost point
+  EXPECT_EQ(pixelAt(pixels, 10, 20), kBlue);                        // the left half is not drawn
+  EXPECT_EQ(pixelAt(pixels, 20, 20), kBlue);                        // no fill
+  EXPECT_TRUE(fixtures::near(pixelAt(pixels, 32, 22), {0, 0, 0}));  // the shadow, down-right
+}
