@@ -14,6 +14,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIDeviceSettings.h"
+#include "platform/uikit/UIImagePickerController.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIUserSimulator.h"
 #include "platform/uikit/UIViewController.h"
@@ -423,6 +424,134 @@ TEST_F(NXGalleryPickTest, AClosingFrameTakesThePickerDownWithoutAnswer) {
   pick("next", Json::object());
   EXPECT_NE(picker(), nullptr) << "the session was released";
   cancelPicker();
+}
+
+// A video whose output cannot be made asks to retry; the chain waits for the answer.
+TEST_F(NXGalleryPickTest, FailedVideosRetryOrGiveUpAndRepickedVideosLandBeside) {
+  add("IMG_0001.JPG", photos::jpeg(30, 20));
+  fs::create_directories(library());
+  TestClip clip;
+  clip.frames = 5;
+  ASSERT_EQ(clip.write(library() / "CLIP.MP4"), "");
+  scan();
+  const fs::path blocker = fs::path(doc_) / "videos";
+  std::ofstream(blocker) << "a file where the folder goes";
+  struct Case {
+    const char* button;
+    std::size_t files;
+    const char* video;  // the name written, when one is
+  };
+  const Case cases[] = {{"Cancel", 1, nullptr}, {"Retry", 2, "CLIP_origin.mp4"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    const std::string id = std::string("v") + c.button;
+    pick(id, {{"multiple", true}, {"filter", "none"}, {"filename", "_doc/videos/"}});
+    choose({"CLIP.MP4", "IMG_0001.JPG"});
+    for (int i = 0; i < 100 && !shows("Retry"); ++i) app_.advance(0.05);
+    ASSERT_TRUE(shows("File download failed, try to download again?"));
+    EXPECT_TRUE(app_.results(id).empty()) << "the chain waits";
+    fs::remove(blocker);
+    user({{"tap", c.button}});
+    const Json answer = answerOf(id);
+    if (c.video == nullptr) {
+      fs::remove_all(blocker);
+      std::ofstream(blocker) << "again";
+    }
+    ASSERT_EQ(answer.value("status", 0), 1) << answer.dump();
+    const Json& files = answer["message"]["files"];
+    ASSERT_EQ(files.size(), c.files);
+    if (c.video != nullptr) {
+      EXPECT_EQ(pathOf(files[0]).filename(), c.video);
+    }
+  }
+  // The same video again: a fresh name beside the first.
+  pick("again", {{"multiple", true}, {"filter", "none"}, {"filename", "_doc/videos/"}});
+  choose({"CLIP.MP4"});
+  const Json again = answerOf("again");
+  ASSERT_EQ(again.value("status", 0), 1) << again.dump();
+  EXPECT_EQ(pathOf(again["message"]["files"][0]).filename(), "CLIP_origin_1.mp4");
+}
+
+// With only videos and one at most, the picker hands one video over: its location is answered
+// as the asset service gives it, after the picker has gone.
+TEST_F(NXGalleryPickTest, ASingleVideoIsAnsweredAsTheServiceGivesIt) {
+  fs::create_directories(library());
+  TestClip clip;
+  clip.frames = 5;
+  ASSERT_EQ(clip.write(library() / "CLIP.MP4"), "");
+  scan();
+  pick("one", {{"filter", "video"}, {"filename", "_doc/"}});
+  choose({"CLIP.MP4"});
+  const Json answer = answerOf("one");
+  ASSERT_EQ(answer.value("status", 0), 1) << answer.dump();
+  EXPECT_EQ(answer["message"]["multiple"], false);
+  const std::string location = answer["message"]["files"][0];
+  EXPECT_EQ(location, PercentEncoding::fileURLWithPath(doc_ + "/CLIP_origin.mp4"));
+  EXPECT_EQ(picker(), nullptr);
+  pick("blocked", {{"filter", "video"}, {"filename", "_www/"}});
+  choose({"CLIP.MP4"});
+  EXPECT_EQ(answerOf("blocked")["message"]["code"], 1);
+  EXPECT_EQ(picker(), nullptr);
+}
+
+// The crop editor's results: written whole under a reserved name, or -5; either way the pick
+// ends and the next one can start. A crop beyond the limits is refused at once.
+TEST_F(NXGalleryPickTest, CropResultsAndLimits) {
+  add("IMG_0001.JPG", photos::jpeg(30, 20));
+  scan();
+  const Json crop = {{"width", 40}, {"height", 20}, {"quality", 90}};
+  pick("c1", {{"crop", crop}, {"filename", "_doc/crops/"}});
+  ASSERT_NE(picker(), nullptr);
+  auto manager = ZVTZImageManager::manager();
+  ASSERT_TRUE(manager->cropSuccessCallback);
+  manager->cropSuccessCallback(UIImage::imageWithData(photos::jpeg(80, 80)));
+  const Json answer = answerOf("c1");
+  ASSERT_EQ(answer.value("status", 0), 1) << answer.dump();
+  EXPECT_EQ(answer["message"]["multiple"], true);
+  auto written = UIImage::imageWithContentsOfFile(pathOf(answer["message"]["files"][0]).string());
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->pixelWidth(), 40);
+  EXPECT_EQ(written->pixelHeight(), 20);
+  EXPECT_EQ(picker(), nullptr);
+
+  pick("c2", {{"crop", crop}, {"filename", "_www/"}});
+  ASSERT_TRUE(manager->cropSuccessCallback);
+  manager->cropSuccessCallback(UIImage::imageWithData(photos::jpeg(80, 80)));
+  EXPECT_EQ(answerOf("c2")["message"]["code"], -5);
+  pick("c3", {{"crop", crop}});
+  ASSERT_TRUE(manager->cropFailCallback);
+  manager->cropFailCallback(nullptr);
+  EXPECT_EQ(answerOf("c3")["message"]["code"], -5);
+  EXPECT_EQ(picker(), nullptr);
+
+  pick("huge", {{"crop", {{"width", 9000}, {"height", 10}}}});
+  EXPECT_EQ(answerOf("huge")["message"]["code"], -5);
+  EXPECT_EQ(picker(), nullptr);
+}
+
+// The oldest systems use the system picker: a chosen photo is written upright as PNG, a
+// cancel answers -2 and closes.
+TEST_F(NXGalleryPickTest, TheSystemPickerOnTheOldestSystems) {
+  add("IMG_0001.JPG", photos::jpeg(30, 20, {.orientation = 6}));
+  scan();
+  UIDeviceSettings::current().applyJSON({{"osGenerationCode", 0}});
+  pick("s1", Json::object());
+  auto shown = std::dynamic_pointer_cast<UIImagePickerController>(
+      window_->rootViewController()->presentedViewController());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->sourceType(), UIImagePickerControllerSourceTypePhotoLibrary);
+  user({{"tap", "IMG_0001.JPG"}});
+  const Json answer = answerOf("s1");
+  ASSERT_EQ(answer.value("status", 0), 1) << answer.dump();
+  const fs::path file = pathOf(answer["message"]["files"][0]);
+  EXPECT_EQ(file.extension(), ".png");
+  auto written = UIImage::imageWithContentsOfFile(file.string());
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(written->pixelWidth(), 20);
+  pick("s2", Json::object());
+  user({{"tap", "Cancel"}});
+  EXPECT_EQ(answerOf("s2")["message"]["code"], -2);
+  EXPECT_EQ(window_->rootViewController()->presentedViewController(), nullptr);
 }
 
 }  // namespace
