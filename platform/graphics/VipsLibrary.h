@@ -29,6 +29,7 @@
   X(vips_foreign_find_load_buffer)   \
   X(vips_image_copy_memory)          \
   X(vips_image_get_bands)            \
+  X(vips_image_get_blob)             \
   X(vips_image_get_format)           \
   X(vips_image_get_height)           \
   X(vips_image_get_n_pages)          \

@@ -81,7 +81,9 @@ FuzzApp::Json FuzzApp::coreFeatures() {
                 {"extends", {{"alipay", "NXAlixPay"}, {"wxpay", "NXWXPay"}}}}},
               {"Audio", "NXAudio"},
               {"NativeUI", "NXNativeUI"},
-              {"NativeObj", "NXNativeObj"}};
+              {"NativeObj", "NXNativeObj"},
+              {"Camera", "NXCamera"},
+              {"Gallery", "NXGallery"}};
 }
 
 void FuzzApp::start() {
