@@ -453,7 +453,7 @@ CLWorldMap::Page CLWorldMap::searchInBox(std::string_view keyword, double latitu
 
 std::optional<CLWorldMap::POI> CLWorldMap::nearestNumbered(double latitude, double longitude,
                                                            double radius) {
-  Page around = searchAround("", latitude, longitude, radius, 0, 1 << 20);
+  Page around = searchAround("", latitude, longitude, radius, 0, kMaxPage);
   for (POI& poi : around.pois)
     if (!poi.number.empty()) return std::move(poi);
   return std::nullopt;

@@ -22,6 +22,7 @@
 class CLWorldMap {
  public:
   static constexpr std::size_t kMaxMapFileBytes = 32 * 1024 * 1024;
+  static constexpr long kMaxPage = 1 << 20;  // "every result" for callers that page themselves
 
   struct POI {
     std::int64_t id = 0;
