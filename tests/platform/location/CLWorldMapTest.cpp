@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/location/CLSearchText.h"
+#include "platform/location/CLWorldGenerator.h"
 #include "platform/location/CLWorldMap.h"
 #include "platform/location/CLWorldTown.h"
 
@@ -120,4 +121,18 @@ TEST(CLWorldMapTest, RoadsAndBusLinesAreStored) {
   EXPECT_EQ(odd->searchInCity("", "", 0, 10).total, 1);
   EXPECT_TRUE(odd->roads().empty());
   EXPECT_TRUE(odd->busLines().empty());
+}
+
+TEST(CLWorldMapTest, GeneratedPlacesAreSearchableInEveryCityAndInChinese) {
+  std::string error;
+  auto map = CLWorldMap::open(":memory:", "", error);
+  ASSERT_NE(map, nullptr) << error;
+  ASSERT_TRUE(CLWorldGenerator::fill(*map, 4000, error)) << error;
+  EXPECT_EQ(map->searchInCity("", "", 0, 1).total, 4000);
+  EXPECT_EQ(map->searchInCity("", "Beijing", 0, 1).total, 200);
+  const long cafes = map->searchInCity("cafe", "", 0, 1).total;
+  EXPECT_GT(cafes, 100);
+  EXPECT_EQ(map->searchInCity("咖啡馆", "", 0, 1).total, cafes);
+  auto around = map->searchAround("", 39.915, 116.404, 5000, 0, 10);
+  EXPECT_GT(around.total, 0);
 }
