@@ -4,6 +4,8 @@
 #include "host/MVRAppInfo.h"
 #include "host/MVRCoreAppFrame.h"
 #include "platform/maps/MAResourceImage.h"
+#include "plugins/location/pagemap/NXGISRoute.h"
+#include "plugins/location/pagemap/NXGISSearch.h"
 #include "plugins/location/pagemap/NXMapCircle.h"
 #include "plugins/location/pagemap/NXMapCoordinate.h"
 #include "plugins/location/pagemap/NXMapMarker.h"
@@ -46,6 +48,12 @@ Ref<NSObject> NXMap::createOverlayWithUUID_withType_args_inWebview(const std::st
   if (type == "circle") return objc_new<NXMapCircle>()->initWithUUID_args(uuid, args);
   if (type == "polygon") return objc_new<NXMapPolygon>()->initWithUUID_args(uuid, args);
   if (type == "polyline") return objc_new<NXMapPolyline>()->initWithUUID_args(uuid, args);
+  if (type == "route") return objc_new<NXGISRoute>()->initWithUUID_args(uuid, args);
+  if (type == "search") {
+    auto search = objc_new<NXGISSearch>()->initWithUUID(uuid);
+    search->setJsBridge(std::static_pointer_cast<NXMapPlugin>(self()));
+    return search;
+  }
   if (type != "marker") return nullptr;
   auto frame = JSFrameContext();
   auto marker = NXMapMarker::markerWithArray_baseURL(args, frame ? frame->baseURL() : "");

@@ -171,6 +171,7 @@ nlohmann::ordered_json NXMapView::addOverlayJS(const Json& args) {
   auto object = bridge->__getNativeViewById(at(args, 0));
   if (auto marker = std::dynamic_pointer_cast<NXMapMarker>(object)) addMarker(marker);
   if (auto shape = std::dynamic_pointer_cast<NXMapOverlay>(object)) addMapOverlay(shape);
+  if (auto route = std::dynamic_pointer_cast<NXGISOverlay>(object)) addGISOverlay(route);
   return nullptr;
 }
 
@@ -180,6 +181,7 @@ nlohmann::ordered_json NXMapView::removeOverlayJS(const Json& args) {
   auto object = bridge->__getNativeViewById(at(args, 0));
   if (auto marker = std::dynamic_pointer_cast<NXMapMarker>(object)) removeMarker(marker);
   if (auto shape = std::dynamic_pointer_cast<NXMapOverlay>(object)) removeMapOverlay(shape);
+  if (auto route = std::dynamic_pointer_cast<NXGISOverlay>(object)) removeGISOverlay(route);
   return nullptr;
 }
 
@@ -280,12 +282,30 @@ Ref<MAOverlayRenderer> NXMapView::mapView_rendererForOverlay(Ref<MAMapView>,
 void NXMapView::removeAllOverlay() {
   for (const auto& marker : std::vector(markers_)) removeMarker(marker);
   for (const auto& shape : std::vector(shapes_)) removeMapOverlay(shape);
+  for (const auto& route : std::vector(routes_)) removeGISOverlay(route);
+}
+
+void NXMapView::addGISOverlay(const Ref<NXGISOverlay>& route) {
+  if (route == nullptr || route->belongMapview() != nullptr) return;
+  route->setBelongMapview(std::static_pointer_cast<NXMapView>(self()));
+  routes_.push_back(route);
+  for (const auto& marker : route->markers()) mapView_->addAnnotation(marker);
+  if (route->polyline() != nullptr && !route->hidden()) mapView_->addOverlay(route->polyline());
+}
+
+void NXMapView::removeGISOverlay(const Ref<NXGISOverlay>& route) {
+  if (route == nullptr || route->belongMapview().get() != this) return;
+  for (const auto& marker : route->markers()) mapView_->removeAnnotation(marker);
+  if (route->polyline() != nullptr) mapView_->removeOverlay(route->polyline());
+  std::erase(routes_, route);
+  route->setBelongMapview(nullptr);
 }
 
 std::vector<std::string> NXMapView::close() {
   std::vector<std::string> uuids;
   for (const auto& marker : markers_) uuids.push_back(marker->UUID());
   for (const auto& shape : shapes_) uuids.push_back(shape->UUID());
+  for (const auto& route : routes_) uuids.push_back(route->UUID());
   removeAllOverlay();
   mapView_->removeFromSuperview();
   removeFromSuperview();
@@ -300,6 +320,8 @@ void NXMapView::layoutSubviews() {
 
 Ref<MAAnnotationView> NXMapView::mapView_viewForAnnotation(Ref<MAMapView> map,
                                                            Ref<MAPointAnnotation> annotation) {
+  if (auto node = std::dynamic_pointer_cast<NXGISMarker>(annotation))
+    return node->routeAnnotationViewOnMap(map);
   auto marker = std::dynamic_pointer_cast<NXMapMarker>(annotation);
   if (marker == nullptr) return nullptr;
   auto view = map->dequeueReusableAnnotationViewWithIdentifier(kMarkerReuseIdentifier);

@@ -7,6 +7,7 @@
 #include "host/MVRJSOperable.h"
 #include "host/MVRNView.h"
 #include "platform/maps/MAMapView.h"
+#include "plugins/location/pagemap/NXGISOverlay.h"
 #include "plugins/location/pagemap/NXMapMarker.h"
 #include "plugins/location/pagemap/NXMapOverlay.h"
 
@@ -59,6 +60,9 @@ class NXMapView : public MVRNView, public MVRJSOperable {
   void removeMapOverlay(const Ref<NXMapOverlay>& shape);
   void setMapOverlay_isVisable(const Ref<NXMapOverlay>& shape, bool visible);
   Ref<MAOverlayRenderer> viewForOverlay(const Ref<NXMapOverlay>& shape);
+  // Routes: their node markers and, while shown, their line.
+  void addGISOverlay(const Ref<NXGISOverlay>& route);
+  void removeGISOverlay(const Ref<NXGISOverlay>& route);
   void removeAllOverlay();
   // Takes the map off the screen; the ids of the objects that were on it.
   std::vector<std::string> close();
@@ -83,4 +87,5 @@ class NXMapView : public MVRNView, public MVRJSOperable {
   Ref<MAMapView> mapView_;
   std::vector<Ref<NXMapMarker>> markers_;
   std::vector<Ref<NXMapOverlay>> shapes_;
+  std::vector<Ref<NXGISOverlay>> routes_;
 };
