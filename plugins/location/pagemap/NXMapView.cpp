@@ -516,25 +516,26 @@ void NXMapView::mapView_didUpdateUserLocation_updatingLocation(Ref<MAMapView>,
                                                                Ref<CLLocation> location, bool) {
   if (location == nullptr) return;
   userLocation_ = location;
-  auto waiting = std::exchange(jsCallbackIdDict_, {});
-  auto bridge = jsBridge();
-  if (bridge == nullptr) return;
-  for (const auto& [callbackId, webview] : waiting) {
-    std::string script =
-        NXMapScripts::userLocation(location->longitude(), location->latitude(), callbackId);
-    webview.empty() ? bridge->asyncWriteJavascript(script)
-                    : bridge->asyncWriteJavascript_inWebview(script, webview);
-  }
+  answerWaiters([&](const std::string& callbackId) {
+    return NXMapScripts::userLocation(location->longitude(), location->latitude(), callbackId);
+  });
 }
 
 void NXMapView::mapView_didFailToLocateUserWithError(Ref<MAMapView>, Ref<NSError>) {
+  answerWaiters(NXMapScripts::userLocationFailed);
+}
+
+// Each waiting request once, in its web view or the bridge's frame; then none waits.
+void NXMapView::answerWaiters(const std::function<std::string(const std::string&)>& script) {
   auto waiting = std::exchange(jsCallbackIdDict_, {});
   auto bridge = jsBridge();
   if (bridge == nullptr) return;
   for (const auto& [callbackId, webview] : waiting) {
-    std::string script = NXMapScripts::userLocationFailed(callbackId);
-    webview.empty() ? bridge->asyncWriteJavascript(script)
-                    : bridge->asyncWriteJavascript_inWebview(script, webview);
+    if (webview.empty()) {
+      bridge->asyncWriteJavascript(script(callbackId));
+    } else {
+      bridge->asyncWriteJavascript_inWebview(script(callbackId), webview);
+    }
   }
 }
 

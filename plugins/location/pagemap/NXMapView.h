@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -111,6 +112,7 @@ class NXMapView : public MVRNView, public MVRJSOperable {
   void zoomChanged();
   void setFrameStyles(const Json& styles);
   bool mayReceive(const std::string& webview) const;
+  void answerWaiters(const std::function<std::string(const std::string&)>& script);
   static void applyMarkerState(const Ref<NXMapMarkerView>& view, const Ref<NXMapMarker>& marker);
 
   WeakRef<NXMapPlugin> jsBridge_;
