@@ -12,6 +12,7 @@
 #include "platform/uikit/UIDeviceSettings.h"
 #include "platform/uikit/UIViewRenderer.h"
 #include "plugins/location/pagemap/NXMapCircle.h"
+#include "plugins/location/pagemap/NXMapMarker.h"
 #include "plugins/location/pagemap/NXMapPlugin.h"
 #include "plugins/location/pagemap/NXMapScripts.h"
 #include "plugins/location/pagemap/NXMapView.h"
@@ -114,9 +115,19 @@ TEST_F(NXMapTest, GetMapByIdAndClose) {
   EXPECT_EQ(found["options"]["zoom"], 5);
   app_->call("Maps.createObject", {"p1", "marker", {{{"longitude", 1}, {"latitude", 2}}}});
   op("m1", "addOverlay", {"p1"});
+  auto map = std::dynamic_pointer_cast<NXMapView>(plugin()->__getNativeViewById("m1"));
+  auto marker = std::dynamic_pointer_cast<NXMapMarker>(plugin()->__getNativeViewById("p1"));
+  ASSERT_TRUE(map && marker);
+  EXPECT_EQ(marker->belongMapview(), map);
   app_->call("Maps.execMethod", {"map", {"close", "m1"}});
   EXPECT_EQ(plugin()->__getNativeViewById("m1"), nullptr);
   EXPECT_NE(plugin()->__getNativeViewById("p1"), nullptr);
+  // Neither link keeps the other alive, and close cuts both.
+  EXPECT_EQ(marker->belongMapview(), nullptr);
+  EXPECT_EQ(map->jsBridge(), nullptr);
+  WeakRef<NXMapView> gone = map;
+  map.reset();
+  EXPECT_EQ(gone.lock(), nullptr);
 }
 
 TEST_F(NXMapTest, ShapesDrawWithTheirColoursAndKeepAlphaAcrossChanges) {
