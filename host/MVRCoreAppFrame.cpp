@@ -87,6 +87,10 @@ void MVRCoreAppFrame::evaluateJavaScript(const std::string& script) {
   record({"script", "", script});
 }
 
+void MVRCoreAppFrame::deliverMapCallback(const std::string& callbackId, std::string argsJSON) {
+  record({"mapCallback", callbackId, std::move(argsJSON)});
+}
+
 // Answers that are not JSON (a synchronous "undefined", say) stay texts.
 MVRCoreAppFrame::Json MVRCoreAppFrame::toJson(const Entry& entry) {
   if (std::string_view(entry.kind) == "script") return Json{{"script", entry.text}};
@@ -98,7 +102,8 @@ MVRCoreAppFrame::Json MVRCoreAppFrame::toJson(const Entry& entry) {
   const std::string& text = entry.shared ? joined : entry.text;
   Json value = JSONReader::parse(text);
   if (value.is_discarded()) value = text;
-  const char* valueKey = std::string_view(entry.kind) == "sync" ? "value" : "result";
+  const std::string_view kind = entry.kind;
+  const char* valueKey = kind == "sync" ? "value" : kind == "mapCallback" ? "args" : "result";
   return Json{{entry.kind, entry.key}, {valueKey, std::move(value)}};
 }
 

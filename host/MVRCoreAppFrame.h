@@ -56,13 +56,16 @@ class MVRCoreAppFrame : public UIView {
                        std::size_t length, std::string tail);
   void recordSyncAnswer(const std::string& call, const std::string& answer);
   void evaluateJavaScript(const std::string& script);
+  // The page map framework's `execCallback`: the id and the payload as JSON text.
+  void deliverMapCallback(const std::string& callbackId, std::string argsJSON);
   // Runs the script in the page through the web engine (see MVRWebEngine).
   void evaluateJavaScript_completionHandler(const std::string& script,
                                             MVRWebEngine::Completion completion) {
     webEngine_->evaluateJavaScript_completionHandler(script, std::move(completion));
   }
 
-  // Every entry so far: {"callbackId", "result"}, {"sync", "value"} or {"script"}.
+  // Every entry so far: {"callbackId", "result"}, {"sync", "value"}, {"script"} or
+  // {"mapCallback", "args"}.
   Json transcript() const;
   void setListener(Listener listener) { listener_ = std::move(listener); }
   // When set, hears streamed answers in place of the listener, their text neither joined nor
@@ -263,7 +266,7 @@ class MVRCoreAppFrame : public UIView {
  private:
   // Entries keep the answer's text; it is parsed only when someone reads the transcript.
   struct Entry {
-    const char* kind;  // "callbackId", "sync" or "script"
+    const char* kind;  // "callbackId", "sync", "script" or "mapCallback"
     std::string key;
     std::string text;  // all of it, or what follows the shared prefix
     std::shared_ptr<const MVRSharedText> shared;

@@ -30,6 +30,10 @@ class MVRNView : public UIView {
   // styles, and the window plugin that made it as its script context.
   virtual void initWithOptions(const nlohmann::ordered_json& options);
   const nlohmann::ordered_json& options() const { return options_; }
+  // Replaces the options (a dictionary, or null) without applying them.
+  void setOptions(const nlohmann::ordered_json& options) {
+    options_ = options.is_object() ? options : nlohmann::ordered_json();
+  }
   Ref<NSObject> JSContext() const { return jsContext_.lock(); }
   void setJSContext(const Ref<NSObject>& context) { jsContext_ = context; }
   const nlohmann::ordered_json& styles() const { return styles_; }

@@ -278,6 +278,24 @@ int MVRScriptContext::defineGlobals(duk_context* ctx, void*) {
   duk_push_c_function(ctx, log, DUK_VARARGS);
   duk_put_prop_string(ctx, -2, "log");
   duk_put_prop_string(ctx, -2, "console");
+
+  // Taken (and deleted) by the page map framework's first lines.
+  if (from(ctx).page_.mapCallback) {
+    duk_push_c_function(ctx, mapCallback, 2);
+    duk_put_prop_string(ctx, -2, "__mapCallback__");
+  }
+  return 0;
+}
+
+int MVRScriptContext::mapCallback(duk_context* ctx) {
+  duk_to_string(ctx, 0);
+  duk_size_t idLength = 0, argsLength = 0;
+  const char* id = duk_get_lstring(ctx, 0, &idLength);
+  const char* args = duk_is_string(ctx, 1) ? duk_get_lstring(ctx, 1, &argsLength) : nullptr;
+  MVRScriptContext& self = from(ctx);
+  const std::string callbackId = toUTF8({id, idLength});
+  const std::string argsJSON = args != nullptr ? toUTF8({args, argsLength}) : "null";
+  self.page_.mapCallback(callbackId, argsJSON);
   return 0;
 }
 

@@ -48,6 +48,9 @@ class MVRScriptContext {
     // `history.forward()`, `history.go(n)`: called from inside the running script.
     std::function<void(const std::string& url)> navigate;
     std::function<void(int delta)> go;
+    // When set, the context holds the page map framework's channel to native code: a
+    // callback id and the payload as JSON text (see MVRPageMapFramework).
+    std::function<void(const std::string& callbackId, const std::string& argsJSON)> mapCallback;
   };
 
   static constexpr std::uint64_t kStepsPerCheck = 256 * 1024;
@@ -91,6 +94,7 @@ class MVRScriptContext {
   static int getHref(duk_hthread* ctx);
   static int setHref(duk_hthread* ctx);
   static int historyGo(duk_hthread* ctx);
+  static int mapCallback(duk_hthread* ctx);
   static int defineGlobals(duk_hthread* ctx, void* data);
   static int encodeTop(duk_hthread* ctx, void* data);
   static MVRScriptContext& from(duk_hthread* ctx);

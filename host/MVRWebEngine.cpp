@@ -4,6 +4,7 @@
 
 #include "host/MVRCore.h"
 #include "host/MVRCoreAppFrame.h"
+#include "host/MVRPageMapFramework.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/ClassBuilder.h"
@@ -39,7 +40,11 @@ MVRScriptContext::Result MVRWebEngine::evaluate(const std::string& script) {
   auto frame = frame_.lock();
   if (frame == nullptr || frame->isClosed()) return {std::nullopt, "Error: the page is gone"};
   if (context_ == nullptr) {
-    context_ = std::make_unique<MVRScriptContext>(limits(), pageOf(frame));
+    MVRScriptContext::Page page = pageOf(frame);
+    const bool maps = MVRPageMapFramework::isWanted(frame);
+    if (maps) MVRPageMapFramework::connect(page, frame);
+    context_ = std::make_unique<MVRScriptContext>(limits(), std::move(page));
+    if (maps) context_->evaluate(MVRPageMapFramework::script());
   }
   return context_->evaluate(script);
 }

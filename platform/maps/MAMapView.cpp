@@ -34,7 +34,46 @@ double roundScaleLength(double metres) {
 }  // namespace
 
 OBJC_IMPLEMENT(MAMapView) {
-  builder.method<&MAMapView::drawRect>("drawRect:");
+  builder.method<&MAMapView::drawRect>("drawRect:")
+      .method<&MAMapView::amapLocationManager_didUpdateLocation_reGeocode>(
+          "amapLocationManager:didUpdateLocation:reGeocode:")
+      .method<&MAMapView::amapLocationManager_didFailWithError>(
+          "amapLocationManager:didFailWithError:")
+      .method<&MAMapView::amapLocationManager_doRequireLocationAuth>(
+          "amapLocationManager:doRequireLocationAuth:");
+}
+
+void MAMapView::setShowsUserLocation(bool shows) {
+  if (shows == showsUserLocation_) return;
+  showsUserLocation_ = shows;
+  if (!shows) {
+    if (locationManager_ != nullptr) locationManager_->stopUpdatingLocation();
+    locationManager_ = nullptr;
+    userLocation_ = nullptr;
+    return;
+  }
+  locationManager_ = AMapLocationManager::make();
+  locationManager_->setDelegate(self());
+  locationManager_->startUpdatingLocation();
+}
+
+void MAMapView::amapLocationManager_didUpdateLocation_reGeocode(Ref<AMapLocationManager>,
+                                                                Ref<CLLocation> location,
+                                                                Ref<AMapLocationReGeocode>) {
+  if (!showsUserLocation_ || location == nullptr) return;
+  userLocation_ = location;
+  UIDelegateTell(delegate(), "mapView:didUpdateUserLocation:updatingLocation:", me(), location,
+                 true);
+}
+
+void MAMapView::amapLocationManager_didFailWithError(Ref<AMapLocationManager>, Ref<NSError> error) {
+  if (showsUserLocation_)
+    UIDelegateTell(delegate(), "mapView:didFailToLocateUserWithError:", me(), error);
+}
+
+void MAMapView::amapLocationManager_doRequireLocationAuth(Ref<AMapLocationManager>,
+                                                          Ref<CLLocationManager> system) {
+  UIDelegateTell(delegate(), "mapViewRequireLocationAuth:", system);
 }
 
 Ref<UIView> MAMapView::initWithFrame(CGRect frame) {
@@ -361,12 +400,22 @@ void MAMapView::drawCompass(CGContextRef context) const {
   CGContextRestoreGState(context);
 }
 
+bool MAMapView::handlesOwnTaps(const Ref<MAAnnotationView>& view, CGPoint point) {
+  for (Ref<UIView> hit = view->hitTest_withEvent(point, nullptr); hit != nullptr && hit != view;
+       hit = hit->superview()) {
+    if (!hit->gestureRecognizers().empty()) return true;
+  }
+  return false;
+}
+
 Ref<MAAnnotationView> MAMapView::annotationViewAt(CGPoint point) const {
   const auto& children = subviews();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     auto view = std::dynamic_pointer_cast<MAAnnotationView>(*it);
     if (view == nullptr || view->isHidden() || !view->isEnabled()) continue;
-    if (CGRectContainsPoint(view->frame(), point)) return view;
+    // A view may answer for more than its frame (a callout above it).
+    CGPoint inside = convertPoint_toView(point, view);
+    if (view->pointInside_withEvent(inside, nullptr)) return view;
   }
   return nullptr;
 }
@@ -421,6 +470,8 @@ void MAMapView::touchesEnded_withEvent(const UITouchSet& touches, const Ref<UIEv
 
 void MAMapView::tapped(CGPoint point) {
   if (Ref<MAAnnotationView> view = annotationViewAt(point)) {
+    // A part of the view with its own tap handling (a callout) takes the tap alone.
+    if (handlesOwnTaps(view, convertPoint_toView(point, view))) return;
     selectAnnotation_animated(view->annotation(), true);
     UIDelegateTell(delegate(), "mapView:didAnnotationViewTapped:", me(), view);
     return;

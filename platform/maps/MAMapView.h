@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/maps/AMapLocationManager.h"
 #include "platform/maps/MAAnnotationView.h"
 #include "platform/maps/MAGeometry.h"
 #include "platform/maps/MAOverlayRenderer.h"
@@ -56,7 +57,13 @@ class MAMapView : public UIView {
   bool isRotateEnabled() const { return rotateEnabled_; }
   void setRotateEnabled(bool enabled) { rotateEnabled_ = enabled; }
   bool showsUserLocation() const { return showsUserLocation_; }
-  void setShowsUserLocation(bool shows) { showsUserLocation_ = shows; }
+  // On: the SDK location manager runs and every fix goes to the delegate as
+  // "mapView:didUpdateUserLocation:updatingLocation:" (the GCJ-02 CLLocation, YES), every
+  // failure as "mapView:didFailToLocateUserWithError:", and a request for authorization as
+  // "mapViewRequireLocationAuth:" with the system manager. Off: the manager stops.
+  void setShowsUserLocation(bool shows);
+  // The last fix while shown; null before one.
+  Ref<CLLocation> userLocation() const { return userLocation_; }
 
   // Projection, in this view's bounds (`view` null or this view).
   double pointsPerMapPoint() const;
@@ -92,6 +99,13 @@ class MAMapView : public UIView {
 
   void layoutSubviews() override;
   void drawRect(CGRect rect) override;
+  // The SDK location manager's delegate calls.
+  void amapLocationManager_didUpdateLocation_reGeocode(Ref<AMapLocationManager> manager,
+                                                       Ref<CLLocation> location,
+                                                       Ref<AMapLocationReGeocode> reGeocode);
+  void amapLocationManager_didFailWithError(Ref<AMapLocationManager> manager, Ref<NSError> error);
+  void amapLocationManager_doRequireLocationAuth(Ref<AMapLocationManager> manager,
+                                                 Ref<CLLocationManager> system);
   void touchesBegan_withEvent(const UITouchSet& touches, const Ref<UIEvent>& event) override;
   void touchesMoved_withEvent(const UITouchSet& touches, const Ref<UIEvent>& event) override;
   void touchesEnded_withEvent(const UITouchSet& touches, const Ref<UIEvent>& event) override;
@@ -110,6 +124,7 @@ class MAMapView : public UIView {
   void place(const Ref<MAPointAnnotation>& annotation, CGPoint point);
   void recycle(MAPointAnnotation* annotation);
   Ref<MAAnnotationView> annotationViewAt(CGPoint point) const;
+  static bool handlesOwnTaps(const Ref<MAAnnotationView>& view, CGPoint point);
   void drawScaleBar(CGContextRef context) const;
   void drawCompass(CGContextRef context) const;
   void tapped(CGPoint point);
@@ -125,6 +140,8 @@ class MAMapView : public UIView {
   bool showTraffic_ = false;
   bool rotateEnabled_ = true;
   bool showsUserLocation_ = false;
+  Ref<AMapLocationManager> locationManager_;
+  Ref<CLLocation> userLocation_;
   unsigned long cameraGeneration_ = 0;
   std::vector<Ref<MAPointAnnotation>> annotations_;
   std::map<MAPointAnnotation*, Ref<MAAnnotationView>> views_;

@@ -56,7 +56,8 @@ Ref<NSObject> NXMap::createOverlayWithUUID_withType_args_inWebview(const std::st
   }
   if (type != "marker") return nullptr;
   auto frame = JSFrameContext();
-  auto marker = NXMapMarker::markerWithArray_baseURL(args, frame ? frame->baseURL() : "");
+  auto marker =
+      NXMapMarker::markerWithArray_baseURL(args, frame ? frame->baseURL() : "", appContext());
   if (marker == nullptr) return nullptr;
   marker->setUUID(uuid);
   marker->setBelongWebview(webview);

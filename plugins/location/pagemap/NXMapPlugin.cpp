@@ -16,7 +16,8 @@ OBJC_IMPLEMENT(NXMapPlugin) {
   builder.action<&NXMapPlugin::createObject>("createObject:")
       .action<&NXMapPlugin::updateObject>("updateObject:")
       .action<&NXMapPlugin::getMapById>("getMapById:")
-      .action<&NXMapPlugin::execMethod>("execMethod:");
+      .action<&NXMapPlugin::execMethod>("execMethod:")
+      .action<&NXMapPlugin::setStyles>("setStyles:");
 }
 
 NXMapPlugin::~NXMapPlugin() {
@@ -81,12 +82,21 @@ void NXMapPlugin::execMethod(Ref<NXMethod> method) {
   const Json& args = method->arguments();
   if (at(args, 0) != "map" || !at(args, 1).is_array()) return;
   const Json call = at(args, 1);
-  if (at(call, 0) != "close" || !at(call, 1).is_string()) return;
+  if (!at(call, 0).is_string()) return;
+  if (at(call, 0) != "close") return NXMapView::openSysMap(at(call, 1));
+  if (!at(call, 1).is_string()) return;
   auto map = std::dynamic_pointer_cast<NXMapView>(__getNativeViewById(at(call, 1)));
   if (map == nullptr) return;
   if (auto frame = JSFrameContext()) frame->removedNView(map);
   map->close();
   objects_.erase(at(call, 1).get<std::string>());
+}
+
+void NXMapPlugin::setStyles(Ref<NXMethod> method) {
+  const Json& args = method->arguments();
+  if (!at(args, 0).is_string()) return;
+  if (auto map = std::dynamic_pointer_cast<NXMapView>(__getNativeViewById(at(args, 0))))
+    map->setStyles(at(args, 1));
 }
 
 Ref<NXMapView> NXMapPlugin::createMapViewWithArgs(const Json&) {
@@ -114,7 +124,7 @@ void NXMapPlugin::insertGisOverlay_withKey(const Ref<NSObject>& object, const st
 }
 
 void NXMapPlugin::asyncWriteJavascript(const std::string& script) const {
-  if (auto frame = JSFrameContext()) frame->evaluateJavaScript(script);
+  if (auto frame = JSFrameContext()) frame->evaluateJavaScript_completionHandler(script, nullptr);
 }
 
 void NXMapPlugin::asyncWriteJavascript_inWebview(const std::string& script,
@@ -122,7 +132,8 @@ void NXMapPlugin::asyncWriteJavascript_inWebview(const std::string& script,
   auto context = appContext();
   if (context == nullptr || context->appWindow() == nullptr) return;
   // Only frames of this application that are open: a page cannot name another's.
-  if (auto frame = context->appWindow()->getFrameByID(webview)) frame->evaluateJavaScript(script);
+  if (auto frame = context->appWindow()->getFrameByID(webview))
+    frame->evaluateJavaScript_completionHandler(script, nullptr);
 }
 
 void NXMapPlugin::closeMap(const Ref<NXMapView>& map, std::vector<std::string>& removed) {
@@ -138,6 +149,13 @@ void NXMapPlugin::onAppFrameWillClose(const Ref<MVRCoreAppFrame>& frame) {
   for (const auto& [uuid, object] : objects_) {
     auto map = std::dynamic_pointer_cast<NXMapView>(object);
     if (map != nullptr && map->webviewId() == frame->frameID()) closeMap(map, removed);
+  }
+  // Markers the frame made that sit on no map have no one left to place them.
+  for (const auto& [uuid, object] : objects_) {
+    auto marker = std::dynamic_pointer_cast<NXMapMarker>(object);
+    if (marker != nullptr && marker->createWebviewId() == frame->frameID() &&
+        marker->belongMapview() == nullptr)
+      removed.push_back(uuid);
   }
   for (const auto& uuid : removed) objects_.erase(uuid);
 }

@@ -19,7 +19,9 @@ class NXMapPlugin : public NXPlugin, public MVRNativeObjectTable {
   void createObject(Ref<NXMethod> method);
   void updateObject(Ref<NXMethod> method);
   std::string getMapById(Ref<NXMethod> method);
+  // "close" closes a map view; any other method opens route guidance in the system maps.
   void execMethod(Ref<NXMethod> method);
+  void setStyles(Ref<NXMethod> method);
 
   virtual Ref<NXMapView> createMapViewWithArgs(const Json& args);
   virtual Ref<NSObject> createOverlayWithUUID_withType_args_inWebview(const std::string& uuid,

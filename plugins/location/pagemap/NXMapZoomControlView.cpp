@@ -1,0 +1,3 @@
+#include "plugins/location/pagemap/NXMapZoomControlView.h"
+
+OBJC_IMPLEMENT(NXMapZoomControlView) {}
