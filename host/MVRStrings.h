@@ -105,5 +105,5 @@ inline constexpr const char* g_mvr_string_fontSrc = "fontSrc";
 inline constexpr const char* g_mvr_string_family = "family";
 inline constexpr const char* g_mvr_string_styles = "styles";
 // Two-view animation words (a page's words, as the windows' animations spell them).
-inline constexpr const char* g_mvr_string_slide_in_right = "slide-in-right";
-inline constexpr const char* g_mvr_string_slide_out_right = "slide-out-right";
+inline constexpr const char* g_mvr_string_slide_in_right = "slide_in_right";
+inline constexpr const char* g_mvr_string_slide_out_right = "slide_out_right";

@@ -71,7 +71,7 @@ TEST(NXNVAnimationOptionsTest, WordsAndDurationsFromThePage) {
   const std::vector<Case> cases{
       {{{"type", "POP-OUT"}, {"duration", 500}}, Type::kUncover, 0.5},
       {{{"type", "Slide-In-Right"}}, Type::kSlideIn, 0.3},
-      {{{"type", "slide-out-right"}, {"duration", 0}}, Type::kSlideOut, 0},
+      {{{"type", "slide_out_right"}, {"duration", 0}}, Type::kSlideOut, 0},
       {{{"type", "pop-in"}, {"duration", "500"}}, Type::kCover, 0.3},
       {{{"type", 1}, {"duration", 1200.5}}, Type::kCover, 1.2005},
       {nullptr, Type::kCover, 0.3},
@@ -133,11 +133,11 @@ TEST_F(NXNativeObjAnimationTest, SlidesMoveTheBottomViewAloneAndASlideInLosesIts
   };
   const Json none = {{"viewId", "nobody"}};
   const std::vector<Case> cases{
-      {{{"type", "slide-in-right"}, {"duration", 300}}, {{"viewId", "top"}}, 210, 10, 0.22},
-      {{{"type", "slide-out-right"}, {"duration", 300}}, {{"viewId", "top"}}, 10, 210, 0.3},
+      {{{"type", "slide_in_right"}, {"duration", 300}}, {{"viewId", "top"}}, 210, 10, 0.22},
+      {{{"type", "slide_out_right"}, {"duration", 300}}, {{"viewId", "top"}}, 10, 210, 0.3},
       {{{"duration", 300}}, none, 210, 10, 0.22},
       {{{"type", "pop-out"}, {"duration", 300}}, none, 10, 210, 0.3},
-      {{{"type", "slide-in-right"}, {"duration", 50}}, {{"viewId", "top"}}, 10, 10, 0},
+      {{{"type", "slide_in_right"}, {"duration", 50}}, {{"viewId", "top"}}, 10, 10, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options.dump() + " " + c.top.dump());
@@ -167,9 +167,9 @@ TEST_F(NXNativeObjAnimationTest, ViewsAreMadeFromBitmapsAndTextsAndPutBackWhenCl
   call("Bitmap", {"b1", "pic", "_doc/pic.png"});
   const auto before = window()->containerView()->subviews();
 
-  start({{"type", "slide-in-right"}}, {{"viewId", "nobody"}, {"uuid", "nobody"}});
+  start({{"type", "slide_in_right"}}, {{"viewId", "nobody"}, {"uuid", "nobody"}});
   EXPECT_EQ(newView(before), nullptr) << "nothing named gives no view";
-  start({{"type", "slide-in-right"}}, {{"uuid", "b1"}, {"texts", {{"value", ""}}}});
+  start({{"type", "slide_in_right"}}, {{"uuid", "b1"}, {"texts", {{"value", ""}}}});
   auto made = newView(before);
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(made->nativeID().starts_with("N__nativeView"));
@@ -192,7 +192,7 @@ TEST_F(NXNativeObjAnimationTest, ViewsAreMadeFromBitmapsAndTextsAndPutBackWhenCl
 
   call("hide", {nullptr, "top"});
   view("top")->removeFromSuperview();
-  start({{"type", "slide-out-right"}}, {{"viewId", "js-top"}});
+  start({{"type", "slide_out_right"}}, {{"viewId", "js-top"}});
   EXPECT_FALSE(view("top")->isHidden());
   EXPECT_NE(view("top")->superview(), nullptr);
   app().advance(1);
