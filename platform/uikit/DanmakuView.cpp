@@ -77,6 +77,7 @@ void DanmakuView::stop() {
 void DanmakuView::sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender) {
   if (danmaku == nullptr || danmaku->type() != 0) return;
   (void)forceRender;  // every queued comment is shown however late: the queue is bounded
+  if (!queueKeepsDanmakuAtTime(danmaku->time())) return;
   // Comments mostly arrive in time order: those go to the back without a search.
   if (waiting_.empty() || waiting_.back()->time() <= danmaku->time()) {
     waiting_.push_back(danmaku);
@@ -89,6 +90,13 @@ void DanmakuView::sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool
   }
   while (waiting_.size() > configuration_.maxWaiting) waiting_.pop_front();
   updateLink();
+}
+
+// A comment sorts after those of its own time, so only one older than the oldest of a full
+// queue would be the one dropped.
+bool DanmakuView::queueKeepsDanmakuAtTime(double time) const {
+  if (waiting_.size() < configuration_.maxWaiting) return true;
+  return configuration_.maxWaiting > 0 && waiting_.front()->time() <= time;
 }
 
 void DanmakuView::updateLink() {

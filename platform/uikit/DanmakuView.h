@@ -68,6 +68,9 @@ class DanmakuView : public UIView {
   bool isPlaying() const { return playing_; }
   // Queues one comment; `forceRender` lets it in even when it is behind the play time.
   void sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender);
+  // Whether a comment of this time would stay in the queue (a full queue keeps the newest),
+  // asked before building one that would be dropped at once.
+  bool queueKeepsDanmakuAtTime(double time) const;
 
   std::size_t shownCount() const { return shown_.size(); }
   std::size_t waitingCount() const { return waiting_.size(); }
