@@ -92,13 +92,6 @@ void DanmakuView::sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool
   updateLink();
 }
 
-// A comment sorts after those of its own time, so only one older than the oldest of a full
-// queue would be the one dropped.
-bool DanmakuView::queueKeepsDanmakuAtTime(double time) const {
-  if (waiting_.size() < configuration_.maxWaiting) return true;
-  return configuration_.maxWaiting > 0 && waiting_.front()->time() <= time;
-}
-
 void DanmakuView::updateLink() {
   const bool wanted = playing_ && (!shown_.empty() || !waiting_.empty());
   if (wanted && link_ == nullptr) {

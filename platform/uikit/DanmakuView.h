@@ -69,8 +69,13 @@ class DanmakuView : public UIView {
   // Queues one comment; `forceRender` lets it in even when it is behind the play time.
   void sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender);
   // Whether a comment of this time would stay in the queue (a full queue keeps the newest),
-  // asked before building one that would be dropped at once.
-  bool queueKeepsDanmakuAtTime(double time) const;
+  // asked before building one that would be dropped at once. A comment sorts after those of
+  // its own time, so only one older than the oldest of a full queue would be the one dropped.
+  // Inline: it is asked for every comment sent.
+  bool queueKeepsDanmakuAtTime(double time) const {
+    if (waiting_.size() < configuration_.maxWaiting) return true;
+    return configuration_.maxWaiting > 0 && waiting_.front()->time() <= time;
+  }
 
   std::size_t shownCount() const { return shown_.size(); }
   std::size_t waitingCount() const { return waiting_.size(); }
