@@ -52,7 +52,7 @@ class DanmakuView : public UIView {
   ~DanmakuView() override;
 
   // Both are held weakly and must implement the interfaces above.
-  void setDataSource(const Ref<NSObject>& source) { dataSource_ = source; }
+  void setDataSource(const Ref<NSObject>& source);
   void setDelegate(const Ref<NSObject>& delegate) { delegate_ = delegate; }
   void registerClass_forCellReuseIdentifier(CellFactory factory, const std::string& identifier);
   // A cell from the identifier's pool, made ready for reuse, or a new one; null for an
@@ -104,6 +104,9 @@ class DanmakuView : public UIView {
 
   DanmakuConfiguration configuration_;
   WeakRef<NSObject> dataSource_;
+  // The data source's interface, found once: a cross-cast at every frame is costly. Used only
+  // while dataSource_ can be locked, which keeps its object alive.
+  DanmakuViewDataSource* dataSourceInterface_ = nullptr;
   WeakRef<NSObject> delegate_;
   std::map<std::string, CellFactory> factories_;
   std::map<std::string, std::vector<Ref<DanmakuCell>>> pools_;
