@@ -88,6 +88,12 @@ Outcome throughTheManager() {
 }
 
 // The same lanes and rules with plain numbers, frame by frame.
+// The 0.5 s entry delay is the span of a full queue (500 comments at 1,000 a second), so a
+// comment falls due at the very instant the next burst pushes it out. Here a frame's burst
+// arrives before the launches, so comments launch only in the frames where rounding puts a
+// burst one frame late (~371 a run); the player's clock tick and display link run before the
+// next burst is sent and launch what is due at each tick (~417 a run). The lane rule is the
+// same on both sides: the difference is which of two events at one instant comes first.
 double greedyBaseline() {
   struct Flying {
     double x, width;

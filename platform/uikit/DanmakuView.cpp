@@ -20,6 +20,11 @@ DanmakuView::~DanmakuView() {
   if (link_ != nullptr) link_->invalidate();
 }
 
+void DanmakuView::setDataSource(const Ref<NSObject>& source) {
+  dataSource_ = source;
+  dataSourceInterface_ = dynamic_cast<DanmakuViewDataSource*>(source.get());
+}
+
 void DanmakuView::registerClass_forCellReuseIdentifier(CellFactory factory,
                                                        const std::string& identifier) {
   factories_[identifier] = std::move(factory);
@@ -77,6 +82,7 @@ void DanmakuView::stop() {
 void DanmakuView::sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender) {
   if (danmaku == nullptr || danmaku->type() != 0) return;
   (void)forceRender;  // every queued comment is shown however late: the queue is bounded
+  if (!queueKeepsDanmakuAtTime(danmaku->time())) return;
   // Comments mostly arrive in time order: those go to the back without a search.
   if (waiting_.empty() || waiting_.back()->time() <= danmaku->time()) {
     waiting_.push_back(danmaku);
@@ -123,7 +129,7 @@ long DanmakuView::freeLane() const {
 
 void DanmakuView::step() {
   const Ref<NSObject> strong = dataSource_.lock();
-  auto* source = dynamic_cast<DanmakuViewDataSource*>(strong.get());
+  DanmakuViewDataSource* source = strong != nullptr ? dataSourceInterface_ : nullptr;
   const double now = RunLoopClock::now();
   const double elapsed = std::max(0.0, now - lastStep_);
   lastStep_ = now;

@@ -52,7 +52,7 @@ class DanmakuView : public UIView {
   ~DanmakuView() override;
 
   // Both are held weakly and must implement the interfaces above.
-  void setDataSource(const Ref<NSObject>& source) { dataSource_ = source; }
+  void setDataSource(const Ref<NSObject>& source);
   void setDelegate(const Ref<NSObject>& delegate) { delegate_ = delegate; }
   void registerClass_forCellReuseIdentifier(CellFactory factory, const std::string& identifier);
   // A cell from the identifier's pool, made ready for reuse, or a new one; null for an
@@ -68,6 +68,14 @@ class DanmakuView : public UIView {
   bool isPlaying() const { return playing_; }
   // Queues one comment; `forceRender` lets it in even when it is behind the play time.
   void sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender);
+  // Whether a comment of this time would stay in the queue (a full queue keeps the newest),
+  // asked before building one that would be dropped at once. A comment sorts after those of
+  // its own time, so only one older than the oldest of a full queue would be the one dropped.
+  // Inline: it is asked for every comment sent.
+  bool queueKeepsDanmakuAtTime(double time) const {
+    if (waiting_.size() < configuration_.maxWaiting) return true;
+    return configuration_.maxWaiting > 0 && waiting_.front()->time() <= time;
+  }
 
   std::size_t shownCount() const { return shown_.size(); }
   std::size_t waitingCount() const { return waiting_.size(); }
@@ -96,6 +104,9 @@ class DanmakuView : public UIView {
 
   DanmakuConfiguration configuration_;
   WeakRef<NSObject> dataSource_;
+  // The data source's interface, found once: a cross-cast at every frame is costly. Used only
+  // while dataSource_ can be locked, which keeps its object alive.
+  DanmakuViewDataSource* dataSourceInterface_ = nullptr;
   WeakRef<NSObject> delegate_;
   std::map<std::string, CellFactory> factories_;
   std::map<std::string, std::vector<Ref<DanmakuCell>>> pools_;

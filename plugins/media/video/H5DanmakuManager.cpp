@@ -75,9 +75,11 @@ void H5DanmakuManager::onTimeCount() {
 void H5DanmakuManager::sendDanmaku_withColor_time(const std::string& text,
                                                   const Ref<UIColor>& color, float time) {
   if (danmakuView_ == nullptr) return;
+  const double at = playTime() + kEntryDelay + time;
+  if (!danmakuView_->queueKeepsDanmakuAtTime(at)) return;
   Ref<DemoDanmakuModel> danmaku = objc_new<DemoDanmakuModel>(0);
   danmaku->selfFlag = true;
-  danmaku->setTime(playTime() + kEntryDelay + time);
+  danmaku->setTime(at);
   danmaku->text = text;
   danmaku->textFont = font_;
   danmaku->textColor = color;

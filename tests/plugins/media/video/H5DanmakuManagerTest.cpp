@@ -143,4 +143,34 @@ TEST_F(H5DanmakuManagerTest, EarlierTimesLaunchFirstAndOwnCommentsStayOnTop) {
   EXPECT_EQ(order, (std::vector<std::string>{"soon", "late", "mine"}));
 }
 
+// A full queue keeps the newest comments in time order: a later one or one of the oldest's
+// time pushes the oldest out, an older one is refused and the queue stays as it was.
+TEST_F(H5DanmakuManagerTest, FullQueueDropsItsOldestAndRefusesOlderComments) {
+  const Ref<DanmakuView> view = manager_->danmakuView();
+  const std::size_t bound = DanmakuConfiguration{}.maxWaiting;
+  for (std::size_t i = 0; i < bound; ++i) send("c" + std::to_string(i), 1 + i * 0.01F);
+  const auto text = [&](std::size_t at) {
+    return std::dynamic_pointer_cast<DemoDanmakuModel>(view->waiting()[at])->text;
+  };
+  const auto front = [&] { return text(0); };
+  const auto back = [&] { return text(view->waitingCount() - 1); };
+  ASSERT_EQ(view->waitingCount(), bound);
+  EXPECT_FALSE(view->queueKeepsDanmakuAtTime(1.4));
+  EXPECT_TRUE(view->queueKeepsDanmakuAtTime(1.5));
+
+  send("stale", 0);  // due 0.5, before the oldest (1.5)
+  EXPECT_EQ(view->waitingCount(), bound);
+  EXPECT_EQ(front(), "c0");
+
+  send("tie", 1);  // due with the oldest: sorts after it, which goes
+  EXPECT_EQ(view->waitingCount(), bound);
+  EXPECT_EQ(front(), "tie");
+  EXPECT_EQ(text(1), "c1");
+
+  send("newest", 100);
+  EXPECT_EQ(view->waitingCount(), bound);
+  EXPECT_EQ(front(), "c1");
+  EXPECT_EQ(back(), "newest");
+}
+
 }  // namespace
