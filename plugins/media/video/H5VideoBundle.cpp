@@ -95,6 +95,23 @@ void chevron(CGContextRef c) {
   CGContextStrokePath(c);
 }
 
+// A disc with eight rays.
+void sun(CGContextRef c) {
+  CGContextFillEllipseInRect(c, {{15, 15}, {14, 14}});
+  for (const auto& [dx, dy] : {std::array<double, 2>{1, 0},
+                               {0.7071, 0.7071},
+                               {0, 1},
+                               {-0.7071, 0.7071},
+                               {-1, 0},
+                               {-0.7071, -0.7071},
+                               {0, -1},
+                               {0.7071, -0.7071}}) {
+    CGContextMoveToPoint(c, 22 + dx * 11, 22 + dy * 11);
+    CGContextAddLineToPoint(c, 22 + dx * 17, 22 + dy * 17);
+  }
+  CGContextStrokePath(c);
+}
+
 }  // namespace
 
 Ref<UIImage> H5VideoBundle::imageNamed(const std::string& name) {
@@ -108,6 +125,8 @@ Ref<UIImage> H5VideoBundle::imageNamed(const std::string& name) {
       {"ZVNXVideo.bundle/exitfullscreen",
        {{kSide, kSide}, [](CGContextRef c) { corners(c, false); }}},
       {"MorvaneApi.bundle/back_barbutton", {{kSide, kSide}, chevron}},
+      {"ZVNXVideo.bundle/video_volume", {{kSide, kSide}, sound}},
+      {"ZVNXVideo.bundle/control_brightness", {{kSide, kSide}, sun}},
   };
   const auto found = kImages.find(name);
   return found == kImages.end() ? nullptr : draw(found->second.first, found->second.second);

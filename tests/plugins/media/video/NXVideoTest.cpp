@@ -1,10 +1,28 @@
 #include <gtest/gtest.h>
 
+#include "host/MVRCore.h"
 #include "host/MVRCoreAppFrame.h"
+#include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIWindow.h"
 #include "plugins/media/video/NXVideo.h"
 #include "tests/harness/TestApp.h"
+
+// The application's side of the engine's full-screen mode.
+class VideoCoreDelegate : public NSObject {
+  OBJC_CLASS(VideoCoreDelegate, NSObject);
+  bool getStatusBarHidden() const { return fullScreen; }
+  void wantsFullScreen(bool full) {
+    fullScreen = full;
+    asked.push_back(full);
+  }
+  bool fullScreen = false;
+  std::vector<bool> asked;
+};
+OBJC_IMPLEMENT(VideoCoreDelegate) {
+  builder.method<&VideoCoreDelegate::getStatusBarHidden>("getStatusBarHidden")
+      .method<&VideoCoreDelegate::wantsFullScreen>("wantsFullScreen:");
+}
 
 namespace {
 
@@ -134,6 +152,49 @@ TEST_F(NXVideoTest, OptionsChangeThePlayerByTheirLowerCaseKeys) {
   options(Json::object());  // ignored
   call("VideoPlayer_setOptions", {"v", "position"});
   EXPECT_EQ(player->setting()->position, "static");
+}
+
+// A player closed while full screen gives back the application's full-screen mode (its
+// context took it), the temporary orientation and the rotation lock.
+TEST_F(NXVideoTest, APlayerClosedInFullScreenGivesBackWhatItTook) {
+  auto delegate = objc_new<VideoCoreDelegate>();
+  MVRCore::initEngineWihtOptions_withRunMode_withDelegate(nullptr, 0, delegate);
+  call("VideoPlayer", {"v", kRect, Json::object()});
+  call("VideoPlayer_hideStatusBar", {"v"});  // not full screen: nothing
+  call("VideoPlayer_requestFullScreen", {"v", 0});
+  app_->advance(0.31);
+  EXPECT_TRUE(MVRCore::Instance()->lockScreen());
+  call("VideoPlayer_showStatusBar", {"v"});
+  call("VideoPlayer_hideStatusBar", {"v"});
+  EXPECT_EQ(delegate->asked, (std::vector<bool>{true, false, true}));
+  const std::size_t before = MVRCore::Instance()->hostCalls().size();
+  call("VideoPlayer_close", {"v"});
+  EXPECT_EQ(delegate->asked.back(), false);
+  EXPECT_FALSE(delegate->fullScreen);
+  EXPECT_FALSE(MVRCore::Instance()->lockScreen());
+  const auto calls = MVRCore::Instance()->hostCalls();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(before), calls.end()),
+            (std::vector<std::string>{"setTempOrientation: 0", "setHomeIndicatorAutoHidden: 0",
+                                      "unlockScreen"}));
+  MVRCore::initEngineWihtOptions_withRunMode_withDelegate(nullptr, 0, nullptr);
+}
+
+// In run mode 3 the page's frame stops laying itself out while its player is full screen.
+TEST_F(NXVideoTest, RunModeThreeHoldsTheFramesLayoutWhileFullScreen) {
+  MVRCore::initEngineWihtOptions_withRunMode_withDelegate(nullptr, 3, nullptr);
+  call("VideoPlayer", {"v", kRect, Json::object()});
+  const std::size_t before = MVRCore::Instance()->hostCalls().size();
+  call("VideoPlayer_requestFullScreen", {"v", 0});
+  EXPECT_TRUE(app_->frame()->preventLayout());
+  call("VideoPlayer_requestFullScreen", {"v", 0});
+  EXPECT_FALSE(app_->frame()->preventLayout());
+  const auto calls = MVRCore::Instance()->hostCalls();
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<long>(before), calls.end()),
+            (std::vector<std::string>{
+                "setPreventLayout: 1", "setTempOrientation: 0", "setHomeIndicatorAutoHidden: 1",
+                "lockScreen", "setPreventLayout: 1", "setTempOrientation: 0", "unlockScreen",
+                "setHomeIndicatorAutoHidden: 0", "setPreventLayout: 0"}));
+  MVRCore::initEngineWihtOptions_withRunMode_withDelegate(nullptr, 0, nullptr);
 }
 
 }  // namespace
