@@ -327,15 +327,14 @@ void UICollectionView::layoutItems() {
   for (const auto& each : layout_->layoutAttributesForElementsInRect(bounds())) {
     wanted[each->indexPath()->position()] = each->frame();
   }
-  for (auto it = visible_.begin(); it != visible_.end();) {
-    if (wanted.contains(it->first)) {
-      ++it;
-      continue;
-    }
-    auto [position, cell] = *it;
-    it = visible_.erase(it);
-    recycle(position, cell);
+  // The leaving cells are queued while they still count as visible, so that the queue has
+  // room for a whole screen that scrolled away at once (else it dropped them and made anew).
+  std::vector<std::pair<Position, Ref<UICollectionViewCell>>> leaving;
+  for (const auto& each : visible_) {
+    if (!wanted.contains(each.first)) leaving.push_back(each);
   }
+  for (const auto& [position, cell] : leaving) recycle(position, cell);
+  for (const auto& each : leaving) visible_.erase(each.first);
   for (const auto& [position, frame] : wanted) {
     auto found = visible_.find(position);
     Ref<UICollectionViewCell> cell =
@@ -353,8 +352,9 @@ void UICollectionView::recycle(Position position, const Ref<UICollectionViewCell
 }
 
 void UICollectionView::recycleAll() {
-  auto cells = std::exchange(visible_, {});
+  const auto cells = visible_;
   for (const auto& [position, cell] : cells) recycle(position, cell);
+  visible_.clear();
 }
 
 Ref<UICollectionViewCell> UICollectionView::cellFromDataSource(Position position) {

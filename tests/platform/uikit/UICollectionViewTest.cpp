@@ -168,6 +168,25 @@ TEST_F(UICollectionViewTest, ScrollingAThousandItemsReusesCells) {
   EXPECT_LE(distinct.size(), 60u);
 }
 
+// Jumps of more than a screen (a fast flick's frames, a reload) take every new cell from the
+// queue: no cell is made after the first screen.
+TEST_F(UICollectionViewTest, JumpsOfAWholeScreenMakeNoNewCells) {
+  source->items = {numbered(3000)};
+  grid->setDelegate(nullptr);
+  layout->setItemSize({100, 50});
+  layout->setMinimumLineSpacing(8);
+  grid->setContentOffset({0, 0});
+  const std::size_t firstScreen = grid->visibleCells()->count();
+  std::set<NSObject*> distinct;
+  for (double y = 0; y <= grid->maximumContentOffset().y; y += 2000) {
+    grid->setContentOffset({0, y});
+    if (static_cast<long>(y) % 8000 == 0) grid->reloadData();
+    const Ref<NSArray> cells = grid->visibleCells();
+    for (const Ref<NSObject>& each : cells->objects()) distinct.insert(each.get());
+  }
+  EXPECT_LE(distinct.size(), firstScreen + 3);
+}
+
 TEST_F(UICollectionViewTest, BatchUpdatesMoveCellsAndSelectionAndTapsAskTheDelegate) {
   source->items = {{"a", "b", "c", "locked"}};
   grid->selectItemAtIndexPath_animated_scrollPosition(item(2), false,
