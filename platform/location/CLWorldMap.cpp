@@ -60,11 +60,13 @@ constexpr const char* kCityAllSQL =
     "SELECT " ORVO_POI_COLUMNS
     ", count(*) OVER () FROM pois p "
     "WHERE ?1 IS NULL AND (?2 = '' OR p.city = ?2) ORDER BY p.id LIMIT ?3 OFFSET ?4";
+// The box drives: "+" keeps the id test off the R-tree, which would otherwise look up every
+// place the keyword matches one by one (40 times slower on a million places).
 constexpr const char* kBoxWordsSQL =
     "SELECT " ORVO_POI_COLUMNS
     " FROM pois_box b JOIN pois p ON p.id = b.id "
     "WHERE b.maxLat >= ?1 AND b.minLat <= ?2 AND b.maxLon >= ?3 AND b.minLon <= ?4 "
-    "AND b.id IN (SELECT rowid FROM pois_fts WHERE pois_fts MATCH ?5)";
+    "AND +b.id IN (SELECT rowid FROM pois_fts WHERE pois_fts MATCH ?5)";
 constexpr const char* kBoxAllSQL =
     "SELECT " ORVO_POI_COLUMNS
     " FROM pois_box b JOIN pois p ON p.id = b.id "

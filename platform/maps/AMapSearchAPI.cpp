@@ -55,7 +55,7 @@ AMapPOI toPOI(const CLWorldMap::POI& poi) {
 // Page numbers count from 1; a page size stays within what the service serves.
 void pageOf(const AMapPOISearchBaseRequest& request, long& offset, long& limit) {
   limit = std::clamp(request.offset, 1L, AMapSearchAPI::kMaxOffset);
-  offset = (std::max(request.page, 1L) - 1) * limit;
+  offset = (std::clamp(request.page, 1L, AMapSearchAPI::kMaxPage) - 1) * limit;
 }
 
 AMapSearchAPI::Shared<AMapPOISearchResponse> toResponse(const CLWorldMap::Page& page) {

@@ -29,6 +29,7 @@ class AMapSearchAPI : public NSObject {
   static constexpr long kErrorInvalidParameter = 1200;
   static constexpr double kDefaultLatency = 0.05;
   static constexpr long kMaxOffset = 100;
+  static constexpr long kMaxPage = 1'000'000'000;
   static constexpr long kMaxRadius = 50000;
 
   static void updatePrivacyShow_privacyInfo(long show, long info);

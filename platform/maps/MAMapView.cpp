@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NSArray.h"
 #include "platform/graphics/UIGraphics.h"
+#include "platform/maps/MABaseMap.h"
 #include "platform/maps/MAResourceImage.h"
 #include "platform/uikit/UIDelegateSend.h"
 #include "platform/uikit/UITouch.h"
@@ -348,6 +350,7 @@ void MAMapView::drawRect(CGRect rect) {
   UIView::drawRect(rect);
   CGContextRef context = UIGraphicsGetCurrentContext();
   if (context == nullptr) return;
+  MABaseMap::drawInContext(context, *this);
   for (int level : {MAOverlayLevelAboveRoads, MAOverlayLevelAboveLabels}) {
     for (const auto& placed : std::vector(overlays_)) {
       if (placed.level != level) continue;
@@ -477,6 +480,10 @@ void MAMapView::tapped(CGPoint point) {
     return;
   }
   if (selected_ != nullptr) deselectAnnotation_animated(selected_, true);
+  if (Ref<MATouchPoi> poi = MABaseMap::poiAtPoint(*this, point)) {
+    UIDelegateTell(delegate(), "mapView:didTouchPois:", me(), NSArray::arrayWithObjects({poi}));
+    return;
+  }
   UIDelegateTell(delegate(), "mapView:didSingleTappedAtCoordinate:", me(),
                  convertPoint_toCoordinateFromView(point, nullptr));
 }

@@ -19,8 +19,10 @@
 // Annotation views come from "mapView:viewForAnnotation:" only for annotations inside the
 // bounds plus kAnnotationMargin; a view that leaves goes to the reuse queue of its identifier.
 // Renderers come from "mapView:rendererForOverlay:" once per overlay and are kept until the
-// overlay leaves. Touches: a tap on an annotation view selects it, else a tap reports the
-// coordinate ("mapView:didSingleTappedAtCoordinate:"); one finger pans, two zoom.
+// overlay leaves. Touches: a tap on an annotation view selects it, else a tap within 10 points
+// of a base-map place reports it ("mapView:didTouchPois:", `MABaseMap`), else the coordinate
+// ("mapView:didSingleTappedAtCoordinate:"); one finger pans, two zoom. Roads and place dots
+// are drawn under the overlays.
 // Main thread only.
 class MAMapView : public UIView {
   OBJC_CLASS(MAMapView, UIView);

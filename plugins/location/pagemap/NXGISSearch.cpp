@@ -1,5 +1,6 @@
 #include "plugins/location/pagemap/NXGISSearch.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/NXObject.h"
@@ -37,10 +38,11 @@ const Json& at(const Json& args, std::size_t index) {
   return index < args.size() ? args[index] : *none;
 }
 
-// The service's page for the page's index (from 0): 1 without a number.
+// The service's page for the page's index (from 0): 1 without a number. Held to a billion so
+// that no page number overflows on its way to an offset.
 long pageFor(const Json& index) {
   if (!index.is_number()) return 1;
-  return std::max(1L, nx_saturate<long>(index.get<double>()) + 1);
+  return nx_saturate<long>(std::clamp(index.get<double>(), 0.0, 1e9)) + 1;
 }
 
 std::optional<AMapGeoPoint> geoPoint(const Json& point) {

@@ -243,5 +243,6 @@ TEST_F(MAMapViewTest, RenderersAreAskedOnceAndDrawTheirShapes) {
   EXPECT_TRUE(map_->needsDisplay());
   map_->removeOverlay(circle);
   EXPECT_EQ(map_->rendererForOverlay(circle), nullptr);
-  EXPECT_TRUE(fixtures::near(pixel(200, 150), {245, 242, 235}, 8));
+  // Beside the centre: the base map's streets cross at it.
+  EXPECT_TRUE(fixtures::near(pixel(215, 135), {245, 242, 235}, 8));
 }

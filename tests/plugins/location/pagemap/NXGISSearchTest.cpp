@@ -110,12 +110,13 @@ TEST_F(NXGISSearchTest, PagesFollowTheCapacityAndTheIndex) {
     Json capacity, index;
     long current, pages, pageIndex;
   } cases[] = {
-      {10, 0, 10, 3, 1},    // 25 noodle houses
-      {10, 2, 5, 3, 3},     // the last page
-      {5, 0, 5, 6, 1},      // an exact multiple counts one page more
-      {10, "x", 10, 3, 1},  // an index that is not a number asks for page 1
-      {10, -7, 10, 3, 1},   // nor does a negative one go below it
-      {0, 0, 1, 1, 1},      // capacity 0: one page; the service sends one
+      {10, 0, 10, 3, 1},              // 25 noodle houses
+      {10, 2, 5, 3, 3},               // the last page
+      {5, 0, 5, 6, 1},                // an exact multiple counts one page more
+      {10, "x", 10, 3, 1},            // an index that is not a number asks for page 1
+      {10, -7, 10, 3, 1},             // nor does a negative one go below it
+      {0, 0, 1, 1, 1},                // capacity 0: one page; the service sends one
+      {10, 1e300, 0, 3, 1000000001},  // far past the end, without overflow
   };
   for (const Case& c : cases) {
     op("s1", "setPageCapacity", {c.capacity});
