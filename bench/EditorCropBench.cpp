@@ -61,27 +61,6 @@ bool renderWithEditor(const Ref<UIImage>& picture) {
   return preview != nullptr && UIImageJPEGRepresentation(preview, 0.8).has_value();
 }
 
-bool run(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::vector<double> alternatedMedianMs(const std::vector<std::function<bool()>>& sides) {
-  std::vector<bool> ok;
-  for (const auto& side : sides) ok.push_back(side());
-  std::vector<std::vector<double>> times(sides.size());
-  for (int round = 0; round < kRuns; ++round) {
-    for (std::size_t i = 0; i < sides.size(); ++i) {
-      if (!ok[i]) continue;
-      auto start = std::chrono::steady_clock::now();
-      ok[i] = sides[i]();
-      times[i].push_back(secondsSince(start) * 1000);
-    }
-  }
-  std::vector<double> medians;
-  for (std::size_t i = 0; i < sides.size(); ++i) medians.push_back(ok[i] ? median(times[i]) : -1);
-  return medians;
-}
-
 }  // namespace
 
 int main() {
@@ -98,26 +77,29 @@ int main() {
   const std::string crop = std::to_string(kCropWidth) + " " + std::to_string(kCropHeight);
   // The editor holds its picture decoded (as setEditImage: keeps it).
   Ref<UIImage> picture = LFImageRender::decodedCopy(UIImage::imageWithContentsOfFile(in));
-  const std::vector<double> ms = alternatedMedianMs({
-      [&] { return renderWithEditor(picture); },
-      [&] {
-        const std::string a = (dir / "a.v").string();
-        const std::string b = (dir / "b.v").string();
-        return run("vips crop " + in + " " + a + " 0 0 " + crop) &&
-               run("vips rot " + a + " " + b + " d90") &&
-               run("vips jpegsave " + b + " " + out + " --Q 80");
-      },
-      [&] {
-        return run("/usr/bin/convert " + in + " -crop " + std::to_string(kCropWidth) + "x" +
-                   std::to_string(kCropHeight) + "+0+0 -rotate 90 -quality 80 " + out);
-      },
-      [&] { return renderWithEditor(UIImage::imageWithContentsOfFile(in)); },
-      [&] {
-        auto turned =
-            LFImageRender::decodedCopy(LFImageRender::turned(picture, std::numbers::pi / 2));
-        return turned != nullptr && turned->pixelWidth() == kHeight;
-      },
-  });
+  const std::vector<double> ms = alternatedMedianMs(
+      kRuns,
+      {
+          [&] { return renderWithEditor(picture); },
+          [&] {
+            const std::string a = (dir / "a.v").string();
+            const std::string b = (dir / "b.v").string();
+            return runQuietly("vips crop " + in + " " + a + " 0 0 " + crop) &&
+                   runQuietly("vips rot " + a + " " + b + " d90") &&
+                   runQuietly("vips jpegsave " + b + " " + out + " --Q 80");
+          },
+          [&] {
+            return runQuietly("/usr/bin/convert " + in + " -crop " + std::to_string(kCropWidth) +
+                              "x" + std::to_string(kCropHeight) + "+0+0 -rotate 90 -quality 80 " +
+                              out);
+          },
+          [&] { return renderWithEditor(UIImage::imageWithContentsOfFile(in)); },
+          [&] {
+            auto turned =
+                LFImageRender::decodedCopy(LFImageRender::turned(picture, std::numbers::pi / 2));
+            return turned != nullptr && turned->pixelWidth() == kHeight;
+          },
+      });
   // Peak memory of one render against the decoded picture the editor already holds.
   const double decodedMB = kWidth * kHeight * 3 / 1e6;
   resetPeakMemory();

@@ -83,29 +83,6 @@ bool compressWithVips(const fs::path& source, const fs::path& output) {
   return status == 0;
 }
 
-bool run(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Median wall time in milliseconds of each side, after one warm-up run of each, the sides
-// taking turns in every round; negative for a side that fails.
-std::vector<double> alternatedMedianMs(const std::vector<std::function<bool()>>& sides) {
-  std::vector<bool> ok;
-  for (const auto& side : sides) ok.push_back(side());
-  std::vector<std::vector<double>> times(sides.size());
-  for (int round = 0; round < kRuns; ++round) {
-    for (std::size_t i = 0; i < sides.size(); ++i) {
-      if (!ok[i]) continue;
-      auto start = std::chrono::steady_clock::now();
-      ok[i] = sides[i]();
-      times[i].push_back(secondsSince(start) * 1000);
-    }
-  }
-  std::vector<double> medians;
-  for (std::size_t i = 0; i < sides.size(); ++i) medians.push_back(ok[i] ? median(times[i]) : -1);
-  return medians;
-}
-
 }  // namespace
 
 int main() {
@@ -119,15 +96,16 @@ int main() {
   }
   std::string in = source.string();
   std::string out = (dir / "out.jpg").string();
-  const std::vector<double> ms = alternatedMedianMs({
-      [&] { return compressWithHost(source, dir / "host.jpg"); },
-      [&] { return compressWithVips(source, dir / "vips.jpg"); },
-      [&] { return run("vips thumbnail " + in + " '" + out + "[Q=80]' 1080"); },
-      [&] {
-        return run("/usr/bin/convert -define jpeg:size=2160x1440 " + in +
-                   " -resize 1080x -quality 80 " + out);
-      },
-  });
+  const std::vector<double> ms = alternatedMedianMs(
+      kRuns, {
+                 [&] { return compressWithHost(source, dir / "host.jpg"); },
+                 [&] { return compressWithVips(source, dir / "vips.jpg"); },
+                 [&] { return runQuietly("vips thumbnail " + in + " '" + out + "[Q=80]' 1080"); },
+                 [&] {
+                   return runQuietly("/usr/bin/convert -define jpeg:size=2160x1440 " + in +
+                                     " -resize 1080x -quality 80 " + out);
+                 },
+             });
   const double host = ms[0];
   const double vips = ms[1];
   std::printf("source: %.1f MB; 24 MP JPEG -> 1080 wide, quality 80, median of %d rounds\n",

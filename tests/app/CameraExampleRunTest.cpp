@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +8,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/app/ExampleRun.h"
 
 namespace {
 
@@ -38,24 +34,9 @@ TEST(CameraExampleRunTest, TheIssuesExampleAndAPickRunAsShipped) {
   std::string pattern = (fs::temp_directory_path() / "orvo-camera-run-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path root = pattern;
-  const fs::path out = root / "stdout";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string binary = ORVO_APP_PATH;
-  std::string sandbox = (root / "sandbox").string();
-  std::string folder = std::string(ORVO_EXAMPLES_PATH) + "/camera";
-  std::vector<char*> argv{binary.data(), const_cast<char*>("--sandbox"), sandbox.data(),
-                          folder.data(), nullptr};
-  pid_t pid = 0;
-  int status = -1;
-  ASSERT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(runExampleApp("camera", root));
 
-  auto answers = answersOf(out);
+  auto answers = answersOf(root / "stdout");
   ASSERT_EQ(answers["c1"].size(), 1u);
   EXPECT_EQ(answers["c1"][0]["message"], "_doc/shot.jpg");
   ASSERT_EQ(answers["s1"].size(), 1u);
