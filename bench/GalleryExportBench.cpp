@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchMemory.h"
+#include "bench/BenchPictures.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "host/MVRAppContext.h"
@@ -44,27 +45,16 @@ constexpr int kRuns = 3;
 // The size rule's output for 4000 × 3000: the shorter side at 1080.
 constexpr const char* kRuledSize = "1440x1080";
 
+// The JPEG and, from the same picture, a HEIF photo with an sRGB profile.
 bool writeSource(const fs::path& jpeg, const fs::path& heif) {
-  VipsImage* base = vips_image_new();
-  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(base), 9));
-  bool ok = vips_xyz(&t[0], kWidth, kHeight, nullptr) == 0 &&
-            vips_extract_band(t[0], &t[1], 0, nullptr) == 0 &&
-            vips_extract_band(t[0], &t[2], 1, nullptr) == 0 &&
-            vips_linear1(t[1], &t[3], 255.0 / kWidth, 0, nullptr) == 0 &&
-            vips_linear1(t[2], &t[4], 255.0 / kHeight, 0, nullptr) == 0 &&
-            vips_gaussnoise(&t[5], kWidth, kHeight, "mean", 128.0, "sigma", 12.0, nullptr) == 0;
-  if (ok) {
-    VipsImage* bands[] = {t[3], t[4], t[5]};
-    VipsImage* joined = nullptr;
-    ok = vips_bandjoin(bands, &joined, 3, nullptr) == 0 &&
-         vips_cast_uchar(joined, &t[7], nullptr) == 0 &&
-         vips_jpegsave(t[7], jpeg.c_str(), "Q", 90, nullptr) == 0 &&
-         vips_icc_transform(t[7], &t[8], "srgb", "input_profile", "srgb", nullptr) == 0 &&
-         vips_heifsave(t[8], heif.c_str(), "Q", 50, nullptr) == 0;
-    if (joined) g_object_unref(joined);
-  }
-  g_object_unref(base);
-  return ok;
+  return writeCameraLikePicture(kWidth, kHeight, [&](VipsImage* picture) {
+    VipsImage* tagged = nullptr;
+    bool ok = vips_jpegsave(picture, jpeg.c_str(), "Q", 90, nullptr) == 0 &&
+              vips_icc_transform(picture, &tagged, "srgb", "input_profile", "srgb", nullptr) == 0 &&
+              vips_heifsave(tagged, heif.c_str(), "Q", 50, nullptr) == 0;
+    if (tagged) g_object_unref(tagged);
+    return ok;
+  });
 }
 
 class Bench {
