@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -66,4 +67,29 @@ inline AlternatedMedians alternatedMedians(
     baselineTimes.push_back(measure(baseline));
   }
   return {median(oursTimes), median(baselineTimes)};
+}
+
+// A command's exit status as success; its output is discarded.
+inline bool runQuietly(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Medians of `rounds` wall timings (ms) of several sides of a comparison, after one warm-up
+// run of each, the sides taking turns in every round; -1 for a side that fails (answers false).
+inline std::vector<double> alternatedMedianMs(int rounds,
+                                              const std::vector<std::function<bool()>>& sides) {
+  std::vector<bool> ok;
+  for (const auto& side : sides) ok.push_back(side());
+  std::vector<std::vector<double>> times(sides.size());
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+      if (!ok[i]) continue;
+      auto start = std::chrono::steady_clock::now();
+      ok[i] = sides[i]();
+      times[i].push_back(secondsSince(start) * 1000);
+    }
+  }
+  std::vector<double> medians;
+  for (std::size_t i = 0; i < sides.size(); ++i) medians.push_back(ok[i] ? median(times[i]) : -1);
+  return medians;
 }

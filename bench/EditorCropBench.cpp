@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchMemory.h"
+#include "bench/BenchPictures.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "plugins/photo/editor/kit/LFImageRender.h"
@@ -31,27 +32,6 @@ constexpr int kCropWidth = 4242;
 constexpr int kCropHeight = 2828;
 constexpr int kRuns = 5;
 
-bool writeSource(const fs::path& path) {
-  VipsImage* base = vips_image_new();
-  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(base), 8));
-  bool ok = vips_xyz(&t[0], kWidth, kHeight, nullptr) == 0 &&
-            vips_extract_band(t[0], &t[1], 0, nullptr) == 0 &&
-            vips_extract_band(t[0], &t[2], 1, nullptr) == 0 &&
-            vips_linear1(t[1], &t[3], 255.0 / kWidth, 0, nullptr) == 0 &&
-            vips_linear1(t[2], &t[4], 255.0 / kHeight, 0, nullptr) == 0 &&
-            vips_gaussnoise(&t[5], kWidth, kHeight, "mean", 128.0, "sigma", 12.0, nullptr) == 0;
-  if (ok) {
-    VipsImage* bands[] = {t[3], t[4], t[5]};
-    VipsImage* joined = nullptr;
-    ok = vips_bandjoin(bands, &joined, 3, nullptr) == 0 &&
-         vips_cast_uchar(joined, &t[7], nullptr) == 0 &&
-         vips_jpegsave(t[7], path.c_str(), "Q", 90, nullptr) == 0;
-    if (joined) g_object_unref(joined);
-  }
-  g_object_unref(base);
-  return ok;
-}
-
 // What the editor's finish does with the picture it holds: the piece (crop and quarter
 // turn), then the opener's JPEG.
 bool renderWithEditor(const Ref<UIImage>& picture) {
@@ -61,27 +41,6 @@ bool renderWithEditor(const Ref<UIImage>& picture) {
   return preview != nullptr && UIImageJPEGRepresentation(preview, 0.8).has_value();
 }
 
-bool run(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::vector<double> alternatedMedianMs(const std::vector<std::function<bool()>>& sides) {
-  std::vector<bool> ok;
-  for (const auto& side : sides) ok.push_back(side());
-  std::vector<std::vector<double>> times(sides.size());
-  for (int round = 0; round < kRuns; ++round) {
-    for (std::size_t i = 0; i < sides.size(); ++i) {
-      if (!ok[i]) continue;
-      auto start = std::chrono::steady_clock::now();
-      ok[i] = sides[i]();
-      times[i].push_back(secondsSince(start) * 1000);
-    }
-  }
-  std::vector<double> medians;
-  for (std::size_t i = 0; i < sides.size(); ++i) medians.push_back(ok[i] ? median(times[i]) : -1);
-  return medians;
-}
-
 }  // namespace
 
 int main() {
@@ -89,7 +48,7 @@ int main() {
   fs::path dir = fs::temp_directory_path() / ("orvo_editor_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::path source = dir / "source.jpg";
-  if (!writeSource(source)) {
+  if (!writeCameraLikeJPEG(kWidth, kHeight, source)) {
     std::fprintf(stderr, "could not make the source picture\n");
     return 1;
   }
@@ -98,26 +57,29 @@ int main() {
   const std::string crop = std::to_string(kCropWidth) + " " + std::to_string(kCropHeight);
   // The editor holds its picture decoded (as setEditImage: keeps it).
   Ref<UIImage> picture = LFImageRender::decodedCopy(UIImage::imageWithContentsOfFile(in));
-  const std::vector<double> ms = alternatedMedianMs({
-      [&] { return renderWithEditor(picture); },
-      [&] {
-        const std::string a = (dir / "a.v").string();
-        const std::string b = (dir / "b.v").string();
-        return run("vips crop " + in + " " + a + " 0 0 " + crop) &&
-               run("vips rot " + a + " " + b + " d90") &&
-               run("vips jpegsave " + b + " " + out + " --Q 80");
-      },
-      [&] {
-        return run("/usr/bin/convert " + in + " -crop " + std::to_string(kCropWidth) + "x" +
-                   std::to_string(kCropHeight) + "+0+0 -rotate 90 -quality 80 " + out);
-      },
-      [&] { return renderWithEditor(UIImage::imageWithContentsOfFile(in)); },
-      [&] {
-        auto turned =
-            LFImageRender::decodedCopy(LFImageRender::turned(picture, std::numbers::pi / 2));
-        return turned != nullptr && turned->pixelWidth() == kHeight;
-      },
-  });
+  const std::vector<double> ms = alternatedMedianMs(
+      kRuns,
+      {
+          [&] { return renderWithEditor(picture); },
+          [&] {
+            const std::string a = (dir / "a.v").string();
+            const std::string b = (dir / "b.v").string();
+            return runQuietly("vips crop " + in + " " + a + " 0 0 " + crop) &&
+                   runQuietly("vips rot " + a + " " + b + " d90") &&
+                   runQuietly("vips jpegsave " + b + " " + out + " --Q 80");
+          },
+          [&] {
+            return runQuietly("/usr/bin/convert " + in + " -crop " + std::to_string(kCropWidth) +
+                              "x" + std::to_string(kCropHeight) + "+0+0 -rotate 90 -quality 80 " +
+                              out);
+          },
+          [&] { return renderWithEditor(UIImage::imageWithContentsOfFile(in)); },
+          [&] {
+            auto turned =
+                LFImageRender::decodedCopy(LFImageRender::turned(picture, std::numbers::pi / 2));
+            return turned != nullptr && turned->pixelWidth() == kHeight;
+          },
+      });
   // Peak memory of one render against the decoded picture the editor already holds.
   const double decodedMB = kWidth * kHeight * 3 / 1e6;
   resetPeakMemory();

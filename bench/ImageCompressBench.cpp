@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchPictures.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "host/image/ImageOptionRules.h"
@@ -26,28 +27,6 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kRuns = 7;
-
-// A smooth colour field with sensor-like noise: typical of a camera picture for a codec.
-bool writeSource(const fs::path& path) {
-  VipsImage* base = vips_image_new();
-  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(base), 8));
-  bool ok = vips_xyz(&t[0], kWidth, kHeight, nullptr) == 0 &&
-            vips_extract_band(t[0], &t[1], 0, nullptr) == 0 &&
-            vips_extract_band(t[0], &t[2], 1, nullptr) == 0 &&
-            vips_linear1(t[1], &t[3], 255.0 / kWidth, 0, nullptr) == 0 &&
-            vips_linear1(t[2], &t[4], 255.0 / kHeight, 0, nullptr) == 0 &&
-            vips_gaussnoise(&t[5], kWidth, kHeight, "mean", 128.0, "sigma", 12.0, nullptr) == 0;
-  if (ok) {
-    VipsImage* bands[] = {t[3], t[4], t[5]};
-    VipsImage* joined = nullptr;
-    ok = vips_bandjoin(bands, &joined, 3, nullptr) == 0 &&
-         vips_cast_uchar(joined, &t[7], nullptr) == 0 &&
-         vips_jpegsave(t[7], path.c_str(), "Q", 90, nullptr) == 0;
-    if (joined) g_object_unref(joined);
-  }
-  g_object_unref(base);
-  return ok;
-}
 
 ImageBytes readFile(const fs::path& path) {
   ImageBytes bytes(fs::file_size(path));
@@ -83,29 +62,6 @@ bool compressWithVips(const fs::path& source, const fs::path& output) {
   return status == 0;
 }
 
-bool run(const std::string& command) {
-  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Median wall time in milliseconds of each side, after one warm-up run of each, the sides
-// taking turns in every round; negative for a side that fails.
-std::vector<double> alternatedMedianMs(const std::vector<std::function<bool()>>& sides) {
-  std::vector<bool> ok;
-  for (const auto& side : sides) ok.push_back(side());
-  std::vector<std::vector<double>> times(sides.size());
-  for (int round = 0; round < kRuns; ++round) {
-    for (std::size_t i = 0; i < sides.size(); ++i) {
-      if (!ok[i]) continue;
-      auto start = std::chrono::steady_clock::now();
-      ok[i] = sides[i]();
-      times[i].push_back(secondsSince(start) * 1000);
-    }
-  }
-  std::vector<double> medians;
-  for (std::size_t i = 0; i < sides.size(); ++i) medians.push_back(ok[i] ? median(times[i]) : -1);
-  return medians;
-}
-
 }  // namespace
 
 int main() {
@@ -113,21 +69,22 @@ int main() {
   fs::path dir = fs::temp_directory_path() / ("orvo_image_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::path source = dir / "source.jpg";
-  if (!writeSource(source)) {
+  if (!writeCameraLikeJPEG(kWidth, kHeight, source)) {
     std::fprintf(stderr, "could not make the source picture\n");
     return 1;
   }
   std::string in = source.string();
   std::string out = (dir / "out.jpg").string();
-  const std::vector<double> ms = alternatedMedianMs({
-      [&] { return compressWithHost(source, dir / "host.jpg"); },
-      [&] { return compressWithVips(source, dir / "vips.jpg"); },
-      [&] { return run("vips thumbnail " + in + " '" + out + "[Q=80]' 1080"); },
-      [&] {
-        return run("/usr/bin/convert -define jpeg:size=2160x1440 " + in +
-                   " -resize 1080x -quality 80 " + out);
-      },
-  });
+  const std::vector<double> ms = alternatedMedianMs(
+      kRuns, {
+                 [&] { return compressWithHost(source, dir / "host.jpg"); },
+                 [&] { return compressWithVips(source, dir / "vips.jpg"); },
+                 [&] { return runQuietly("vips thumbnail " + in + " '" + out + "[Q=80]' 1080"); },
+                 [&] {
+                   return runQuietly("/usr/bin/convert -define jpeg:size=2160x1440 " + in +
+                                     " -resize 1080x -quality 80 " + out);
+                 },
+             });
   const double host = ms[0];
   const double vips = ms[1];
   std::printf("source: %.1f MB; 24 MP JPEG -> 1080 wide, quality 80, median of %d rounds\n",

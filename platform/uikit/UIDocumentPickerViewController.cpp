@@ -10,6 +10,7 @@
 #include "platform/objc/MessageSend.h"
 #include "platform/objc/NSString.h"
 #include "platform/uikit/NSIndexPath.h"
+#include "platform/uikit/UITableViewTextCell.h"
 
 OBJC_IMPLEMENT(UIDocumentPickerViewController) {
   builder.method<&UIDocumentPickerViewController::documentPickerMode>("documentPickerMode")
@@ -166,22 +167,8 @@ Ref<UITableViewCell> UIDocumentPickerViewController::tableView_cellForRowAtIndex
     Ref<UITableView> table, Ref<NSIndexPath> path) {
   const Entry* entry = entryAt(path);
   if (table == nullptr || entry == nullptr) return nullptr;
-  Ref<UITableViewCell> cell = table->dequeueReusableCellWithIdentifier(kReuseIdentifier);
-  if (cell == nullptr) {
-    cell = objc_new<UITableViewCell>()->initWithStyle_reuseIdentifier(UITableViewCellStyleDefault,
-                                                                      kReuseIdentifier);
-  }
-  Ref<UIView> content = cell->contentView();
-  Ref<UILabel> label;
-  if (!content->subviews().empty()) {
-    label = std::dynamic_pointer_cast<UILabel>(content->subviews().front());
-  }
-  if (label == nullptr) {
-    label = objc_new<UILabel>();
-    label->setFrame(CGRectMake(16, 0, table->bounds().size.width - 32, table->rowHeight()));
-    content->addSubview(label);
-  }
-  label->setText(entry->name);
+  Ref<UITableViewCell> cell = UITableViewTextCell::dequeueCellWithText(
+      table, kReuseIdentifier, entry->name, UITableViewTextCell::insetLabelFrame(table));
   const std::string full = joined(folder_, entry->name);
   cell->setSelected(std::find(marked_.begin(), marked_.end(), full) != marked_.end());
   return cell;

@@ -12,7 +12,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImagePickerController.h"
 #include "platform/uikit/UIImagePickerMediaInfo.h"
-#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableViewTextCell.h"
 
 OBJC_IMPLEMENT(UIImagePickerLibraryPage) {
   builder
@@ -115,22 +115,8 @@ Ref<UITableViewCell> UIImagePickerLibraryPage::tableView_cellForRowAtIndexPath(
     Ref<UITableView> table, Ref<NSIndexPath> path) {
   const Entry* entry = entryAt(path);
   if (table == nullptr || entry == nullptr) return nullptr;
-  Ref<UITableViewCell> cell = table->dequeueReusableCellWithIdentifier(kReuseIdentifier);
-  if (cell == nullptr) {
-    cell = objc_new<UITableViewCell>()->initWithStyle_reuseIdentifier(UITableViewCellStyleDefault,
-                                                                      kReuseIdentifier);
-  }
-  Ref<UIView> content = cell->contentView();
-  Ref<UILabel> label;
-  if (!content->subviews().empty()) {
-    label = std::dynamic_pointer_cast<UILabel>(content->subviews().front());
-  }
-  if (label == nullptr) {
-    label = objc_new<UILabel>();
-    label->setFrame(CGRectMake(16, 0, table->bounds().size.width - 32, table->rowHeight()));
-    content->addSubview(label);
-  }
-  label->setText(entry->relativePath);
+  Ref<UITableViewCell> cell = UITableViewTextCell::dequeueCellWithText(
+      table, kReuseIdentifier, entry->relativePath, UITableViewTextCell::insetLabelFrame(table));
   return cell;
 }
 

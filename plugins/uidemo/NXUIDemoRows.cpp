@@ -2,7 +2,7 @@
 
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/NSIndexPath.h"
-#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableViewTextCell.h"
 
 OBJC_IMPLEMENT(NXUIDemoRows) {
   builder.method<&NXUIDemoRows::tableView_numberOfRowsInSection>("tableView:numberOfRowsInSection:")
@@ -20,21 +20,8 @@ long NXUIDemoRows::tableView_numberOfRowsInSection(Ref<UITableView>, long sectio
 Ref<UITableViewCell> NXUIDemoRows::tableView_cellForRowAtIndexPath(Ref<UITableView> table,
                                                                    Ref<NSIndexPath> path) {
   if (table == nullptr || path == nullptr) return nullptr;
-  Ref<UITableViewCell> cell = table->dequeueReusableCellWithIdentifier(kReuseIdentifier);
-  if (cell == nullptr) {
-    cell = objc_new<UITableViewCell>()->initWithStyle_reuseIdentifier(UITableViewCellStyleDefault,
-                                                                      kReuseIdentifier);
-  }
-  Ref<UIView> content = cell->contentView();
-  Ref<UILabel> label;
-  if (!content->subviews().empty()) {
-    label = std::dynamic_pointer_cast<UILabel>(content->subviews().front());
-  }
-  if (label == nullptr) {
-    label = objc_new<UILabel>();
-    label->setFrame(CGRectMake(16, 0, 280, 44));
-    content->addSubview(label);
-  }
-  label->setText("Row " + std::to_string(path->row() + 1));
+  Ref<UITableViewCell> cell = UITableViewTextCell::dequeueCellWithText(
+      table, kReuseIdentifier, "Row " + std::to_string(path->row() + 1),
+      CGRectMake(16, 0, 280, 44));
   return cell;
 }

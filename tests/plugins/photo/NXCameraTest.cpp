@@ -21,6 +21,7 @@
 #include "plugins/photo/picker/ZVTZImageManager.h"
 #include "tests/harness/TestApp.h"
 #include "tests/platform/photos/PhotoFixtures.h"
+#include "tests/plugins/photo/PhotoDevice.h"
 
 namespace {
 
@@ -30,22 +31,7 @@ namespace fs = std::filesystem;
 
 class NXCameraTest : public ::testing::Test {
  protected:
-  NXCameraTest() : app_(Json{{"Camera", "NXCamera"}}) {
-    NSSetHomeDirectory(app_.sandbox().string());
-    UIApplication::resetForTesting();
-    UIDeviceSettings::resetForTesting();
-    DevicePermissions::resetForTesting();
-    AVAudioSession::resetForTesting();
-    PHPhotoLibrary::resetForTesting();
-    DevicePermissions::current().setStatus("camera", Status::authorized);
-    DevicePermissions::current().setStatus("microphone", Status::authorized);
-    DevicePermissions::current().setStatus("photos", Status::authorized);
-    window_ = objc_new<UIWindow>();
-    window_->initWithFrame(UIScreen::mainScreen()->bounds());
-    window_->setRootViewController(objc_new<UIViewController>());
-    window_->makeKeyAndVisible();
-    app_.frame();
-  }
+  NXCameraTest() : app_(Json{{"Camera", "NXCamera"}}), device_(app_.sandbox()) { app_.frame(); }
   ~NXCameraTest() override {
     app_.runUntilIdle();
     auto manager = ZVTZImageManager::manager();
@@ -54,13 +40,6 @@ class NXCameraTest : public ::testing::Test {
     manager->cropFailCallback = nullptr;
     manager->cropCancelCallback = nullptr;
     manager->originalEditImage = nullptr;
-    window_ = nullptr;
-    UIApplication::resetForTesting();
-    UIDeviceSettings::resetForTesting();
-    DevicePermissions::resetForTesting();
-    AVAudioSession::resetForTesting();
-    PHPhotoLibrary::resetForTesting();
-    NSSetHomeDirectory("");
   }
 
   void capture(const std::string& callbackId, Json options, const std::string& frame = "main") {
@@ -102,7 +81,7 @@ class NXCameraTest : public ::testing::Test {
   long recoveries() const { return app_.context()->appWindow()->recoveryCrashWebviewCount(); }
 
   TestApp app_;
-  Ref<UIWindow> window_;
+  PhotoDevice device_;
 };
 
 TEST_F(NXCameraTest, PermissionsAndPromptsDecideBeforeAnythingShows) {
@@ -274,12 +253,12 @@ TEST_F(NXCameraTest, CropCancelReopensTheCameraInTheSameContainer) {
   user({{"tap", "Take Photo"}});
   app_.advance(1);
   ASSERT_FALSE(shows("Take Photo"));  // the editor covers the capture page
-  Ref<UIViewController> container = window_->rootViewController()->presentedViewController();
+  Ref<UIViewController> container = device_.window->rootViewController()->presentedViewController();
   ASSERT_NE(container, nullptr);
   user({{"tap", Json::array({32, 788})}});  // the crop toolbar's cancel
   app_.advance(2);
   EXPECT_TRUE(shows("Take Photo"));
-  EXPECT_EQ(window_->rootViewController()->presentedViewController(), container);
+  EXPECT_EQ(device_.window->rootViewController()->presentedViewController(), container);
   EXPECT_TRUE(app_.results("crop").empty());
 
   user({{"tap", "Take Photo"}});
@@ -291,14 +270,14 @@ TEST_F(NXCameraTest, CropCancelReopensTheCameraInTheSameContainer) {
   ASSERT_NE(written, nullptr);
   EXPECT_EQ(written->pixelWidth(), 200);
   EXPECT_EQ(written->pixelHeight(), 100);
-  EXPECT_EQ(window_->rootViewController()->presentedViewController(), nullptr);
+  EXPECT_EQ(device_.window->rootViewController()->presentedViewController(), nullptr);
 }
 
 TEST_F(NXCameraTest, TabletShowsThePageInAPopoverThatATapOutsideCancels) {
   UIDeviceSettings::current().applyJSON({{"idiom", "pad"}});
   capture("pad", {{"popover", {{"left", 10}, {"top", 20}, {"width", 30}, {"height", 40}}}});
   EXPECT_TRUE(shows("Take Photo"));
-  EXPECT_EQ(window_->rootViewController()->presentedViewController(), nullptr);
+  EXPECT_EQ(device_.window->rootViewController()->presentedViewController(), nullptr);
   const CGRect screen = UIScreen::mainScreen()->bounds();
   user({{"tap", Json::array({screen.size.width - 2, screen.size.height - 2})}});
   EXPECT_EQ(answerOf("pad"), error(2, "cancel"));

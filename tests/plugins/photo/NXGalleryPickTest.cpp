@@ -27,6 +27,7 @@
 #include "tests/harness/TestApp.h"
 #include "tests/platform/media/TestClip.h"
 #include "tests/platform/photos/PhotoFixtures.h"
+#include "tests/plugins/photo/PhotoDevice.h"
 
 namespace {
 
@@ -38,18 +39,8 @@ class NXGalleryPickTest : public ::testing::Test {
  protected:
   NXGalleryPickTest()
       : app_(Json{{"Gallery", "NXGallery"}, {"Camera", "NXCamera"}}),
-        doc_(app_.context()->appInfo()->documentPath()) {
-    NSSetHomeDirectory(app_.sandbox().string());
-    UIApplication::resetForTesting();
-    UIDeviceSettings::resetForTesting();
-    DevicePermissions::resetForTesting();
-    PHPhotoLibrary::resetForTesting();
-    DevicePermissions::current().setStatus("photos", Status::authorized);
-    DevicePermissions::current().setStatus("camera", Status::authorized);
-    window_ = objc_new<UIWindow>();
-    window_->initWithFrame(UIScreen::mainScreen()->bounds());
-    window_->setRootViewController(objc_new<UIViewController>());
-    window_->makeKeyAndVisible();
+        doc_(app_.context()->appInfo()->documentPath()),
+        device_(app_.sandbox()) {
     app_.frame();
   }
   ~NXGalleryPickTest() override {
@@ -61,12 +52,6 @@ class NXGalleryPickTest : public ::testing::Test {
     manager->shouldFixOrientation = false;
     manager->sortAscendingByModificationDate = false;
     ZVTZImagePickerConfig::resetForTesting();
-    window_ = nullptr;
-    PHPhotoLibrary::resetForTesting();
-    DevicePermissions::resetForTesting();
-    UIDeviceSettings::resetForTesting();
-    UIApplication::resetForTesting();
-    NSSetHomeDirectory("");
   }
 
   fs::path library() const { return app_.sandbox() / "device" / "Photos"; }
@@ -85,7 +70,7 @@ class NXGalleryPickTest : public ::testing::Test {
   }
   Ref<ZVTZImagePickerController> picker() const {
     return std::dynamic_pointer_cast<ZVTZImagePickerController>(
-        window_->rootViewController()->presentedViewController());
+        device_.window->rootViewController()->presentedViewController());
   }
   Ref<ZVTZPhotoPickerController> grid() const {
     auto shown = picker();
@@ -145,7 +130,7 @@ class NXGalleryPickTest : public ::testing::Test {
 
   TestApp app_;
   std::string doc_;
-  Ref<UIWindow> window_;
+  PhotoDevice device_;
 };
 
 TEST_F(NXGalleryPickTest, ThreeCompressedPhotosAnswerOnceInPickOrder) {
@@ -295,7 +280,7 @@ TEST_F(NXGalleryPickTest, AccessDecidesAnswersAlertsAndThePicker) {
     EXPECT_EQ(answers, c.answers);
     EXPECT_EQ(picker() != nullptr, c.picker);
     auto alert = std::dynamic_pointer_cast<UIAlertController>(
-        window_->rootViewController()->presentedViewController());
+        device_.window->rootViewController()->presentedViewController());
     std::vector<std::string> actions;
     if (alert != nullptr) {
       for (const auto& action : alert->actions()) actions.push_back(action->title());
@@ -537,7 +522,7 @@ TEST_F(NXGalleryPickTest, TheSystemPickerOnTheOldestSystems) {
   UIDeviceSettings::current().applyJSON({{"osGenerationCode", 0}});
   pick("s1", Json::object());
   auto shown = std::dynamic_pointer_cast<UIImagePickerController>(
-      window_->rootViewController()->presentedViewController());
+      device_.window->rootViewController()->presentedViewController());
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->sourceType(), UIImagePickerControllerSourceTypePhotoLibrary);
   user({{"tap", "IMG_0001.JPG"}});
@@ -551,7 +536,7 @@ TEST_F(NXGalleryPickTest, TheSystemPickerOnTheOldestSystems) {
   pick("s2", Json::object());
   user({{"tap", "Cancel"}});
   EXPECT_EQ(answerOf("s2")["message"]["code"], -2);
-  EXPECT_EQ(window_->rootViewController()->presentedViewController(), nullptr);
+  EXPECT_EQ(device_.window->rootViewController()->presentedViewController(), nullptr);
 }
 
 }  // namespace
