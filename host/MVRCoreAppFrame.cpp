@@ -77,10 +77,13 @@ void MVRCoreAppFrame::deliverCallback(const std::string& callbackId,
 }
 
 void MVRCoreAppFrame::recordSyncAnswer(const std::string& call, const std::string& answer) {
-  // Nobody listens and nothing is kept (a running page's frame without a printer): the
-  // answer is not copied into an entry only to be dropped.
-  if (NSThread::isMainThread() && !listener_ && !streamListener_ && !keepsTranscript_) return;
-  record({"sync", call, answer});
+  if (recordsSyncAnswers()) record({"sync", call, answer});
+}
+
+// Nobody listens and nothing is kept (a running page's frame without a printer): the answer
+// is not copied into an entry only to be dropped.
+bool MVRCoreAppFrame::recordsSyncAnswers() const {
+  return !NSThread::isMainThread() || listener_ || streamListener_ || keepsTranscript_;
 }
 
 void MVRCoreAppFrame::evaluateJavaScript(const std::string& script) {

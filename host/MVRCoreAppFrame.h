@@ -55,6 +55,9 @@ class MVRCoreAppFrame : public UIView {
   void deliverCallback(const std::string& callbackId, std::shared_ptr<const MVRSharedText> shared,
                        std::size_t length, std::string tail);
   void recordSyncAnswer(const std::string& call, const std::string& answer);
+  // Whether recordSyncAnswer would pass on or keep anything, so a caller can skip naming the
+  // call when nobody hears it.
+  bool recordsSyncAnswers() const;
   void evaluateJavaScript(const std::string& script);
   // The page map framework's `execCallback`: the id and the payload as JSON text.
   void deliverMapCallback(const std::string& callbackId, std::string argsJSON);

@@ -96,6 +96,6 @@ std::string MVRPluginDispatcher::execSync(const Ref<MVRCoreAppFrame>& frame,
   } else {
     std::fprintf(stderr, "host: no page action %s.%s\n", feature.c_str(), action.c_str());
   }
-  frame->recordSyncAnswer(feature + "." + action, answer);
+  if (frame->recordsSyncAnswers()) frame->recordSyncAnswer(feature + "." + action, answer);
   return answer;
 }

@@ -1,5 +1,7 @@
 #include "host/NXPlugin.h"
 
+#include <string_view>
+
 #include "host/MVRAppContext.h"
 #include "host/MVRCoreAppFrame.h"
 #include "platform/foundation/JSONReader.h"
@@ -21,6 +23,28 @@ Ref<NSObject> NXPlugin::initWithWebView_withAppContxt(const Ref<NSObject>&,
   return self();
 }
 
+namespace {
+
+// U+2028 and U+2029 are E2 80 A8 and E2 80 A9 in UTF-8.
+std::string escapeLineSeparators(std::string text) {
+  constexpr std::string_view kLead = "\xE2\x80";
+  std::size_t at = text.find(kLead);
+  if (at == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size() + 8);
+  std::size_t from = 0;
+  for (; at != std::string::npos; at = text.find(kLead, at + 1)) {
+    const char last = at + 2 < text.size() ? text[at + 2] : '\0';
+    if (last != '\xA8' && last != '\xA9') continue;
+    out.append(text, from, at - from).append(last == '\xA8' ? "\\u2028" : "\\u2029");
+    from = at + 3;
+    at += 2;
+  }
+  return out.append(text, from, std::string::npos);
+}
+
+}  // namespace
+
 std::string NXPlugin::resultWithNull() {
   return "null";
 }
@@ -39,10 +63,12 @@ std::string NXPlugin::resultWithDouble(double value) {
   return text;
 }
 
+// A page evaluates this answer as script, where older engines end a string literal at a raw
+// U+2028 or U+2029 (line terminators there, legal in JSON): they go escaped.
 std::string NXPlugin::resultWithString(const std::string& value) {
   std::string text;
   JSONWriter::appendString(text, value);
-  return text;
+  return escapeLineSeparators(std::move(text));
 }
 
 std::string NXPlugin::resultWithArray(const Json& array) {

@@ -1,13 +1,15 @@
 #include "host/net/KJNetEventSink.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host/net/KJNetConnection.h"
+#include "host/net/KJNetThread.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/HugePages.h"
 
 namespace {
-constexpr long long kMostReserved = 64LL << 20;
+// A read is at most curl's largest write; it may land on a full bound.
+constexpr std::size_t kReadRoom = CURL_MAX_WRITE_SIZE;
 }  // namespace
 
 void KJNetEventSink::response(Ref<NSHTTPURLResponse> response) {
@@ -17,49 +19,38 @@ void KJNetEventSink::response(Ref<NSHTTPURLResponse> response) {
   });
 }
 
-void KJNetEventSink::data(const char* bytes, std::size_t size) {
+// Pending bytes always have a delivery queued: only a bound reached waits for it.
+bool KJNetEventSink::data(const char* bytes, std::size_t size) {
   std::lock_guard lock(mutex_);
+  if (pending_.size() >= kMostHeld) {
+    paused_ = true;
+    return false;
+  }
   pending_.append(bytes, size);
-  if (flushQueued_) return;
-  const auto now = Clock::now();
-  if (lastQueued_ && now < *lastQueued_ + kDataInterval) return;  // held: see nextHeldDelivery
-  queueFlushLocked(now);
+  if (flushQueued_) return true;
+  flushQueued_ = true;
+  dispatch_async(dispatch_get_main_queue(), [self = shared_from_this()] { self->flush(); });
+  return true;
 }
 
 void KJNetEventSink::finished() {
-  flushHeld();
   post([](KJNetConnection& connection, std::uint64_t transfer) {
     connection.receiveFinish(transfer);
   });
 }
 
 void KJNetEventSink::failed(long code, std::string message) {
-  flushHeld();
   Ref<NSError> error = NSError::errorWithDomain("NSURLErrorDomain", code, std::move(message));
   post([error](KJNetConnection& connection, std::uint64_t transfer) {
     connection.receiveFailure(transfer, error);
   });
 }
 
-std::optional<KJNetEventSink::Clock::time_point> KJNetEventSink::nextHeldDelivery(
-    Clock::time_point now) {
-  std::lock_guard lock(mutex_);
-  if (flushQueued_ || pending_.empty() || !lastQueued_) return std::nullopt;
-  const auto due = *lastQueued_ + kDataInterval;
-  if (now < due) return due;
-  queueFlushLocked(now);
-  return std::nullopt;
-}
-
 void KJNetEventSink::reserveForBody(long long length) {
   if (length <= 0) return;
-  const auto room = static_cast<std::size_t>(std::min(length, kMostReserved));
+  const auto room = std::min(static_cast<std::size_t>(length), kMostHeld + kReadRoom);
   std::lock_guard lock(mutex_);
-  for (std::string* buffer : {&pending_, &spare_}) {
-    if (buffer->capacity() >= room) continue;
-    buffer->reserve(room);
-    HugePages::advise(buffer->data(), buffer->capacity());
-  }
+  for (std::string* buffer : {&pending_, &spare_}) buffer->reserve(room);
 }
 
 // Blocks run in posting order, so a flush queued before the final event runs before it, and
@@ -73,26 +64,17 @@ void KJNetEventSink::post(std::function<void(KJNetConnection&, std::uint64_t)> d
                  });
 }
 
-void KJNetEventSink::queueFlushLocked(Clock::time_point now) {
-  flushQueued_ = true;
-  lastQueued_ = now;
-  dispatch_async(dispatch_get_main_queue(), [self = shared_from_this()] { self->flush(); });
-}
-
-// The end of a transfer does not wait for the interval: its bytes go first.
-void KJNetEventSink::flushHeld() {
-  std::lock_guard lock(mutex_);
-  if (!flushQueued_ && !pending_.empty()) queueFlushLocked(Clock::now());
-}
-
 void KJNetEventSink::flush() {
   std::string bytes;
+  bool resume = false;
   {
     std::lock_guard lock(mutex_);
     bytes.swap(pending_);
     pending_.swap(spare_);
     flushQueued_ = false;
+    resume = std::exchange(paused_, false);
   }
+  if (resume) KJNetThread::shared().resume(transfer_);
   if (auto connection = connection_.lock(); connection && !bytes.empty()) {
     connection->receiveData(transfer_, bytes);
   }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "platform/foundation/NSError.h"
@@ -19,39 +17,30 @@ class KJNetConnection;
 // buffers take turns (one fills while the other is delivered), so a long download reuses the
 // same memory instead of growing a fresh buffer for every delivery.
 //
-// Deliveries of data are also spaced: one at most every kDataInterval, as browsers space an
-// XMLHttpRequest's progress events. A page's request hears the whole text so far at every
-// delivery, so a fast download delivered as often as the main loop could take it would cost
-// the page the square of its size; spaced, it is a few deliveries whatever the speed. The
-// first bytes go at once, bytes held back go when the interval ends (the network thread asks,
-// see nextHeldDelivery) or with the end of the transfer, whichever comes first.
+// What waits for the main thread is bounded: with kMostHeld bytes not yet taken (a main thread
+// busy starting up, say) the transfer pauses and the rest waits in the kernel's socket buffer,
+// instead of a holding buffer faulting in the whole body; taking the bytes resumes it. How often
+// a page hears of the bytes is its request's business (see NXXHRConnection).
 // The connection is held weakly; it is kept alive only for the length of each delivery.
 class KJNetEventSink : public std::enable_shared_from_this<KJNetEventSink> {
  public:
-  using Clock = std::chrono::steady_clock;
-  static constexpr Clock::duration kDataInterval = std::chrono::milliseconds(50);
+  static constexpr std::size_t kMostHeld = 1 << 20;
 
   KJNetEventSink(std::weak_ptr<KJNetConnection> connection, std::uint64_t transfer)
       : connection_(std::move(connection)), transfer_(transfer) {}
 
   // Any thread.
   void response(Ref<NSHTTPURLResponse> response);
-  void data(const char* bytes, std::size_t size);
+  // Takes the bytes, or answers false when kMostHeld bytes already wait: the transfer then
+  // pauses and gets the same bytes again once it is resumed (KJNetThread::resume).
+  bool data(const char* bytes, std::size_t size);
   void finished();
   void failed(long code, std::string message);
-  // Queues the bytes held back when their interval has ended by `now`; answers when the
-  // bytes still held are due, or nothing when none are.
-  std::optional<Clock::time_point> nextHeldDelivery(Clock::time_point now);
 
  private:
-  // Room in both buffers for a body of the announced length, advised for huge pages before it
-  // is written: growing them by doubling would copy and fault in fresh memory again and again
-  // while a fast download is held back. A length beyond reason is not trusted.
+  // Room in both buffers for as much of the body as may be held.
   void reserveForBody(long long length);
   void post(std::function<void(KJNetConnection&, std::uint64_t)> delivery);
-  // With the lock held: queues a delivery of the pending bytes.
-  void queueFlushLocked(Clock::time_point now);
-  void flushHeld();
   void flush();
 
   const std::weak_ptr<KJNetConnection> connection_;
@@ -60,5 +49,5 @@ class KJNetEventSink : public std::enable_shared_from_this<KJNetEventSink> {
   std::string pending_;
   std::string spare_;  // emptied after a delivery, kept for its room
   bool flushQueued_ = false;
-  std::optional<Clock::time_point> lastQueued_;  // when the last delivery of data was queued
+  bool paused_ = false;  // the transfer waits for the pending bytes to be taken
 };

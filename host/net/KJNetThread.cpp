@@ -1,15 +1,11 @@
 #include "host/net/KJNetThread.h"
 
-#include <algorithm>
-#include <chrono>
-
 #include "host/net/KJNetEventSink.h"
 #include "host/net/KJNetTransfer.h"
 
 namespace {
 
-// An idle wait; curl_multi_poll returns earlier for sockets, its own timers and wake-ups, and
-// the thread waits less while a transfer holds data back (deliverHeldData).
+// An idle wait; curl_multi_poll returns earlier for sockets, its own timers and wake-ups.
 constexpr int kIdleWaitMs = 60'000;
 
 }  // namespace
@@ -55,6 +51,14 @@ void KJNetThread::remove(std::uint64_t id) {
   CurlLibrary::api().curl_multi_wakeup(multi_);
 }
 
+void KJNetThread::resume(std::uint64_t id) {
+  {
+    std::lock_guard lock(mutex_);
+    resumed_.push_back(id);
+  }
+  CurlLibrary::api().curl_multi_wakeup(multi_);
+}
+
 void KJNetThread::run() {
   for (;;) {
     {
@@ -65,7 +69,7 @@ void KJNetThread::run() {
     int running = 0;
     CurlLibrary::api().curl_multi_perform(multi_, &running);
     collectDone();
-    CurlLibrary::api().curl_multi_poll(multi_, nullptr, 0, deliverHeldData(), nullptr);
+    CurlLibrary::api().curl_multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
   }
   for (auto& [id, transfer] : transfers_)
     CurlLibrary::api().curl_multi_remove_handle(multi_, transfer->easy());
@@ -73,13 +77,16 @@ void KJNetThread::run() {
 }
 
 // Additions first: a transfer cancelled before this thread saw it is added, then removed.
+// A paused transfer is resumed here, outside curl's callbacks, which resuming may call.
 void KJNetThread::takeCommands() {
   std::vector<std::unique_ptr<KJNetTransfer>> added;
   std::vector<std::uint64_t> removed;
+  std::vector<std::uint64_t> resumed;
   {
     std::lock_guard lock(mutex_);
     added.swap(added_);
     removed.swap(removed_);
+    resumed.swap(resumed_);
   }
   for (auto& transfer : added) startTransfer(std::move(transfer));
   for (std::uint64_t id : removed) {
@@ -88,6 +95,11 @@ void KJNetThread::takeCommands() {
     CurlLibrary::api().curl_multi_remove_handle(multi_, found->second->easy());
     transfers_.erase(found);
   }
+  for (std::uint64_t id : resumed) {
+    auto found = transfers_.find(id);
+    if (found != transfers_.end())
+      CurlLibrary::api().curl_easy_pause(found->second->easy(), CURLPAUSE_CONT);
+  }
 }
 
 void KJNetThread::startTransfer(std::unique_ptr<KJNetTransfer> transfer) {
@@ -95,18 +107,6 @@ void KJNetThread::startTransfer(std::unique_ptr<KJNetTransfer> transfer) {
   CurlLibrary::api().curl_multi_add_handle(multi_, transfer->easy());
   const std::uint64_t id = transfer->id();
   transfers_[id] = std::move(transfer);
-}
-
-int KJNetThread::deliverHeldData() {
-  using namespace std::chrono;
-  const auto now = KJNetEventSink::Clock::now();
-  auto wait = milliseconds(kIdleWaitMs);
-  for (auto& [id, transfer] : transfers_) {
-    if (const auto due = transfer->sink().nextHeldDelivery(now)) {
-      wait = std::min(wait, ceil<milliseconds>(*due - now));
-    }
-  }
-  return static_cast<int>(std::max(wait, milliseconds(1)).count());
 }
 
 void KJNetThread::collectDone() {

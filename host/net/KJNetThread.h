@@ -28,6 +28,8 @@ class KJNetThread {
   void add(std::uint64_t id, KJNetRequest request, std::shared_ptr<KJNetEventSink> sink);
   // Drops the transfer if it still runs; its sink hears nothing more.
   void remove(std::uint64_t id);
+  // Continues a transfer its sink paused (see KJNetEventSink::data); any thread.
+  void resume(std::uint64_t id);
 
  private:
   KJNetThread();
@@ -35,13 +37,12 @@ class KJNetThread {
   void takeCommands();
   void startTransfer(std::unique_ptr<KJNetTransfer> transfer);
   void collectDone();
-  // Queues the data deliveries that are due; answers how long the thread may then wait.
-  int deliverHeldData();
 
   CURLM* multi_ = nullptr;
   std::mutex mutex_;
   std::vector<std::unique_ptr<KJNetTransfer>> added_;
   std::vector<std::uint64_t> removed_;
+  std::vector<std::uint64_t> resumed_;
   bool stopping_ = false;
   std::map<std::uint64_t, std::unique_ptr<KJNetTransfer>> transfers_;  // network thread only
   std::thread thread_;

@@ -168,8 +168,10 @@ std::size_t KJNetTransfer::onBody(char* data, std::size_t size, std::size_t coun
   transfer->bodyBytes_ += length;
   // Anything but `length` makes curl stop with a write error; complete() says why.
   if (transfer->tooLong()) return 0;
-  transfer->sink_->data(data, length);
-  return length;
+  if (transfer->sink_->data(data, length)) return length;
+  // Paused: curl hands the same bytes over again when the transfer resumes.
+  transfer->bodyBytes_ -= length;
+  return CURL_WRITEFUNC_PAUSE;
 }
 
 // Called for every header line of every response (interim ones included), then trailers.

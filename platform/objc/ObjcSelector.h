@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "platform/objc/objc.h"
@@ -8,7 +7,7 @@
 // Selectors are interned: one object per name for the life of the process, so two
 // selectors are equal exactly when their pointers are.
 struct ObjcSelector {
-  std::string name;
+  std::string_view name;  // followed by a NUL; its characters are never freed
 };
 
 SEL sel_registerName(std::string_view name);

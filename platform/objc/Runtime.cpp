@@ -51,7 +51,7 @@ std::string NSStringFromClass(Class cls) {
   return cls == nullptr ? std::string() : cls->name();
 }
 std::string NSStringFromSelector(SEL sel) {
-  return sel == nullptr ? std::string() : sel->name;
+  return sel == nullptr ? std::string() : std::string(sel->name);
 }
 SEL NSSelectorFromString(const std::string& name) {
   return sel_registerName(name);

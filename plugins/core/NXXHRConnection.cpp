@@ -3,6 +3,7 @@
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRStrings.h"
 #include "platform/foundation/ASCIIText.h"
+#include "platform/foundation/RunLoopClock.h"
 #include "platform/objc/ClassBuilder.h"
 #include "plugins/core/NXXHR.h"
 
@@ -53,6 +54,7 @@ void NXXHRConnection::open() {
 // exchange starts from nothing, so a failure without a response reports status 0 and no
 // earlier bytes join the new body.
 void NXXHRConnection::send() {
+  forgetChunkStates();
   receivedLength_ = 0;
   responseText_.reset();
   contentLength_ = 0;
@@ -62,6 +64,7 @@ void NXXHRConnection::send() {
 }
 
 void NXXHRConnection::abort() {
+  forgetChunkStates();
   responseText_.reset();
   mCallbackid_.clear();
   contentLength_ = 0;
@@ -104,10 +107,11 @@ void NXXHRConnection::netConnection_didReceiveData(const Ref<KJNetConnection>&,
   if (!responseText_) responseText_.emplace(KJNetTextDecoder::Encoding::utf8, chunkStateHead());
   receivedLength_ += static_cast<long long>(data.size());
   responseText_->append(data);
-  sendChunkState();
+  sendChunkStateWhenDue();
 }
 
 void NXXHRConnection::netConnectionFinished(const Ref<KJNetConnection>&) {
+  sendHeldChunkState();
   if (responseText_) responseText_->finish();
   if (!hasResponseText() && receivedLength_ > 0) {
     statusCode_ = 406;
@@ -119,6 +123,7 @@ void NXXHRConnection::netConnectionFinished(const Ref<KJNetConnection>&) {
 
 void NXXHRConnection::netConnection_didFailWithError(const Ref<KJNetConnection>&,
                                                      const Ref<NSError>&) {
+  sendHeldChunkState();
   fail();
 }
 
@@ -152,6 +157,43 @@ std::string NXXHRConnection::chunkStateHead() {
   head.append(g_mvr_string_readyState).append(R"(":3,")");
   head.append(g_mvr_string_responseText).append(R"(":")");
   return head;
+}
+
+void NXXHRConnection::sendChunkStateWhenDue() {
+  if (lastChunkState_) {
+    const double wait = *lastChunkState_ + kChunkStateInterval - RunLoopClock::now();
+    if (wait > 0) return holdChunkState(wait);
+  }
+  sendChunkStateNow();
+}
+
+void NXXHRConnection::holdChunkState(double seconds) {
+  chunkStateHeld_ = true;
+  if (heldStateTimer_ != nullptr) return;
+  WeakRef<NXXHRConnection> weak = std::static_pointer_cast<NXXHRConnection>(self());
+  heldStateTimer_ = NSTimer::scheduledTimerWithTimeInterval(seconds, false, [weak](const auto&) {
+    if (auto connection = weak.lock()) {
+      connection->heldStateTimer_ = nullptr;
+      connection->sendHeldChunkState();
+    }
+  });
+}
+
+void NXXHRConnection::sendHeldChunkState() {
+  if (chunkStateHeld_) sendChunkStateNow();
+}
+
+void NXXHRConnection::sendChunkStateNow() {
+  chunkStateHeld_ = false;
+  lastChunkState_ = RunLoopClock::now();
+  sendChunkState();
+}
+
+void NXXHRConnection::forgetChunkStates() {
+  if (heldStateTimer_ != nullptr) heldStateTimer_->invalidate();
+  heldStateTimer_ = nullptr;
+  chunkStateHeld_ = false;
+  lastChunkState_.reset();
 }
 
 void NXXHRConnection::sendChunkState() {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/net/KJNetConnection.h"
+#include "platform/foundation/NSTimer.h"
 #include "plugins/core/NXXHRResponseText.h"
 
 class NXXHR;
@@ -16,9 +17,16 @@ class NXXHR;
 // the response head and for every chunk (with the whole text so far), then exactly one
 // readyState 4, finished or failed, after which it leaves the plugin's table. All on the main
 // thread.
+//
+// Chunk states are spaced, one at most every kChunkStateInterval, as browsers space an
+// XMLHttpRequest's progress events: every state carries the whole text so far, so a fast
+// download reported at every delivery would cost the page the square of its size. The body is
+// still decoded as it comes; the first state goes at once, text held back goes when the
+// interval ends or just before the final state, whichever comes first.
 class NXXHRConnection : public KJNetConnection, public KJNetConnectionDelegate {
   OBJC_CLASS(NXXHRConnection, KJNetConnection);
   using Json = nlohmann::ordered_json;
+  static constexpr double kChunkStateInterval = 0.05;
 
   ~NXXHRConnection() override;
   // Makes the connection its own delegate.
@@ -61,6 +69,11 @@ class NXXHRConnection : public KJNetConnection, public KJNetConnectionDelegate {
   KJNetTextDecoder::Encoding encodingFor(const NSHTTPURLResponse& response) const;
   void sendState(const Json& state, bool keepOpen) const;
   static std::string chunkStateHead();
+  void sendChunkStateWhenDue();
+  void holdChunkState(double seconds);
+  void sendHeldChunkState();
+  void sendChunkStateNow();
+  void forgetChunkStates();
   void sendChunkState();
   void fail();
   void end();
@@ -76,4 +89,7 @@ class NXXHRConnection : public KJNetConnection, public KJNetConnectionDelegate {
   std::optional<NXXHRResponseText> responseText_;
   long long textEncoding_ = 1;
   long long statusCode_ = 0;
+  std::optional<double> lastChunkState_;  // run-loop time of the last chunk state sent
+  bool chunkStateHeld_ = false;
+  Ref<NSTimer> heldStateTimer_;
 };

@@ -9,6 +9,7 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace {
@@ -39,8 +40,6 @@ constexpr std::array<Escape, 256> kEscapes = [] {
 }();
 
 constexpr std::size_t kBlock = 4096;
-// With more escapes than this in sixteen bytes, they are written one byte at a time.
-constexpr int kDenseMarks = 1;
 constexpr std::size_t kLongestEscape = 6;
 constexpr std::size_t kBlockRoom = kBlock * kLongestEscape + sizeof(Escape);
 // Escaped text is larger than its body by the escapes (and GB 18030 text by up to half in
@@ -80,10 +79,71 @@ char* escapeBytes(std::string_view bytes, char* out) {
   return out;
 }
 
+#ifdef __SSE2__
+// How each half of sixteen bytes spreads when every marked byte (of a mask of eight) gets a
+// backslash in front of it: the source byte of each output byte (0x80: none, a zero), and the
+// backslashes to lay over them.
+struct Spread {
+  alignas(16) std::uint8_t source[16];
+  alignas(16) char backslash[16];
+  std::uint8_t length;  // bytes written: eight and the backslashes
+};
+
+constexpr std::array<Spread, 256> kSpreads = [] {
+  std::array<Spread, 256> table{};
+  for (int mask = 0; mask < 256; ++mask) {
+    Spread& spread = table[mask];
+    int out = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (mask & (1 << i)) {
+        spread.source[out] = 0x80;
+        spread.backslash[out++] = '\\';
+      }
+      spread.source[out++] = static_cast<std::uint8_t>(i);
+    }
+    spread.length = static_cast<std::uint8_t>(out);
+    while (out < 16) spread.source[out++] = 0x80;
+  }
+  return table;
+}();
+
+__attribute__((target("ssse3"))) char* spreadHalf(__m128i escaped, unsigned mask, char* out) {
+  const Spread& spread = kSpreads[mask];
+  const __m128i source = _mm_load_si128(reinterpret_cast<const __m128i*>(spread.source));
+  const __m128i backslash = _mm_load_si128(reinterpret_cast<const __m128i*>(spread.backslash));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_or_si128(_mm_shuffle_epi8(escaped, source), backslash));
+  return out + spread.length;
+}
+
+// Sixteen bytes whose escapes are all two characters (quotes, backslashes, the named control
+// characters), written with shuffles instead of one byte at a time; answers null, having
+// written nothing that counts, when a byte needs a \u escape. `mask` marks the bytes to escape.
+__attribute__((target("ssse3"))) char* escapeDense(const char* in, unsigned mask, char* out) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+  const __m128i lowFour = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x0F)), bytes);
+  const __m128i letters = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r', 0, 0);
+  const __m128i letter = _mm_shuffle_epi8(letters, bytes);
+  const __m128i unnamed = _mm_cmpeq_epi8(letter, _mm_setzero_si128());
+  const __m128i named = _mm_andnot_si128(unnamed, lowFour);
+  if (_mm_movemask_epi8(_mm_andnot_si128(named, control)) != 0) return nullptr;
+  const __m128i escaped =
+      _mm_or_si128(_mm_and_si128(control, letter), _mm_andnot_si128(control, bytes));
+  out = spreadHalf(escaped, mask & 0xFF, out);
+  return spreadHalf(_mm_srli_si128(escaped, 8), mask >> 8, out);
+}
+
+bool hasShuffles() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
 // Writes `block` escaped at `out` and answers the end of what it wrote. Sixteen bytes at a
 // time (eight without SSE2, and for the tail) are stored whole, then the output resumes at the
-// first one that needs an escape, so text dense with quotes still moves the runs between them
-// in whole words. Every store is of a whole word; the buffer has room past the longest escape.
+// first one that needs an escape; sixteen bytes with two escapes or more are spread at once. Every
+// store is of a whole word; the buffer has room past the longest escape.
 char* escapeBlock(std::string_view block, char* out) {
   const char* in = block.data();
   const char* const end = in + block.size();
@@ -91,6 +151,7 @@ char* escapeBlock(std::string_view block, char* out) {
   // The marks of sixteen bytes gathered into one bit each.
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
+  const bool shuffles = hasShuffles();
   while (end - in >= static_cast<std::ptrdiff_t>(sizeof(__m128i))) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
@@ -104,9 +165,11 @@ char* escapeBlock(std::string_view block, char* out) {
       out += sizeof(__m128i);
       continue;
     }
-    // Dense marks (quoted keys and values) cost less one byte at a time than one restart each.
-    if (std::popcount(mask) > kDenseMarks) {
-      out = escapeBytes(std::string_view(in, sizeof(__m128i)), out);
+    // Two marks or more (quoted keys and values) cost less spread at once, or one byte at a
+    // time without shuffles, than one restart each.
+    if ((mask & (mask - 1)) != 0) {
+      char* dense = shuffles ? escapeDense(in, mask, out) : nullptr;
+      out = dense != nullptr ? dense : escapeBytes(std::string_view(in, sizeof(__m128i)), out);
       in += sizeof(__m128i);
       continue;
     }

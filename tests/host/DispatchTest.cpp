@@ -121,6 +121,9 @@ TEST(HostResult, SerialisesExactly) {
                 ->toJSONString(),
             R"({"status":1,"message":[1,"x"],"keepCallback":false})");
   EXPECT_EQ(NXPlugin::resultWithString("é\n"), "\"é\\n\"");
+  // Line and paragraph separators would end a string literal in the page's script; an
+  // ellipsis shares their first two bytes and stays.
+  EXPECT_EQ(NXPlugin::resultWithString("a\u2028\u2029b…\u2028"), R"("a\u2028\u2029b…\u2028")");
   EXPECT_EQ(NXPlugin::resultWithBool(false), "false");
   EXPECT_EQ(NXPlugin::resultWithArray(Json{{"k", 1}}), "[]");
 }

@@ -1,7 +1,13 @@
 #include "host/net/KJNetConnection.h"
 
-#include <map>
+#include <curl/curl.h>
 
+#include <chrono>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "host/net/KJNetEventSink.h"
 #include "tests/host/net/NetTestSupport.h"
 
 namespace {
@@ -221,6 +227,25 @@ TEST_F(NetTest, DeliversHeldBackDataWhileTheServerPauses) {
   waitFor([&] { return exchange->delegate->done; });
   EXPECT_EQ(exchange->delegate->body, "first,second,third");
   EXPECT_EQ(exchange->delegate->events.back(), "finished");
+}
+
+// While the main thread is away, no more than the sink's bound (and one read) waits for it:
+// the transfer pauses and the rest waits in the kernel; taking the bytes resumes it, and the
+// body arrives whole and in order.
+TEST_F(NetTest, HoldsABoundedAmountWhileTheMainThreadIsAway) {
+  std::string large(6 * KJNetEventSink::kMostHeld, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 23);
+  server_.route("/large", Response::text(large));
+  auto exchange = begin(server_.url("/large"));
+  std::vector<std::size_t> sizes;
+  exchange->delegate->onData = [&sizes](const std::string& data) { sizes.push_back(data.size()); };
+  exchange->connection->start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  waitFor([&] { return exchange->delegate->done; });
+  EXPECT_EQ(exchange->delegate->events, (Events{"response 200", "data", "finished"}));
+  EXPECT_TRUE(exchange->delegate->body == large);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_LE(sizes.front(), KJNetEventSink::kMostHeld + CURL_MAX_WRITE_SIZE);
 }
 
 TEST_F(NetTest, ReportsTransportFailures) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/objc/MessageSend.h"
 #include "platform/objc/NSBlock.h"
 #include "platform/objc/NSInvocation.h"
@@ -269,4 +272,23 @@ TEST(ObjcRuntime, CategoriesReplaceAClassOwnMethod) {
   EXPECT_EQ(objc_msgSend<std::string>(objc_new<TestAnimal>(), sel_registerName("sound")), "...");
   EXPECT_EQ(class_copyMethodList(TestCat::class_()).size(), 1u);
 }
+
+// Selectors are interned across the index's growth: names past a long string's inline room, one
+// sharing a prefix with another, and the empty name each stay one selector with their text.
+TEST(ObjcRuntime, SelectorsStayInternedWhileTheIndexGrows) {
+  std::vector<std::string> names{"", "a", "setValue:forKey:", "setValue:forKey:extra:"};
+  for (int i = 0; i < 6000; ++i) {
+    names.push_back("selectorNumber" + std::to_string(i) + (i % 3 ? ":withALongerTail:" : ""));
+  }
+  std::vector<SEL> first;
+  for (const std::string& name : names) first.push_back(sel_registerName(name));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(sel_registerName(std::string(names[i])), first[i]) << names[i];
+    EXPECT_EQ(sel_lookup(names[i]), first[i]);
+    EXPECT_STREQ(sel_getName(first[i]), names[i].c_str());
+  }
+  EXPECT_NE(first[2], first[3]);
+  EXPECT_EQ(sel_lookup("neverRegisteredAnywhere:"), nullptr);
+}
+
 }  // namespace

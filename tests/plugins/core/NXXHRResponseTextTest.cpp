@@ -26,10 +26,13 @@ TEST(NXXHRResponseText, EscapesExactlyAsTheHostsJSONWriter) {
   acrossBlocks.replace(6000, 3, "\xE4\xB8\xAD");
   std::string dense;  // escapes at every offset of a word, several to a word
   for (int i = 0; i < 300; ++i) dense += std::string(i % 9, 'a') + "\"\\\n\x7f\xC3\xA9\"";
+  std::string named;  // only two-character escapes, at every offset of sixteen bytes
+  for (int i = 0; i < 40; ++i) named += std::string(i % 17, 'b') + "\"\b\t\n\f\r\\";
   const std::string texts[] = {
       everyAscii,
       acrossBlocks,
       dense,
+      named,
       "\xE4\xB8\xAD\xF0\x9F\x98\x80 \xC2\xA0/\\\"",
       "plain text long enough for whole words\"at an odd place\x1f and\\ends",
       "",

@@ -150,9 +150,13 @@ class XhrTest : public testing::Test {
 TEST_F(XhrTest, ReportsTheHeadEachChunkWithTheWholeTextThenTheEnd) {
   server_.route("/fixed", Response::text("hello"));
   server_.route("/chunked", chunked({"one,", "two,three"}, "text/plain", Hold::afterHead));
+  // Chunks that follow a state within its interval (the clock stands still here) are held
+  // and go as one state just before the end.
+  server_.route("/spaced", chunked({"one,", "two,", "three"}, "text/plain", Hold::afterHead));
   server_.route("/empty", Response{.status = 204});
   server_.route("/missing", Response{.status = 404, .body = "gone"});
   holdAfterFirstChunk("cb-/chunked");
+  holdAfterFirstChunk("cb-/spaced");
 
   struct Case {
     std::string path;
@@ -163,6 +167,9 @@ TEST_F(XhrTest, ReportsTheHeadEachChunkWithTheWholeTextThenTheEnd) {
        {head(200, plainHeader("text/plain; charset=utf-8", 5), "ok", 5), chunk("hello", 5),
         finished(5)}},
       {"/chunked",
+       {head(200, chunkedHeader("text/plain"), "ok", -1), chunk("one,", 4),
+        chunk("one,two,three", 13), finished(13)}},
+      {"/spaced",
        {head(200, chunkedHeader("text/plain"), "ok", -1), chunk("one,", 4),
         chunk("one,two,three", 13), finished(13)}},
       {"/empty", {head(204, Json{{"Content-Length", "0"}}, "no content", 0), finished(0)}},
