@@ -13,10 +13,17 @@ const std::string& MVRPageMapFramework::script() {
     this.longitude = longitude;
     this.latitude = latitude;
   }
+  function Position() {}
+  function Route(startPoint, endPoint) {
+    this.startPoint = startPoint;
+    this.endPoint = endPoint;
+  }
   function SearchPoiResult() {}
   function SearchRouteResult() {}
   qiro.maps = {
     Point: Point,
+    Position: Position,
+    Route: Route,
     __SearchPoiResult__: SearchPoiResult,
     __SearchRouteResult__: SearchRouteResult,
     __bridge__: {

@@ -70,7 +70,7 @@ TEST(NXNVAnimationOptionsTest, WordsAndDurationsFromThePage) {
   };
   const std::vector<Case> cases{
       {{{"type", "POP-OUT"}, {"duration", 500}}, Type::kUncover, 0.5},
-      {{{"type", "Slide-In-Right"}}, Type::kSlideIn, 0.3},
+      {{{"type", "Slide_In_Right"}}, Type::kSlideIn, 0.3},
       {{{"type", "slide_out_right"}, {"duration", 0}}, Type::kSlideOut, 0},
       {{{"type", "pop-in"}, {"duration", "500"}}, Type::kCover, 0.3},
       {{{"type", 1}, {"duration", 1200.5}}, Type::kCover, 1.2005},

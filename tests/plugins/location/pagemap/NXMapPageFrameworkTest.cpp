@@ -2,6 +2,9 @@
 
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRPluginDispatcher.h"
+#include "platform/location/CLWorldMap.h"
+#include "platform/location/CLWorldTown.h"
+#include "platform/maps/AMapSearchAPI.h"
 #include "plugins/location/pagemap/NXMapPlugin.h"
 #include "plugins/location/pagemap/NXMapScripts.h"
 #include "plugins/location/pagemap/NXMapView.h"
@@ -81,4 +84,34 @@ TEST(NXMapPageFrameworkTest, AMapTapPrintsItsCallbackLine) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back()["args"]["callbackType"], "click");
   EXPECT_EQ(lines.back()["args"]["payload"]["latitude"], 39.9);
+}
+
+TEST(NXMapPageFrameworkTest, SearchResultsReachThePageAsPositionsAndRoutes) {
+  CLWorldMap::resetForTesting();
+  AMapSearchAPI::resetForTesting();
+  {
+    TestApp app(Json{{"Maps", "NXMap"}});
+    app.call("Maps.createObject", {"s1", "search", Json::array()});
+    auto plugin = std::dynamic_pointer_cast<NXMapPlugin>(
+        MVRPluginDispatcher::pluginFor(app.frame("main"), "Maps"));
+    MVRJSOperable* search = plugin->nativeObjectForUUID("s1");
+    ASSERT_NE(search, nullptr);
+    const auto node = [](int row, int column) {
+      return Json{{"longitude", CLWorldTown::columnLongitude(column)},
+                  {"latitude", CLWorldTown::rowLatitude(row)}};
+    };
+    search->performJSOperation("poiSearchNearBy",
+                               {"cafe", {{"longitude", 116.404}, {"latitude", 39.915}}, 500});
+    app.advance(0.2);
+    search->performJSOperation("drivingSearch", {node(1, 1), "Beijing", node(3, 3), "Beijing"});
+    app.advance(0.5);
+    const Json lines = mapCallbacks(app);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["args"]["poiList"][0]["name"], "Lantern Café");
+    EXPECT_DOUBLE_EQ(lines[0]["args"]["poiList"][0]["point"]["longitude"].get<double>(), 116.4045);
+    const Json& route = lines[1]["args"]["routeList"][0];
+    EXPECT_EQ(route["startPoint"], node(1, 1));
+    EXPECT_GT(route["pointCount"].get<int>(), 1);
+  }
+  CLWorldMap::resetForTesting();
 }
