@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "platform/graphics/DrawingLibrary.h"
 #include "platform/graphics/VipsLibrary.h"
@@ -87,15 +87,20 @@ VipsImageRef CairoPixels::imageOfSurface(cairo_surface_t* surface, bool opaque) 
   const unsigned char* data = DrawingLibrary::api().cairo_image_surface_get_data(surface);
   if (data == nullptr || width <= 0 || height <= 0) return nullptr;
   const int bands = opaque ? 3 : 4;
-  std::vector<std::uint8_t> out(static_cast<size_t>(width) * height * bands);
-  std::uint8_t* o = out.data();
+  const size_t length = static_cast<size_t>(width) * height * bands;
+  // Every byte is written below: no zero fill for a picture's worth of memory.
+  auto out = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+  std::uint8_t* o = out.get();
   for (int y = 0; y < height; ++y) {
     const auto* row =
         reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
     for (int x = 0; x < width; ++x) {
       const std::uint32_t p = row[x];
       const std::uint32_t a = p >> 24;
-      auto straight = [a](std::uint32_t v) { return a == 0 ? 0 : (v * 255 + a / 2) / a; };
+      // Opaque pixels, nearly all of a snapshot, need no division to undo the premultiply.
+      auto straight = [a](std::uint32_t v) {
+        return a == 255 ? v : a == 0 ? 0 : (v * 255 + a / 2) / a;
+      };
       *o++ = static_cast<std::uint8_t>(straight((p >> 16) & 0xff));
       *o++ = static_cast<std::uint8_t>(straight((p >> 8) & 0xff));
       *o++ = static_cast<std::uint8_t>(straight(p & 0xff));
@@ -104,7 +109,7 @@ VipsImageRef CairoPixels::imageOfSurface(cairo_surface_t* surface, bool opaque) 
   }
   if (!ImageCodec::start()) return nullptr;
   VipsImage* image = VipsLibrary::api().vips_image_new_from_memory_copy(
-      out.data(), out.size(), width, height, bands, VIPS_FORMAT_UCHAR);
+      out.get(), length, width, height, bands, VIPS_FORMAT_UCHAR);
   if (image == nullptr) {
     ImageCodec::clearError();
     return nullptr;
