@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <string_view>
 
 #include "host/KJDeviceOSInfo.h"
@@ -81,10 +81,15 @@ bool accessLevels() {
   return UIDeviceSettings::current().majorSystemVersion() >= 14;
 }
 
-// The page's address test: a scheme, "://" and no blanks.
-bool isValidUrl(const std::string& text) {
-  static const std::regex pattern(R"([a-zA-z]+://[^\s]*)");
-  return std::regex_match(text, pattern);
+// The page's address test, `[a-zA-z]+://[^\s]*` (its "A-z" range kept): a scheme, "://" and
+// no blanks. Read in one pass: the standard regex recurses per character and a page's long
+// text overflowed the stack.
+bool isValidUrl(std::string_view text) {
+  const auto inScheme = [](char c) { return c >= 'A' && c <= 'z'; };
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  const std::size_t scheme = std::find_if_not(text.begin(), text.end(), inScheme) - text.begin();
+  if (scheme == 0 || !text.substr(scheme).starts_with("://")) return false;
+  return std::none_of(text.begin() + scheme + 3, text.end(), blank);
 }
 
 std::string schemeOf(const std::string& url) {

@@ -124,7 +124,9 @@ TEST_F(NXGallerySaveTest, UnusableArgumentsAnswerNoFile) {
                         "_doc/../../outside.jpg",
                         "_doc/missing.jpg",
                         "ftp://127.0.0.1/a.jpg",
-                        "javascript://x"};
+                        "javascript://x",
+                        std::string(1 << 20, 'a'),
+                        "http://" + std::string(1 << 20, 'a') + " "};
   for (const Json& file : cases) EXPECT_EQ(save(file), kNoFile) << file.dump();
   // A readable file the library does not take is the library's refusal.
   const Json refused = save("_doc/notes.txt");
