@@ -2,8 +2,13 @@
 
 #include <iconv.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -46,19 +51,28 @@ std::size_t sequenceLength(unsigned char lead) {
   return 0;
 }
 
-bool isASCIIWord(const unsigned char* at) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, at, sizeof word);
-  return (word & 0x8080808080808080ULL) == 0;
+// Whether the `count` words at `at` are all ASCII, tested together.
+bool areASCIIWords(const unsigned char* at, std::size_t count) {
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at + i * sizeof word, sizeof word);
+    any |= word;
+  }
+  return (any & 0x8080808080808080ULL) == 0;
 }
 
 // Well-formed UTF-8 as Unicode defines it, as strict as iconv's decoder; runs of ASCII are
-// checked a word at a time since pages are mostly markup.
+// checked four words at a time since pages are mostly markup.
 bool isValidUTF8(std::string_view text) {
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = at + text.size();
   while (at < end) {
-    if (end - at >= 8 && isASCIIWord(at)) {
+    if (end - at >= 32 && areASCIIWords(at, 4)) {
+      at += 32;
+      continue;
+    }
+    if (end - at >= 8 && areASCIIWords(at, 1)) {
       at += 8;
       continue;
     }
@@ -106,12 +120,29 @@ std::string charsetValueAt(std::string_view text, std::size_t at) {
   return std::string(text.substr(at, end - at));
 }
 
+// By length first: this is asked of every tag of the page.
 bool isBlock(std::string_view tag) {
-  static constexpr std::array<std::string_view, 22> kBlocks{
-      "p",      "div",    "br",  "li",         "ul", "ol",  "tr",      "table",
-      "h1",     "h2",     "h3",  "h4",         "h5", "h6",  "section", "article",
-      "header", "footer", "pre", "blockquote", "hr", "body"};
-  return std::find(kBlocks.begin(), kBlocks.end(), tag) != kBlocks.end();
+  switch (tag.size()) {
+    case 1:
+      return tag == "p";
+    case 2:
+      return tag == "br" || tag == "li" || tag == "ul" || tag == "ol" || tag == "tr" ||
+             tag == "hr" || (tag[0] == 'h' && tag[1] >= '1' && tag[1] <= '6');
+    case 3:
+      return tag == "div" || tag == "pre";
+    case 4:
+      return tag == "body";
+    case 5:
+      return tag == "table";
+    case 6:
+      return tag == "header" || tag == "footer";
+    case 7:
+      return tag == "section" || tag == "article";
+    case 10:
+      return tag == "blockquote";
+    default:
+      return false;
+  }
 }
 
 bool isASCIIAlnum(char c) {
@@ -140,8 +171,11 @@ void appendCodePoint(std::string& out, unsigned long point) {
 // A character reference at `at` (just past '&'): appends its text and answers the length read,
 // or 0 when it is not one the host knows (the '&' then stands for itself).
 std::size_t decodeReference(std::string_view text, std::size_t at, std::string& out) {
-  const std::size_t end = text.find(';', at);
-  if (end == std::string_view::npos || end - at > 10 || end == at) return 0;
+  // Looked for only as far as the longest reference: a page of '&'s without a ';' would
+  // otherwise be searched to its end for each of them.
+  const std::size_t semicolon = text.substr(at, 11).find(';');
+  if (semicolon == std::string_view::npos || semicolon == 0) return 0;
+  const std::size_t end = at + semicolon;
   const std::string name(text.substr(at, end - at));
   static constexpr std::array<std::pair<const char*, const char*>, 6> kNamed{
       {{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}}};
@@ -172,9 +206,44 @@ bool isTextStop(char c) {
   return kTextStops[static_cast<unsigned char>(c)];
 }
 
-// Where the run of text copied as it stands, starting at `at`, ends: single spaces between
-// words stay in the run, since they are what collapsing would write anyway.
-const char* literalRunEnd(const char* at, const char* end) {
+#ifdef __SSE2__
+// Bit i set where byte i of the 16 at `at` is white space or '&'; `spaces` gets the spaces.
+unsigned textStopsOf16(const char* at, unsigned& spaces) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+  const __m128i space = is(' ');
+  spaces = static_cast<unsigned>(_mm_movemask_epi8(space));
+  const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_or_si128(space, is('&')), is('\t')),
+                                     _mm_or_si128(_mm_or_si128(is('\n'), is('\r')), is('\f')));
+  return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+#endif
+
+// Where the run of text copied as it stands, starting at `at` and ending by `end` at the latest,
+// ends: single spaces between words stay in the run, since they are what collapsing would
+// write anyway. Where the processor allows, sixteen bytes are looked at a time, as long as
+// they lie before `readableEnd` (bytes past `end` count as the run's end).
+const char* literalRunEnd(const char* at, const char* end, const char* readableEnd) {
+#ifdef __SSE2__
+  while (at < end && readableEnd - at > 16) {
+    unsigned spaces = 0;
+    unsigned stops = textStopsOf16(at, spaces);
+    bool sixteenthStops = isTextStop(at[16]);
+    if (end - at <= 16) {
+      const unsigned past = 0xFFFFU & (0xFFFFU << (end - at));
+      stops |= past;
+      spaces &= ~past;
+      sixteenthStops = true;
+    }
+    const unsigned nextStops = (stops >> 1) | (sixteenthStops ? 1U << 15 : 0U);
+    // A stop ends the run unless it is a space with text after it.
+    const unsigned ends = stops & ~(spaces & ~nextStops);
+    if (ends != 0) return at + std::countr_zero(ends);
+    at += 16;
+  }
+#else
+  (void)readableEnd;
+#endif
   while (at < end) {
     if (!isTextStop(*at)) {
       ++at;
@@ -190,8 +259,8 @@ const char* literalRunEnd(const char* at, const char* end) {
 // Appends `raw` to `out` with entities decoded and runs of white space made one space. The
 // space is written only before the next text, and never at the start of `out` or of a line
 // of it, so text split by tags keeps the spaces between its words; `space` carries a pending
-// one from piece to piece.
-void appendPlainText(std::string& out, bool& space, std::string_view raw) {
+// one from piece to piece. Bytes of `raw`'s page up to `readableEnd` may be read past it.
+void appendPlainText(std::string& out, bool& space, std::string_view raw, const char* readableEnd) {
   const char* at = raw.data();
   const char* const end = at + raw.size();
   while (at < end) {
@@ -210,15 +279,15 @@ void appendPlainText(std::string& out, bool& space, std::string_view raw) {
       continue;
     }
     const char* const run = at;
-    at = literalRunEnd(at, end);
-    out.append(run, at);
+    at = literalRunEnd(at, end, readableEnd);
+    out.append(run, static_cast<std::size_t>(at - run));
   }
 }
 
-std::string plainText(std::string_view raw) {
+std::string plainText(std::string_view raw, const char* readableEnd) {
   std::string out;
   bool space = false;
-  appendPlainText(out, space, raw);
+  appendPlainText(out, space, raw, readableEnd);
   return out;
 }
 
@@ -237,13 +306,21 @@ std::size_t tagEnd(std::string_view html, std::size_t at) {
   return std::string_view::npos;
 }
 
-std::string tagName(std::string_view tag) {
-  std::size_t at = tag.starts_with("</") ? 2 : 1;
-  std::size_t end = at;
-  while (end < tag.size() && isASCIIAlnum(tag[end])) ++end;
-  std::string name(tag.substr(at, end - at));
-  std::transform(name.begin(), name.end(), name.begin(), asciiLower);
-  return name;
+// Longer than any tag name the host acts on.
+constexpr std::size_t kLongestTagName = 10;
+using TagNameBuffer = std::array<char, kLongestTagName>;
+
+// The tag's name in lower case, written into `buffer`; empty when it is longer than any the
+// host acts on (such a tag is passed over like any other unknown one).
+std::string_view tagName(std::string_view tag, TagNameBuffer& buffer) {
+  const std::size_t at = tag.starts_with("</") ? 2 : 1;
+  std::size_t length = 0;
+  while (at + length < tag.size() && isASCIIAlnum(tag[at + length])) {
+    if (length == buffer.size()) return {};
+    buffer[length] = asciiLower(tag[at + length]);
+    ++length;
+  }
+  return {buffer.data(), length};
 }
 }  // namespace
 
@@ -319,10 +396,11 @@ std::optional<MVRHTMLDocument> MVRHTMLDocument::fromBytes(std::string_view bytes
 }
 
 void MVRHTMLDocument::parseHTML(std::string_view html) {
+  const char* const pageEnd = html.data() + html.size();
   std::size_t at = 0;
   while (at < html.size()) {
     const std::size_t open = html.find('<', at);
-    appendText(html.substr(at, open == std::string_view::npos ? open : open - at));
+    appendText(html.substr(at, open == std::string_view::npos ? open : open - at), pageEnd);
     if (open == std::string_view::npos) return;
     if (html.substr(open).starts_with("<!--")) {
       const std::size_t close = html.find("-->", open + 4);
@@ -332,9 +410,8 @@ void MVRHTMLDocument::parseHTML(std::string_view html) {
     const std::size_t end = tagEnd(html, open);
     if (end == std::string_view::npos) return;
     const std::string_view tag = html.substr(open, end - open + 1);
-    const std::string lowered = tagName(tag);
-    // Compared as a view: lengths first, instead of a full compare against each literal.
-    const std::string_view name = lowered;
+    TagNameBuffer buffer;
+    const std::string_view name = tagName(tag, buffer);
     at = end + 1;
     if (tag.starts_with("</")) {
       if (isBlock(name)) breakLine();
@@ -343,9 +420,9 @@ void MVRHTMLDocument::parseHTML(std::string_view html) {
     if (name == "script" || name == "style" || name == "title" || name == "textarea") {
       const std::size_t close = findClosing(html, at, name);
       const std::string_view body = html.substr(at, close);
-      if (name == "title") title_ = plainText(body);
+      if (name == "title") title_ = plainText(body, pageEnd);
       if (name == "style") styleSheets_ += std::string(body) + "\n";
-      if (name == "textarea") appendText(body);
+      if (name == "textarea") appendText(body, pageEnd);
       if (close == std::string::npos) return;
       at = tagEnd(html, at + close) == std::string_view::npos ? html.size()
                                                               : tagEnd(html, at + close) + 1;
@@ -355,8 +432,8 @@ void MVRHTMLDocument::parseHTML(std::string_view html) {
   }
 }
 
-void MVRHTMLDocument::appendText(std::string_view raw) {
-  appendPlainText(text_, pendingSpace_, raw);
+void MVRHTMLDocument::appendText(std::string_view raw, const char* readableEnd) {
+  appendPlainText(text_, pendingSpace_, raw, readableEnd);
 }
 
 void MVRHTMLDocument::breakLine() {

@@ -33,7 +33,8 @@ class MVRHTMLDocument {
 
  private:
   void parseHTML(std::string_view html);
-  void appendText(std::string_view raw);
+  // `raw` lies in the page, whose bytes up to `readableEnd` may be read past it.
+  void appendText(std::string_view raw, const char* readableEnd);
   void breakLine();
 
   std::string title_;

@@ -84,4 +84,24 @@ TEST(HTMLDocumentTest, TextKeepsOneSpaceBetweenWordsAcrossTags) {
   EXPECT_EQ(MVRHTMLDocument::fromBytes("<title>  T  &lt;x&gt; </title>", "", "")->title(), "T <x>");
 }
 
+// Runs of text are looked at many bytes at a time: white space, references and the end of a
+// piece of text must be found at every offset of a run, up to the page's last byte.
+TEST(HTMLDocumentTest, TextStopsAreFoundAtEveryOffsetOfARun) {
+  const std::vector<std::pair<std::string, std::string>> stops{
+      {"  ", " "}, {"\t", " "}, {" \n", " "}, {"&amp;", "&"}, {" ", " "}, {"\r\f", " "}};
+  for (std::size_t length = 1; length <= 40; ++length) {
+    std::string word;
+    for (std::size_t i = 0; i < length; ++i) word += static_cast<char>('a' + i % 26);
+    for (const auto& [stop, shown] : stops) {
+      const std::string html = "<p>" + word + stop + "z</p><p>" + word + " </p><b>" + word +
+                               "</b><p>" + word + stop + "y";
+      const std::string text =
+          word + shown + "z\n" + word + "\n" + word + "\n" + word + shown + "y";
+      const auto document = MVRHTMLDocument::fromBytes(html, "text/html", "utf-8");
+      ASSERT_TRUE(document) << html;
+      EXPECT_EQ(document->text(), text) << html;
+    }
+  }
+}
+
 }  // namespace
