@@ -53,7 +53,7 @@ std::size_t DanmakuView::cellCount() const {
 
 void DanmakuView::prepareDanmakus(std::vector<Ref<DanmakuModel>> danmakus) {
   for (Ref<DanmakuModel>& danmaku : danmakus) {
-    if (danmaku != nullptr) sendDanmaku_forceRender(danmaku, false);
+    if (danmaku != nullptr) sendDanmaku_forceRender(std::move(danmaku), false);
   }
   prepared_ = true;
   if (const Ref<NSObject> strong = delegate_.lock()) {
@@ -79,19 +79,19 @@ void DanmakuView::stop() {
   updateLink();
 }
 
-void DanmakuView::sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender) {
+void DanmakuView::sendDanmaku_forceRender(Ref<DanmakuModel> danmaku, bool forceRender) {
   if (danmaku == nullptr || danmaku->type() != 0) return;
   (void)forceRender;  // every queued comment is shown however late: the queue is bounded
   if (!queueKeepsDanmakuAtTime(danmaku->time())) return;
   // Comments mostly arrive in time order: those go to the back without a search.
   if (waiting_.empty() || waiting_.back()->time() <= danmaku->time()) {
-    waiting_.push_back(danmaku);
+    waiting_.push_back(std::move(danmaku));
   } else {
-    waiting_.insert(std::upper_bound(waiting_.begin(), waiting_.end(), danmaku,
+    const auto at = std::upper_bound(waiting_.begin(), waiting_.end(), danmaku,
                                      [](const Ref<DanmakuModel>& a, const Ref<DanmakuModel>& b) {
                                        return a->time() < b->time();
-                                     }),
-                    danmaku);
+                                     });
+    waiting_.insert(at, std::move(danmaku));
   }
   while (waiting_.size() > configuration_.maxWaiting) waiting_.pop_front();
   updateLink();
@@ -117,14 +117,14 @@ std::size_t DanmakuView::laneCount() const {
       1, static_cast<std::size_t>(bounds().size.height / configuration_.laneHeight));
 }
 
-long DanmakuView::freeLane() const {
+long DanmakuView::freeLane() {
   const double width = bounds().size.width;
-  std::vector<bool> busy(laneCount(), false);
+  busyLanes_.assign(laneCount(), 0);
   for (const Shown& shown : shown_) {
-    if (shown.x + shown.width + configuration_.laneGap > width) busy[shown.lane] = true;
+    if (shown.x + shown.width + configuration_.laneGap > width) busyLanes_[shown.lane] = 1;
   }
-  const auto lane = std::find(busy.begin(), busy.end(), false);
-  return lane == busy.end() ? -1 : static_cast<long>(lane - busy.begin());
+  const auto lane = std::find(busyLanes_.begin(), busyLanes_.end(), 0);
+  return lane == busyLanes_.end() ? -1 : static_cast<long>(lane - busyLanes_.begin());
 }
 
 void DanmakuView::step() {

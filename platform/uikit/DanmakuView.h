@@ -67,7 +67,7 @@ class DanmakuView : public UIView {
   void stop();
   bool isPlaying() const { return playing_; }
   // Queues one comment; `forceRender` lets it in even when it is behind the play time.
-  void sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender);
+  void sendDanmaku_forceRender(Ref<DanmakuModel> danmaku, bool forceRender);
   // Whether a comment of this time would stay in the queue (a full queue keeps the newest),
   // asked before building one that would be dropped at once. A comment sorts after those of
   // its own time, so only one older than the oldest of a full queue would be the one dropped.
@@ -97,7 +97,7 @@ class DanmakuView : public UIView {
   };
 
   void updateLink();
-  long freeLane() const;
+  long freeLane();
   void launch(const Ref<DanmakuModel>& danmaku, std::size_t lane, DanmakuViewDataSource& source);
   std::size_t indexForOrder(long order) const;
   std::size_t laneCount() const;
@@ -113,6 +113,7 @@ class DanmakuView : public UIView {
   std::map<const DanmakuCell*, std::string> identifiers_;
   std::deque<Ref<DanmakuModel>> waiting_;
   std::vector<Shown> shown_;
+  std::vector<char> busyLanes_;  // freeLane's, kept: it is asked every frame a comment waits
   Ref<CADisplayLink> link_;
   double lastStep_ = 0;
   bool prepared_ = false;

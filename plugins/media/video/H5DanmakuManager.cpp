@@ -72,22 +72,22 @@ void H5DanmakuManager::onTimeCount() {
   if (progressValue_ > 120) progressValue_ = 0;
 }
 
-void H5DanmakuManager::sendDanmaku_withColor_time(const std::string& text,
-                                                  const Ref<UIColor>& color, float time) {
+void H5DanmakuManager::sendDanmaku_withColor_time(std::string text, const Ref<UIColor>& color,
+                                                  float time) {
   if (danmakuView_ == nullptr) return;
   const double at = playTime() + kEntryDelay + time;
   if (!danmakuView_->queueKeepsDanmakuAtTime(at)) return;
   Ref<DemoDanmakuModel> danmaku = objc_new<DemoDanmakuModel>(0);
   danmaku->selfFlag = true;
   danmaku->setTime(at);
-  danmaku->text = text;
+  danmaku->text = std::move(text);
   danmaku->textFont = font_;
   danmaku->textColor = color;
-  danmakuView_->sendDanmaku_forceRender(danmaku, true);
+  danmakuView_->sendDanmaku_forceRender(std::move(danmaku), true);
 }
 
-void H5DanmakuManager::sendDanmaku_withColor(const std::string& text, const Ref<UIColor>& color) {
-  sendDanmaku_withColor_time(text, color, 0);
+void H5DanmakuManager::sendDanmaku_withColor(std::string text, const Ref<UIColor>& color) {
+  sendDanmaku_withColor_time(std::move(text), color, 0);
 }
 
 double H5DanmakuManager::playTimeWithDanmakuView(DanmakuView&) {
