@@ -97,6 +97,13 @@ void DanmakuView::sendDanmaku_forceRender(Ref<DanmakuModel> danmaku, bool forceR
   updateLink();
 }
 
+Ref<DanmakuModel> DanmakuView::takeDanmakuDisplacedAtTime(double time) {
+  if (waiting_.size() < configuration_.maxWaiting || !queueKeepsDanmakuAtTime(time)) return nullptr;
+  Ref<DanmakuModel> oldest = std::move(waiting_.front());
+  waiting_.pop_front();
+  return oldest;
+}
+
 void DanmakuView::updateLink() {
   const bool wanted = playing_ && (!shown_.empty() || !waiting_.empty());
   if (wanted && link_ == nullptr) {

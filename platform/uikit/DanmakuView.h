@@ -76,6 +76,9 @@ class DanmakuView : public UIView {
     if (waiting_.size() < configuration_.maxWaiting) return true;
     return configuration_.maxWaiting > 0 && waiting_.front()->time() <= time;
   }
+  // When a comment of this time would push the oldest out of a full queue, takes that one out
+  // now, so that its sender may refill it instead of building another; null otherwise.
+  Ref<DanmakuModel> takeDanmakuDisplacedAtTime(double time);
 
   std::size_t shownCount() const { return shown_.size(); }
   std::size_t waitingCount() const { return waiting_.size(); }

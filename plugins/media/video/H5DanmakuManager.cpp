@@ -1,5 +1,7 @@
 #include "plugins/media/video/H5DanmakuManager.h"
 
+#include <typeinfo>
+
 #include "platform/graphics/TextLayout.h"
 #include "platform/objc/ClassBuilder.h"
 #include "plugins/media/video/DemoDanmakuCell.h"
@@ -12,6 +14,16 @@ namespace {
 constexpr const char* kCellIdentifier = "cell";
 constexpr double kEntryDelay = 0.5;
 constexpr long kOwnCommentOrder = 30;
+
+// At a steady flow a full queue pushes its oldest comment out for each one sent: a model that
+// only the queue held, of this very class, is refilled instead of freed while another is built.
+Ref<DemoDanmakuModel> refilledOrNew(Ref<DanmakuModel> displaced) {
+  if (displaced != nullptr && displaced.use_count() == 1 &&
+      typeid(*displaced) == typeid(DemoDanmakuModel)) {
+    return std::static_pointer_cast<DemoDanmakuModel>(std::move(displaced));
+  }
+  return objc_new<DemoDanmakuModel>(0);
+}
 
 }  // namespace
 
@@ -77,12 +89,12 @@ void H5DanmakuManager::sendDanmaku_withColor_time(std::string text, const Ref<UI
   if (danmakuView_ == nullptr) return;
   const double at = playTime() + kEntryDelay + time;
   if (!danmakuView_->queueKeepsDanmakuAtTime(at)) return;
-  Ref<DemoDanmakuModel> danmaku = objc_new<DemoDanmakuModel>(0);
+  Ref<DemoDanmakuModel> danmaku = refilledOrNew(danmakuView_->takeDanmakuDisplacedAtTime(at));
   danmaku->selfFlag = true;
   danmaku->setTime(at);
   danmaku->text = std::move(text);
-  danmaku->textFont = font_;
-  danmaku->textColor = color;
+  if (danmaku->textFont != font_) danmaku->textFont = font_;
+  if (danmaku->textColor != color) danmaku->textColor = color;
   danmakuView_->sendDanmaku_forceRender(std::move(danmaku), true);
 }
 
