@@ -122,7 +122,9 @@ Ref<DanmakuCell> H5DanmakuManager::danmakuView_cellForDanmaku(DanmakuView& view,
   if (cell == nullptr || model == nullptr) return cell;
   if (model->selfFlag) {
     cell->setZIndex(kOwnCommentOrder);
-    cell->layer()->setBorderColor(UIColor::redColor());
+    // One colour for every own comment: making it per comment allocates each time.
+    static const Ref<UIColor> ownBorder = UIColor::redColor();
+    cell->layer()->setBorderColor(ownBorder);
   }
   cell->textLabel()->setFont(model->textFont);
   cell->textLabel()->setTextColor(model->textColor);
