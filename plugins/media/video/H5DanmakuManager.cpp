@@ -1,7 +1,5 @@
 #include "plugins/media/video/H5DanmakuManager.h"
 
-#include <typeinfo>
-
 #include "platform/graphics/TextLayout.h"
 #include "platform/objc/ClassBuilder.h"
 #include "plugins/media/video/DemoDanmakuCell.h"
@@ -19,7 +17,7 @@ constexpr long kOwnCommentOrder = 30;
 // only the queue held, of this very class, is refilled instead of freed while another is built.
 Ref<DemoDanmakuModel> refilledOrNew(Ref<DanmakuModel> displaced) {
   if (displaced != nullptr && displaced.use_count() == 1 &&
-      typeid(*displaced) == typeid(DemoDanmakuModel)) {
+      displaced->isMemberOfClass(DemoDanmakuModel::class_())) {
     return std::static_pointer_cast<DemoDanmakuModel>(std::move(displaced));
   }
   return objc_new<DemoDanmakuModel>(0);
