@@ -31,7 +31,7 @@ void DanmakuView::registerClass_forCellReuseIdentifier(CellFactory factory,
 }
 
 Ref<DanmakuCell> DanmakuView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-  std::vector<Ref<DanmakuCell>>& pool = pools_[identifier];
+  CellPool& pool = pools_[identifier];
   if (!pool.empty()) {
     Ref<DanmakuCell> cell = std::move(pool.back());
     pool.pop_back();
@@ -41,7 +41,7 @@ Ref<DanmakuCell> DanmakuView::dequeueReusableCellWithIdentifier(const std::strin
   const auto factory = factories_.find(identifier);
   if (factory == factories_.end() || !factory->second) return nullptr;
   Ref<DanmakuCell> cell = factory->second();
-  if (cell != nullptr) identifiers_[cell.get()] = identifier;
+  if (cell != nullptr) poolOfCell_[cell.get()] = &pool;
   return cell;
 }
 
@@ -72,7 +72,7 @@ void DanmakuView::stop() {
   playing_ = false;
   for (Shown& shown : shown_) {
     shown.cell->removeFromSuperview();
-    pools_[shown.identifier].push_back(std::move(shown.cell));
+    shown.pool->push_back(std::move(shown.cell));
   }
   shown_.clear();
   waiting_.clear();
@@ -147,7 +147,7 @@ void DanmakuView::step() {
     shown.x -= speed * elapsed;
     if (shown.x + shown.width < 0) {
       shown.cell->removeFromSuperview();
-      pools_[shown.identifier].push_back(std::move(shown.cell));
+      shown.pool->push_back(std::move(shown.cell));
       continue;
     }
     // Only the position changes in flight (the size was set at launch), and never inside an
@@ -180,10 +180,11 @@ void DanmakuView::launch(const Ref<DanmakuModel>& danmaku, std::size_t lane,
   cell->setFrame({{bounds().size.width, lane * configuration_.laneHeight},
                   {width, configuration_.laneHeight}});
   insertSubview_atIndex(cell, static_cast<long>(indexForOrder(cell->zIndex())));
-  const auto identifier = identifiers_.find(cell.get());
+  // A cell the data source made itself goes to the pool without an identifier.
+  const auto pool = poolOfCell_.find(cell.get());
   shown_.push_back({cell, cell->layer(),
-                    identifier == identifiers_.end() ? std::string() : identifier->second, lane,
-                    width, bounds().size.width});
+                    pool == poolOfCell_.end() ? &pools_[std::string()] : pool->second, lane, width,
+                    bounds().size.width});
 }
 
 // Higher orders draw on top: a cell goes before the first cell of a higher order, after every

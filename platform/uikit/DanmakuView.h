@@ -90,10 +90,11 @@ class DanmakuView : public UIView {
   void step();
 
  private:
+  using CellPool = std::vector<Ref<DanmakuCell>>;
   struct Shown {
     Ref<DanmakuCell> cell;
-    Ref<CALayer> layer;  // the cell's, held here so moving it needs no reference counting
-    std::string identifier;
+    Ref<CALayer> layer;        // the cell's, held here so moving it needs no reference counting
+    CellPool* pool = nullptr;  // where the cell goes back to when it leaves
     std::size_t lane = 0;
     double width = 0;
     double x = 0;  // the cell's left edge, kept here: reading a view's frame back is costly
@@ -112,8 +113,9 @@ class DanmakuView : public UIView {
   DanmakuViewDataSource* dataSourceInterface_ = nullptr;
   WeakRef<NSObject> delegate_;
   std::map<std::string, CellFactory> factories_;
-  std::map<std::string, std::vector<Ref<DanmakuCell>>> pools_;
-  std::map<const DanmakuCell*, std::string> identifiers_;
+  // Pools are never removed, so a cell's pool is found once, when the cell is made.
+  std::map<std::string, CellPool> pools_;
+  std::map<const DanmakuCell*, CellPool*> poolOfCell_;
   std::deque<Ref<DanmakuModel>> waiting_;
   std::vector<Shown> shown_;
   std::vector<char> busyLanes_;  // freeLane's, kept: it is asked every frame a comment waits
