@@ -46,7 +46,9 @@ struct Outcome {
   double busyFrameMillis = 0;  // mean per frame while 100 or more were shown
 };
 
-Outcome throughTheManager() {
+// Timing every frame reads the clock twice a frame, which the baseline's single timer does
+// not pay: the ratio is taken from runs timed whole, the time per frame from a run of its own.
+Outcome throughTheManager(bool timeEachFrame) {
   RunLoopClock::useVirtual();
   const Ref<UIView> player = objc_new<UIView>();
   player->initWithFrame({{0, 0}, kPlayer});
@@ -57,29 +59,34 @@ Outcome throughTheManager() {
   Outcome outcome;
   double busyMillis = 0;
   double busyFrames = 0;
-  // Frame by frame, so that the most shown is seen.
-  const auto runSlice = [&](double seconds) {
-    for (double t = 0; t + kFrameSeconds / 2 < seconds; t += kFrameSeconds) {
-      const std::size_t before = view->shownCount();
-      const double spent = millis([&] { NSRunLoop::main().runFor(kFrameSeconds); });
-      outcome.millis += spent;
+  const auto runFrame = [&] {
+    if (!timeEachFrame) {
+      NSRunLoop::main().runFor(kFrameSeconds);
       outcome.mostShown = std::max(outcome.mostShown, view->shownCount());
-      if (std::min(before, view->shownCount()) >= 100) {
-        busyMillis += spent;
-        ++busyFrames;
-      }
+      return;
+    }
+    const std::size_t before = view->shownCount();
+    const double spent = millis([&] { NSRunLoop::main().runFor(kFrameSeconds); });
+    outcome.mostShown = std::max(outcome.mostShown, view->shownCount());
+    if (std::min(before, view->shownCount()) >= 100) {
+      busyMillis += spent;
+      ++busyFrames;
     }
   };
+  // Frame by frame, so that the most shown is seen.
+  const auto runSlice = [&](double seconds) {
+    for (double t = 0; t + kFrameSeconds / 2 < seconds; t += kFrameSeconds) runFrame();
+  };
   const Ref<UIColor> white = UIColor::whiteColor();
-  for (int sent = 0; sent < kComments; sent += kPerBurst) {
-    outcome.millis += millis([&] {
+  outcome.millis = millis([&] {
+    for (int sent = 0; sent < kComments; sent += kPerBurst) {
       for (int i = sent; i < sent + kPerBurst; ++i) {
         manager->sendDanmaku_withColor(commentText(i), white);
       }
-    });
-    runSlice(kBurstSeconds);
-  }
-  for (double t = 0; t < kTailSeconds; t += kBurstSeconds) runSlice(kBurstSeconds);
+      runSlice(kBurstSeconds);
+    }
+    for (double t = 0; t < kTailSeconds; t += kBurstSeconds) runSlice(kBurstSeconds);
+  });
   outcome.cells = view->cellCount();
   outcome.busyFrameMillis = busyFrames > 0 ? busyMillis / busyFrames : 0;
   manager->destroy();
@@ -147,11 +154,12 @@ int main() {
   // Both sides warmed by a first run (fonts, Pango's caches, the allocator), then alternated
   // so that a shared machine's slow moments fall on both.
   greedyBaseline();
-  Outcome ours = throughTheManager();
+  const Outcome framed = throughTheManager(true);
+  Outcome ours;
   std::vector<double> oursMillis;
   std::vector<double> baselineMillis;
   for (int round = 0; round < kRounds; ++round) {
-    ours = throughTheManager();
+    ours = throughTheManager(false);
     oursMillis.push_back(ours.millis);
     baselineMillis.push_back(greedyBaseline());
   }
@@ -159,7 +167,7 @@ int main() {
                      median(baselineMillis), "ms", 1.5);
   BenchReport::atLeast("comments: most on screen at once", static_cast<double>(ours.mostShown), "",
                        100);
-  BenchReport::atMost("comments: time per frame with 100+ on screen", ours.busyFrameMillis, "ms",
+  BenchReport::atMost("comments: time per frame with 100+ on screen", framed.busyFrameMillis, "ms",
                       4);
   BenchReport::atMost("comments: cells made beyond the most shown",
                       static_cast<double>(ours.cells) - static_cast<double>(ours.mostShown), "", 0);

@@ -31,7 +31,7 @@ void DanmakuView::registerClass_forCellReuseIdentifier(CellFactory factory,
 }
 
 Ref<DanmakuCell> DanmakuView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-  std::vector<Ref<DanmakuCell>>& pool = pools_[identifier];
+  CellPool& pool = pools_[identifier];
   if (!pool.empty()) {
     Ref<DanmakuCell> cell = std::move(pool.back());
     pool.pop_back();
@@ -41,7 +41,7 @@ Ref<DanmakuCell> DanmakuView::dequeueReusableCellWithIdentifier(const std::strin
   const auto factory = factories_.find(identifier);
   if (factory == factories_.end() || !factory->second) return nullptr;
   Ref<DanmakuCell> cell = factory->second();
-  if (cell != nullptr) identifiers_[cell.get()] = identifier;
+  if (cell != nullptr) poolOfCell_[cell.get()] = &pool;
   return cell;
 }
 
@@ -53,7 +53,7 @@ std::size_t DanmakuView::cellCount() const {
 
 void DanmakuView::prepareDanmakus(std::vector<Ref<DanmakuModel>> danmakus) {
   for (Ref<DanmakuModel>& danmaku : danmakus) {
-    if (danmaku != nullptr) sendDanmaku_forceRender(danmaku, false);
+    if (danmaku != nullptr) sendDanmaku_forceRender(std::move(danmaku), false);
   }
   prepared_ = true;
   if (const Ref<NSObject> strong = delegate_.lock()) {
@@ -72,29 +72,36 @@ void DanmakuView::stop() {
   playing_ = false;
   for (Shown& shown : shown_) {
     shown.cell->removeFromSuperview();
-    pools_[shown.identifier].push_back(std::move(shown.cell));
+    shown.pool->push_back(std::move(shown.cell));
   }
   shown_.clear();
   waiting_.clear();
   updateLink();
 }
 
-void DanmakuView::sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender) {
+void DanmakuView::sendDanmaku_forceRender(Ref<DanmakuModel> danmaku, bool forceRender) {
   if (danmaku == nullptr || danmaku->type() != 0) return;
   (void)forceRender;  // every queued comment is shown however late: the queue is bounded
   if (!queueKeepsDanmakuAtTime(danmaku->time())) return;
   // Comments mostly arrive in time order: those go to the back without a search.
   if (waiting_.empty() || waiting_.back()->time() <= danmaku->time()) {
-    waiting_.push_back(danmaku);
+    waiting_.push_back(std::move(danmaku));
   } else {
-    waiting_.insert(std::upper_bound(waiting_.begin(), waiting_.end(), danmaku,
+    const auto at = std::upper_bound(waiting_.begin(), waiting_.end(), danmaku,
                                      [](const Ref<DanmakuModel>& a, const Ref<DanmakuModel>& b) {
                                        return a->time() < b->time();
-                                     }),
-                    danmaku);
+                                     });
+    waiting_.insert(at, std::move(danmaku));
   }
   while (waiting_.size() > configuration_.maxWaiting) waiting_.pop_front();
   updateLink();
+}
+
+Ref<DanmakuModel> DanmakuView::takeDanmakuDisplacedAtTime(double time) {
+  if (waiting_.size() < configuration_.maxWaiting || !queueKeepsDanmakuAtTime(time)) return nullptr;
+  Ref<DanmakuModel> oldest = std::move(waiting_.front());
+  waiting_.pop_front();
+  return oldest;
 }
 
 void DanmakuView::updateLink() {
@@ -117,14 +124,14 @@ std::size_t DanmakuView::laneCount() const {
       1, static_cast<std::size_t>(bounds().size.height / configuration_.laneHeight));
 }
 
-long DanmakuView::freeLane() const {
+long DanmakuView::freeLane() {
   const double width = bounds().size.width;
-  std::vector<bool> busy(laneCount(), false);
+  busyLanes_.assign(laneCount(), 0);
   for (const Shown& shown : shown_) {
-    if (shown.x + shown.width + configuration_.laneGap > width) busy[shown.lane] = true;
+    if (shown.x + shown.width + configuration_.laneGap > width) busyLanes_[shown.lane] = 1;
   }
-  const auto lane = std::find(busy.begin(), busy.end(), false);
-  return lane == busy.end() ? -1 : static_cast<long>(lane - busy.begin());
+  const auto lane = std::find(busyLanes_.begin(), busyLanes_.end(), 0);
+  return lane == busyLanes_.end() ? -1 : static_cast<long>(lane - busyLanes_.begin());
 }
 
 void DanmakuView::step() {
@@ -140,7 +147,7 @@ void DanmakuView::step() {
     shown.x -= speed * elapsed;
     if (shown.x + shown.width < 0) {
       shown.cell->removeFromSuperview();
-      pools_[shown.identifier].push_back(std::move(shown.cell));
+      shown.pool->push_back(std::move(shown.cell));
       continue;
     }
     // Only the position changes in flight (the size was set at launch), and never inside an
@@ -173,10 +180,11 @@ void DanmakuView::launch(const Ref<DanmakuModel>& danmaku, std::size_t lane,
   cell->setFrame({{bounds().size.width, lane * configuration_.laneHeight},
                   {width, configuration_.laneHeight}});
   insertSubview_atIndex(cell, static_cast<long>(indexForOrder(cell->zIndex())));
-  const auto identifier = identifiers_.find(cell.get());
+  // A cell the data source made itself goes to the pool without an identifier.
+  const auto pool = poolOfCell_.find(cell.get());
   shown_.push_back({cell, cell->layer(),
-                    identifier == identifiers_.end() ? std::string() : identifier->second, lane,
-                    width, bounds().size.width});
+                    pool == poolOfCell_.end() ? &pools_[std::string()] : pool->second, lane, width,
+                    bounds().size.width});
 }
 
 // Higher orders draw on top: a cell goes before the first cell of a higher order, after every

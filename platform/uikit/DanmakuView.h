@@ -67,7 +67,7 @@ class DanmakuView : public UIView {
   void stop();
   bool isPlaying() const { return playing_; }
   // Queues one comment; `forceRender` lets it in even when it is behind the play time.
-  void sendDanmaku_forceRender(const Ref<DanmakuModel>& danmaku, bool forceRender);
+  void sendDanmaku_forceRender(Ref<DanmakuModel> danmaku, bool forceRender);
   // Whether a comment of this time would stay in the queue (a full queue keeps the newest),
   // asked before building one that would be dropped at once. A comment sorts after those of
   // its own time, so only one older than the oldest of a full queue would be the one dropped.
@@ -76,6 +76,9 @@ class DanmakuView : public UIView {
     if (waiting_.size() < configuration_.maxWaiting) return true;
     return configuration_.maxWaiting > 0 && waiting_.front()->time() <= time;
   }
+  // When a comment of this time would push the oldest out of a full queue, takes that one out
+  // now, so that its sender may refill it instead of building another; null otherwise.
+  Ref<DanmakuModel> takeDanmakuDisplacedAtTime(double time);
 
   std::size_t shownCount() const { return shown_.size(); }
   std::size_t waitingCount() const { return waiting_.size(); }
@@ -87,17 +90,18 @@ class DanmakuView : public UIView {
   void step();
 
  private:
+  using CellPool = std::vector<Ref<DanmakuCell>>;
   struct Shown {
     Ref<DanmakuCell> cell;
-    Ref<CALayer> layer;  // the cell's, held here so moving it needs no reference counting
-    std::string identifier;
+    Ref<CALayer> layer;        // the cell's, held here so moving it needs no reference counting
+    CellPool* pool = nullptr;  // where the cell goes back to when it leaves
     std::size_t lane = 0;
     double width = 0;
     double x = 0;  // the cell's left edge, kept here: reading a view's frame back is costly
   };
 
   void updateLink();
-  long freeLane() const;
+  long freeLane();
   void launch(const Ref<DanmakuModel>& danmaku, std::size_t lane, DanmakuViewDataSource& source);
   std::size_t indexForOrder(long order) const;
   std::size_t laneCount() const;
@@ -109,10 +113,12 @@ class DanmakuView : public UIView {
   DanmakuViewDataSource* dataSourceInterface_ = nullptr;
   WeakRef<NSObject> delegate_;
   std::map<std::string, CellFactory> factories_;
-  std::map<std::string, std::vector<Ref<DanmakuCell>>> pools_;
-  std::map<const DanmakuCell*, std::string> identifiers_;
+  // Pools are never removed, so a cell's pool is found once, when the cell is made.
+  std::map<std::string, CellPool> pools_;
+  std::map<const DanmakuCell*, CellPool*> poolOfCell_;
   std::deque<Ref<DanmakuModel>> waiting_;
   std::vector<Shown> shown_;
+  std::vector<char> busyLanes_;  // freeLane's, kept: it is asked every frame a comment waits
   Ref<CADisplayLink> link_;
   double lastStep_ = 0;
   bool prepared_ = false;

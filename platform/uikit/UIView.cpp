@@ -299,7 +299,11 @@ void UIView::removeFromSuperview() {
   Ref<UIView> parent = superview_.lock();
   superview_.reset();
   if (parent == nullptr) return;
-  std::erase_if(parent->subviews_, [this](const Ref<UIView>& each) { return each.get() == this; });
+  // A view is among its parent's subviews once: the search stops there.
+  auto& siblings = parent->subviews_;
+  const auto at = std::find_if(siblings.begin(), siblings.end(),
+                               [this](const Ref<UIView>& each) { return each.get() == this; });
+  if (at != siblings.end()) siblings.erase(at);
   parent->setNeedsLayout();
 }
 

@@ -13,6 +13,16 @@ constexpr const char* kCellIdentifier = "cell";
 constexpr double kEntryDelay = 0.5;
 constexpr long kOwnCommentOrder = 30;
 
+// At a steady flow a full queue pushes its oldest comment out for each one sent: a model that
+// only the queue held, of this very class, is refilled instead of freed while another is built.
+Ref<DemoDanmakuModel> refilledOrNew(Ref<DanmakuModel> displaced) {
+  if (displaced != nullptr && displaced.use_count() == 1 &&
+      displaced->isMemberOfClass(DemoDanmakuModel::class_())) {
+    return std::static_pointer_cast<DemoDanmakuModel>(std::move(displaced));
+  }
+  return objc_new<DemoDanmakuModel>(0);
+}
+
 }  // namespace
 
 H5DanmakuManager::~H5DanmakuManager() {
@@ -72,22 +82,22 @@ void H5DanmakuManager::onTimeCount() {
   if (progressValue_ > 120) progressValue_ = 0;
 }
 
-void H5DanmakuManager::sendDanmaku_withColor_time(const std::string& text,
-                                                  const Ref<UIColor>& color, float time) {
+void H5DanmakuManager::sendDanmaku_withColor_time(std::string text, const Ref<UIColor>& color,
+                                                  float time) {
   if (danmakuView_ == nullptr) return;
   const double at = playTime() + kEntryDelay + time;
   if (!danmakuView_->queueKeepsDanmakuAtTime(at)) return;
-  Ref<DemoDanmakuModel> danmaku = objc_new<DemoDanmakuModel>(0);
+  Ref<DemoDanmakuModel> danmaku = refilledOrNew(danmakuView_->takeDanmakuDisplacedAtTime(at));
   danmaku->selfFlag = true;
   danmaku->setTime(at);
-  danmaku->text = text;
-  danmaku->textFont = font_;
-  danmaku->textColor = color;
-  danmakuView_->sendDanmaku_forceRender(danmaku, true);
+  danmaku->text = std::move(text);
+  if (danmaku->textFont != font_) danmaku->textFont = font_;
+  if (danmaku->textColor != color) danmaku->textColor = color;
+  danmakuView_->sendDanmaku_forceRender(std::move(danmaku), true);
 }
 
-void H5DanmakuManager::sendDanmaku_withColor(const std::string& text, const Ref<UIColor>& color) {
-  sendDanmaku_withColor_time(text, color, 0);
+void H5DanmakuManager::sendDanmaku_withColor(std::string text, const Ref<UIColor>& color) {
+  sendDanmaku_withColor_time(std::move(text), color, 0);
 }
 
 double H5DanmakuManager::playTimeWithDanmakuView(DanmakuView&) {
@@ -110,7 +120,9 @@ Ref<DanmakuCell> H5DanmakuManager::danmakuView_cellForDanmaku(DanmakuView& view,
   if (cell == nullptr || model == nullptr) return cell;
   if (model->selfFlag) {
     cell->setZIndex(kOwnCommentOrder);
-    cell->layer()->setBorderColor(UIColor::redColor());
+    // One colour for every own comment: making it per comment allocates each time.
+    static const Ref<UIColor> ownBorder = UIColor::redColor();
+    cell->layer()->setBorderColor(ownBorder);
   }
   cell->textLabel()->setFont(model->textFont);
   cell->textLabel()->setTextColor(model->textColor);

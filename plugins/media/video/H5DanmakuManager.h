@@ -22,8 +22,9 @@ class H5DanmakuManager : public NSObject, public DanmakuViewDataSource, public D
   void play();
   void pause();
   void destroy();
-  void sendDanmaku_withColor_time(const std::string& text, const Ref<UIColor>& color, float time);
-  void sendDanmaku_withColor(const std::string& text, const Ref<UIColor>& color);
+  // The text is taken by value: a page's comment is moved into its model, not copied.
+  void sendDanmaku_withColor_time(std::string text, const Ref<UIColor>& color, float time);
+  void sendDanmaku_withColor(std::string text, const Ref<UIColor>& color);
 
   Ref<DanmakuView> danmakuView() const { return danmakuView_; }
   double progressValue() const { return progressValue_; }

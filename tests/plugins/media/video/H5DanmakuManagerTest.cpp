@@ -173,4 +173,31 @@ TEST_F(H5DanmakuManagerTest, FullQueueDropsItsOldestAndRefusesOlderComments) {
   EXPECT_EQ(back(), "newest");
 }
 
+// A comment pushed out of a full queue may be refilled as the next one: the refilled model
+// carries nothing of the old comment, and a model someone else still holds is left alone.
+TEST_F(H5DanmakuManagerTest, DisplacedCommentsAreRefilledOnlyWhenNothingElseHoldsThem) {
+  const Ref<DanmakuView> view = manager_->danmakuView();
+  const std::size_t bound = DanmakuConfiguration{}.maxWaiting;
+  for (std::size_t i = 0; i < bound; ++i) {
+    manager_->sendDanmaku_withColor_time("c" + std::to_string(i), UIColor::redColor(), 1);
+  }
+  const auto model = [&](std::size_t at) {
+    return std::dynamic_pointer_cast<DemoDanmakuModel>(view->waiting()[at]);
+  };
+  const Ref<DemoDanmakuModel> held = model(0);
+  send("pushes c0", 2);
+  EXPECT_EQ(held->text, "c0");
+  EXPECT_NE(model(bound - 1), held);
+
+  send("pushes c1", 3);
+  const Ref<DemoDanmakuModel> last = model(bound - 1);
+  EXPECT_EQ(view->waitingCount(), bound);
+  EXPECT_EQ(model(0)->text, "c2");
+  EXPECT_EQ(last->text, "pushes c1");
+  EXPECT_DOUBLE_EQ(last->time(), 3.5);
+  EXPECT_TRUE(last->selfFlag);
+  EXPECT_TRUE(last->textColor->isEqual(UIColor::whiteColor()));
+  EXPECT_EQ(model(bound - 2)->text, "pushes c0");
+}
+
 }  // namespace
