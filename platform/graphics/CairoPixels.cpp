@@ -37,6 +37,31 @@ VipsImageRef asRGBA(const VipsImageRef& image) {
   return ImageCodec::adopt(out);
 }
 
+// Premultiplied native-endian ARGB32 rows to straight RGB (`opaque`) or RGBA bytes.
+void unpremultiply(const unsigned char* data, int stride, int width, int height, bool opaque,
+                   std::uint8_t* o) {
+  for (int y = 0; y < height; ++y) {
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = row[x];
+      const std::uint32_t a = p >> 24;
+      // Opaque pixels, nearly all of a snapshot, need no division to undo the premultiply.
+      auto straight = [a](std::uint32_t v) {
+        return a == 255 ? v : a == 0 ? 0 : (v * 255 + a / 2) / a;
+      };
+      *o++ = static_cast<std::uint8_t>(straight((p >> 16) & 0xff));
+      *o++ = static_cast<std::uint8_t>(straight((p >> 8) & 0xff));
+      *o++ = static_cast<std::uint8_t>(straight(p & 0xff));
+      if (!opaque) *o++ = static_cast<std::uint8_t>(a);
+    }
+  }
+}
+
+void freeBuffer(VipsImage*, gpointer buffer) {
+  VipsLibrary::api().g_free(buffer);
+}
+
 }  // namespace
 
 CairoSurfaceRef CairoPixels::newSurface(int width, int height) {
@@ -86,34 +111,22 @@ VipsImageRef CairoPixels::imageOfSurface(cairo_surface_t* surface, bool opaque) 
   const int stride = DrawingLibrary::api().cairo_image_surface_get_stride(surface);
   const unsigned char* data = DrawingLibrary::api().cairo_image_surface_get_data(surface);
   if (data == nullptr || width <= 0 || height <= 0) return nullptr;
+  if (!ImageCodec::start()) return nullptr;
   const int bands = opaque ? 3 : 4;
   const size_t length = static_cast<size_t>(width) * height * bands;
-  // Every byte is written below: no zero fill for a picture's worth of memory.
-  auto out = std::make_unique_for_overwrite<std::uint8_t[]>(length);
-  std::uint8_t* o = out.get();
-  for (int y = 0; y < height; ++y) {
-    const auto* row =
-        reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = row[x];
-      const std::uint32_t a = p >> 24;
-      // Opaque pixels, nearly all of a snapshot, need no division to undo the premultiply.
-      auto straight = [a](std::uint32_t v) {
-        return a == 255 ? v : a == 0 ? 0 : (v * 255 + a / 2) / a;
-      };
-      *o++ = static_cast<std::uint8_t>(straight((p >> 16) & 0xff));
-      *o++ = static_cast<std::uint8_t>(straight((p >> 8) & 0xff));
-      *o++ = static_cast<std::uint8_t>(straight(p & 0xff));
-      if (!opaque) *o++ = static_cast<std::uint8_t>(a);
-    }
-  }
-  if (!ImageCodec::start()) return nullptr;
-  VipsImage* image = VipsLibrary::api().vips_image_new_from_memory_copy(
-      out.get(), length, width, height, bands, VIPS_FORMAT_UCHAR);
+  // Written straight into memory the picture owns: no copy of a picture's worth afterwards.
+  auto* out = static_cast<std::uint8_t*>(VipsLibrary::api().g_try_malloc(length));
+  if (out == nullptr) return nullptr;
+  unpremultiply(data, stride, width, height, opaque, out);
+  VipsImage* image = VipsLibrary::api().vips_image_new_from_memory(out, length, width, height,
+                                                                   bands, VIPS_FORMAT_UCHAR);
   if (image == nullptr) {
+    VipsLibrary::api().g_free(out);
     ImageCodec::clearError();
     return nullptr;
   }
+  VipsLibrary::api().g_signal_connect_data(image, "postclose", G_CALLBACK(freeBuffer), out, nullptr,
+                                           GConnectFlags(0));
   image->Type = VIPS_INTERPRETATION_sRGB;
   return ImageCodec::adopt(image);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/graphics/SurfacePixels.h"
 #include "platform/graphics/VipsLibrary.h"
 
 namespace {
@@ -48,6 +49,19 @@ ImagePipeline ImagePipeline::fromPixels(VipsImageRef pixels) {
   pipeline.height_ = VipsLibrary::api().vips_image_get_height(pixels.get());
   pipeline.pixels_ = std::move(pixels);
   return pipeline;
+}
+
+ImagePipeline ImagePipeline::fromDrawing(CairoSurfaceRef surface, bool opaque) {
+  ImagePipeline pipeline;
+  pipeline.drawing_ = std::make_shared<const SurfacePixels>(std::move(surface), opaque);
+  pipeline.width_ = pipeline.drawing_->width();
+  pipeline.height_ = pipeline.drawing_->height();
+  return pipeline;
+}
+
+CairoSurfaceRef ImagePipeline::drawing() const {
+  if (!drawing_ || drawing_->opaque() || !steps_.empty()) return nullptr;
+  return drawing_->surface();
 }
 
 int ImagePipeline::pendingOrientation() const {
@@ -132,7 +146,7 @@ VipsImageRef ImagePipeline::apply(VipsImageRef image, const Step& step) {
 VipsImageRef ImagePipeline::build() const {
   if (!ImageCodec::start()) return nullptr;
   size_t next = 0;
-  VipsImageRef image = source_ ? openSource(next) : pixels_;
+  VipsImageRef image = source_ ? openSource(next) : drawing_ ? drawing_->pixels() : pixels_;
   for (; image && next < steps_.size(); ++next) image = apply(image, steps_[next]);
   if (!image) ImageCodec::clearError();
   return image;

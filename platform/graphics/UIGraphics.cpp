@@ -78,3 +78,15 @@ Ref<UIImage> UIGraphicsGetImageFromCurrentImageContext() {
 void UIGraphicsEndImageContext() {
   if (!stack().empty() && stack().back().image) stack().pop_back();
 }
+
+Ref<UIImage> UIGraphicsEndImageContextTakingImage() {
+  if (stack().empty() || !stack().back().image) return nullptr;
+  Entry entry = std::move(stack().back());
+  stack().pop_back();
+  if (!entry.context) return nullptr;
+  cairo_surface_t* surface = entry.context->surface();
+  DrawingLibrary::api().cairo_surface_reference(surface);
+  CairoSurfaceRef held(
+      surface, [](cairo_surface_t* owned) { DrawingLibrary::api().cairo_surface_destroy(owned); });
+  return UIImage::imageWithDrawing(std::move(held), entry.opaque, entry.context->scale());
+}

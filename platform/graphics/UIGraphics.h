@@ -22,3 +22,7 @@ void UIGraphicsBeginImageContext(CGSize size);
 // What the current image context holds so far; null without one.
 Ref<UIImage> UIGraphicsGetImageFromCurrentImageContext();
 void UIGraphicsEndImageContext();
+// UIGraphicsEndImageContext answering what UIGraphicsGetImageFromCurrentImageContext would,
+// without copying or converting the pixels: the image keeps the context's bitmap, which
+// nothing draws into any more.
+Ref<UIImage> UIGraphicsEndImageContextTakingImage();

@@ -84,6 +84,11 @@ Ref<UIImage> UIImage::imageWithPixels(VipsImageRef pixels, double scale) {
   return make(ImagePipeline::fromPixels(std::move(pixels)), scale);
 }
 
+Ref<UIImage> UIImage::imageWithDrawing(CairoSurfaceRef surface, bool opaque, double scale) {
+  if (!surface || !(scale > 0) || !std::isfinite(scale)) return nullptr;
+  return make(ImagePipeline::fromDrawing(std::move(surface), opaque), scale);
+}
+
 UIImageOrientation UIImage::imageOrientation() const {
   return orientationOfTag(pipeline_.pendingOrientation());
 }
@@ -159,6 +164,7 @@ std::optional<ImageBytes> UIImage::PNGRepresentation() {
 }
 
 CairoSurfaceRef UIImage::cairoSurface() {
+  if (CairoSurfaceRef drawn = pipeline_.drawing()) return drawn;
   VipsImageRef decoded = pixels();
   std::lock_guard lock(renderLock_);
   if (!surface_ && decoded) surface_ = CairoPixels::surfaceOfImage(decoded);

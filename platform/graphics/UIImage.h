@@ -35,6 +35,10 @@ class UIImage : public NSObject {
   static Ref<UIImage> imageWithContentsOfFile(const std::string& path);
   // Decoded pixels (scale in pixels per point).
   static Ref<UIImage> imageWithPixels(VipsImageRef pixels, double scale = 1);
+  // A finished drawing, kept as drawn: its pixels (RGB when `opaque`, RGBA otherwise) are
+  // made only when something asks for them, and it draws from the surface itself. Nothing
+  // may draw into the surface afterwards. Null without a surface.
+  static Ref<UIImage> imageWithDrawing(CairoSurfaceRef surface, bool opaque, double scale = 1);
 
   // An animated picture: the frames in order, shown over `duration` seconds; it draws and
   // measures as its first frame. Null without frames.

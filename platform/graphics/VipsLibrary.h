@@ -40,6 +40,7 @@
   X(vips_image_get_width)            \
   X(vips_image_hasalpha)             \
   X(vips_image_new_from_buffer)      \
+  X(vips_image_new_from_memory)      \
   X(vips_image_new_from_memory_copy) \
   X(vips_image_write_to_memory)      \
   X(vips_jpegsave_buffer)            \
@@ -48,6 +49,8 @@
   X(vips_thumbnail_buffer)           \
   X(vips_thumbnail_image)            \
   X(g_free)                          \
+  X(g_try_malloc)                    \
+  X(g_signal_connect_data)           \
   X(g_log_set_handler)               \
   X(g_object_unref)
 

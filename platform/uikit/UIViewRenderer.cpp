@@ -247,16 +247,13 @@ Ref<UIImage> UIViewRenderer::imageOfView(const Ref<UIView>& view, double scale) 
                                           -look.bounds.origin.y);
     drawLayer(view, look, context);
   }
-  Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
-  UIGraphicsEndImageContext();
-  return image;
+  return UIGraphicsEndImageContextTakingImage();
 }
 
 Ref<UIImage> UIViewRenderer::imageOfScreen() {
   CairoSurfaceRef surface = screenSurface();
   if (!surface) return nullptr;
-  return UIImage::imageWithPixels(CairoPixels::imageOfSurface(surface.get(), true),
-                                  UIScreen::mainScreen()->scale());
+  return UIImage::imageWithDrawing(std::move(surface), true, UIScreen::mainScreen()->scale());
 }
 
 bool UIViewRenderer::writeScreenPNG(const std::string& path) {

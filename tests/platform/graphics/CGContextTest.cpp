@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/UIGraphics.h"
@@ -213,6 +214,65 @@ TEST(UIGraphics, ImageContextsNestAtTheirScaleAndRefuseEmptySizes) {
   UIGraphicsBeginImageContextWithOptions(CGSizeMake(kNaN, 1), false, 1);
   EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
   UIGraphicsEndImageContext();
+}
+
+std::string bytesOf(const VipsImageRef& pixels) {
+  size_t length = 0;
+  void* memory = vips_image_write_to_memory(pixels.get(), &length);
+  std::string bytes(static_cast<const char*>(memory), length);
+  g_free(memory);
+  return bytes;
+}
+
+std::string surfaceBytes(const Canvas& canvas) {
+  cairo_surface_flush(canvas.surface.get());
+  const auto* data =
+      reinterpret_cast<const char*>(cairo_image_surface_get_data(canvas.surface.get()));
+  return std::string(data, cairo_image_surface_get_stride(canvas.surface.get()) *
+                               cairo_image_surface_get_height(canvas.surface.get()));
+}
+
+// An image that keeps the context's bitmap gives every consumer the bytes a converted copy
+// gives: pixels, both encodings, a crop, and what it draws (premultiplied pixels come back
+// unchanged through straight ones, translucent and cleared pixels included).
+TEST(UIGraphics, TakenImagesKeepTheBitmapAndAnswerWhatACopyAnswers) {
+  for (bool opaque : {false, true}) {
+    SCOPED_TRACE(opaque ? "opaque" : "transparent");
+    UIGraphicsBeginImageContextWithOptions(CGSizeMake(6, 4), opaque, 1);
+    CGContextRef c = UIGraphicsGetCurrentContext();
+    CGContextSetFillColorWithColor(c, UIColor::redColor());
+    CGContextFillRect(c, CGRectMake(0, 0, 4, 4));
+    CGContextSetRGBFillColor(c, 0.1, 0.5, 0.9, 0.37);
+    CGContextFillRect(c, CGRectMake(2, 1, 4, 2));
+    CGContextClearRect(c, CGRectMake(5, 3, 1, 1));
+    Ref<UIImage> copy = UIGraphicsGetImageFromCurrentImageContext();
+    Ref<UIImage> taken = UIGraphicsEndImageContextTakingImage();
+    EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
+    ASSERT_TRUE(copy && taken);
+    EXPECT_EQ(taken->size(), copy->size());
+    EXPECT_EQ(bytesOf(taken->pixels()), bytesOf(copy->pixels()));
+    EXPECT_EQ(taken->PNGRepresentation(), copy->PNGRepresentation());
+    EXPECT_EQ(taken->JPEGRepresentation(0.8), copy->JPEGRepresentation(0.8));
+    const CGRect part = CGRectMake(1, 1, 4, 3);
+    EXPECT_EQ(bytesOf(taken->imageByCroppingToRect(part)->pixels()),
+              bytesOf(copy->imageByCroppingToRect(part)->pixels()));
+    Canvas fromCopy(6, 4), fromTaken(6, 4);
+    CGContextDrawImage(fromCopy.c(), CGRectMake(0, 0, 6, 4), copy);
+    CGContextDrawImage(fromTaken.c(), CGRectMake(0, 0, 6, 4), taken);
+    EXPECT_EQ(surfaceBytes(fromTaken), surfaceBytes(fromCopy));
+  }
+}
+
+TEST(UIGraphics, TakingEndsOnlyImageContexts) {
+  EXPECT_EQ(UIGraphicsEndImageContextTakingImage(), nullptr);
+  Canvas canvas(2, 2);
+  UIGraphicsPushContext(canvas.c());
+  UIGraphicsBeginImageContextWithOptions(CGSizeMake(0, 5), false, 1);
+  EXPECT_EQ(UIGraphicsEndImageContextTakingImage(), nullptr);
+  EXPECT_EQ(UIGraphicsGetCurrentContext(), canvas.c());
+  EXPECT_EQ(UIGraphicsEndImageContextTakingImage(), nullptr);
+  EXPECT_EQ(UIGraphicsGetCurrentContext(), canvas.c());
+  UIGraphicsPopContext();
 }
 
 TEST(UIViewContentMode, PlacesContentInBounds) {
