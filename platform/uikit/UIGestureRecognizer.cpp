@@ -4,6 +4,12 @@
 
 #include "platform/foundation/NSTimer.h"
 #include "platform/objc/MessageSend.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIPageControl.h"
+#include "platform/uikit/UISegmentedControl.h"
+#include "platform/uikit/UIStepper.h"
+#include "platform/uikit/UISwitch.h"
+#include "platform/uikit/UITapGestureRecognizer.h"
 #include "platform/uikit/UIView.h"
 
 OBJC_IMPLEMENT(UIGestureRecognizer) {
@@ -25,6 +31,25 @@ OBJC_IMPLEMENT(UIGestureRecognizer) {
 }
 
 namespace {
+// As on the device, a control whose own action is a single tap keeps that tap from the
+// one-finger single-tap recognisers of the views around it (its action gets the tap).
+bool controlKeepsTap(const UIGestureRecognizer& recognizer,
+                     const std::vector<Ref<UITouch>>& touches) {
+  const auto* tap = dynamic_cast<const UITapGestureRecognizer*>(&recognizer);
+  if (tap == nullptr || tap->numberOfTapsRequired() != 1 || tap->numberOfTouchesRequired() != 1) {
+    return false;
+  }
+  const Ref<UIView> owner = recognizer.view();
+  return std::ranges::any_of(touches, [&](const Ref<UITouch>& touch) {
+    const Ref<UIView> hit = touch->view();
+    if (hit == nullptr || hit == owner) return false;
+    return std::ranges::any_of(
+        std::initializer_list<Class>{UIButton::class_(), UISwitch::class_(), UIStepper::class_(),
+                                     UISegmentedControl::class_(), UIPageControl::class_()},
+        [&](Class kind) { return hit->isKindOfClass(kind); });
+  });
+}
+
 bool isRunning(UIGestureRecognizerState state) {
   return state == UIGestureRecognizerStateBegan || state == UIGestureRecognizerStateChanged;
 }
@@ -188,6 +213,10 @@ void UIGestureRecognizer::tryRecognize(UIGestureRecognizerState target) {
   SEL shouldBegin = sel_registerName("gestureRecognizerShouldBegin:");
   if (delegate && delegate->respondsToSelector(shouldBegin) &&
       !objc_msgSend<bool>(delegate, shouldBegin, self())) {
+    commit(UIGestureRecognizerStateFailed);
+    return;
+  }
+  if (controlKeepsTap(*this, sequence_)) {
     commit(UIGestureRecognizerStateFailed);
     return;
   }

@@ -217,7 +217,12 @@ std::string UIUserSimulator::check(const Json& line) {
                ? ""
                : "\"tree\" and \"all\" are true or false";
   }
-  if (line.contains("tap")) return isAim(line["tap"]) ? "" : "\"tap\" takes a text or [X, Y]";
+  if (line.contains("tap")) {
+    const bool count = !line.contains("count") || (line["count"].is_number_integer() &&
+                                                   line["count"] >= 1 && line["count"] <= 10);
+    return isAim(line["tap"]) && count ? ""
+                                       : "\"tap\" takes a text or [X, Y], and \"count\" 1 to 10";
+  }
   if (line.contains("longPress")) {
     return isAim(line["longPress"]) && optionalNumber("ms")
                ? ""
@@ -259,8 +264,15 @@ void UIUserSimulator::perform(const Json& line) {
   if (line.contains("tree")) {
     output()(tree(line.value("all", false)));
   } else if (line.contains("tap")) {
-    if (auto point = target(line, "tap"); point && !UITouchSimulator::tap(*point)) {
-      diagnose("tap: no window there");
+    // Taps of a count follow one another within the double-tap interval, as one gesture.
+    const long count = nx_numberAs<long>(line.value("count", Json(1)));
+    if (auto point = target(line, "tap")) {
+      for (long i = 0; i < count; ++i) {
+        if (!UITouchSimulator::tap(*point)) {
+          diagnose("tap: no window there");
+          break;
+        }
+      }
     }
   } else if (line.contains("longPress")) {
     auto point = target(line, "longPress");

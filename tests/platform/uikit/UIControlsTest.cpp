@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/UIGraphics.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIDatePicker.h"
 #include "platform/uikit/UIPageControl.h"
@@ -11,8 +12,10 @@
 #include "platform/uikit/UISwitch.h"
 #include "platform/uikit/UIToolbar.h"
 #include "platform/uikit/UITouchSimulator.h"
+#include "platform/uikit/UIViewRenderer.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/platform/uikit/UIKitFixture.h"
+#include "tests/support/ImageFixtures.h"
 
 class ToolbarTestTarget : public NSObject {
   OBJC_CLASS(ToolbarTestTarget, NSObject);
@@ -95,6 +98,39 @@ TEST_F(UIControlsTest, SliderFollowsTheFingerWithinItsRange) {
   slider->setMinimumValue(30);  // the maximum and the value follow
   EXPECT_EQ(slider->maximumValue(), 30);
   EXPECT_EQ(slider->value(), 30);
+}
+
+// A 20-point thumb on a 220-point slider travels 200 points: the finger's place along that
+// travel is the value, and the thumb is drawn under it between the two track colours.
+TEST_F(UIControlsTest, SliderThumbStaysUnderTheFingerBetweenItsTrackColours) {
+  UIGraphicsBeginImageContextWithOptions({20, 20}, true, 1);
+  CGContextSetRGBFillColor(UIGraphicsGetCurrentContext(), 1, 0, 0, 1);
+  CGContextFillRect(UIGraphicsGetCurrentContext(), {{0, 0}, {20, 20}});
+  const Ref<UIImage> thumb = UIGraphicsGetImageFromCurrentImageContext();
+  UIGraphicsEndImageContext();
+  auto slider = objc_new<UISlider>();
+  show(slider, CGRectMake(0, 100, 220, 30));
+  slider->setThumbImage_forState(thumb, UIControlStateNormal);
+  slider->setMinimumTrackTintColor(UIColor::whiteColor());
+  slider->setMaximumTrackTintColor(UIColor::greenColor());
+  EXPECT_EQ(slider->thumbImageForState(UIControlStateHighlighted), thumb);  // the normal one
+
+  struct Case {
+    double fingerX;
+    float value;
+  } cases[] = {{5, 0}, {60, 0.25F}, {110, 0.5F}, {210, 1}, {300, 1}};
+  for (const Case& c : cases) {
+    drag({c.fingerX, 115}, {c.fingerX, 115});
+    EXPECT_FLOAT_EQ(slider->value(), c.value) << c.fingerX;
+  }
+  slider->setValue(0.25F);
+  const CGRect box = slider->bounds();
+  EXPECT_EQ(slider->thumbRectForBounds_trackRect_value(box, slider->trackRectForBounds(box), 0.25F),
+            CGRectMake(50, 5, 20, 20));
+  VipsImageRef pixels = UIViewRenderer::imageOfView(slider, 1)->pixels();
+  EXPECT_EQ(fixtures::pixelAt(pixels, 30, 15), (fixtures::Rgb{255, 255, 255}));
+  EXPECT_EQ(fixtures::pixelAt(pixels, 60, 15), (fixtures::Rgb{255, 0, 0}));
+  EXPECT_EQ(fixtures::pixelAt(pixels, 150, 15), (fixtures::Rgb{0, 255, 0}));
 }
 
 TEST_F(UIControlsTest, SegmentsSelectByTapAndShowTheirTitles) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/objc/MessageSend.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILongPressGestureRecognizer.h"
 #include "platform/uikit/UIPanGestureRecognizer.h"
 #include "platform/uikit/UIPinchGestureRecognizer.h"
@@ -192,6 +193,33 @@ TEST_F(UIGestureRecognizerTest, DoubleTapAndSingleTapThatRequiresItToFail) {
   loop().runFor(1);
   EXPECT_EQ(statesOf(0), States{E});
   EXPECT_EQ(statesOf(1), States{E});
+}
+
+// A button's single tap is the button's, not a one-tap recogniser's of the view around it;
+// other taps and other recognisers are unaffected.
+TEST_F(UIGestureRecognizerTest, AControlsOwnSingleTapWinsOverTheViewAroundIt) {
+  Ref<UITapGestureRecognizer> single = add<UITapGestureRecognizer>();
+  Ref<UITapGestureRecognizer> twice = add<UITapGestureRecognizer>();
+  twice->setNumberOfTapsRequired(2);
+  Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeSystem);
+  button->setFrame(CGRectMake(100, 100, 60, 40));
+  int pressed = 0;
+  button->addHandler_forControlEvents([&](const Ref<UIControl>&, UIControlEvents) { ++pressed; },
+                                      UIControlEventTouchUpInside);
+  view->addSubview(button);
+
+  UITouchSimulator::tap({120, 120});
+  loop().runFor(0.5);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(statesOf(0), States{});
+  UITouchSimulator::tap({20, 20});
+  loop().runFor(0.5);
+  EXPECT_EQ(statesOf(0), States{E});
+  UITouchSimulator::tap({120, 120});
+  loop().runFor(0.1);
+  UITouchSimulator::tap({121, 121});
+  loop().runFor(0.5);
+  EXPECT_EQ(statesOf(1), States{E});  // the double tap is not the button's
 }
 
 TEST_F(UIGestureRecognizerTest, RecognitionCancelsTheViewsTouchesUnlessTurnedOff) {

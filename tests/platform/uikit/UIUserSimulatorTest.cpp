@@ -8,6 +8,7 @@
 
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIDatePicker.h"
+#include "platform/uikit/UITapGestureRecognizer.h"
 #include "platform/uikit/UIUserSimulator.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/platform/uikit/UIKitFixture.h"
@@ -89,6 +90,28 @@ TEST_F(UIUserSimulatorTest, TapFindsTheFrontMostViewShowingTheText) {
   EXPECT_EQ(taps, 3);
 }
 
+// Taps of a count are one multi-tap gesture: a double-tap recogniser hears them.
+TEST_F(UIUserSimulatorTest, TapCountMakesOneMultiTap) {
+  auto pad = objc_new<UIView>();
+  pad->setFrame(CGRectMake(0, 100, 100, 100));
+  root->view()->addSubview(pad);
+  auto doubleTap = objc_new<UITapGestureRecognizer>();
+  doubleTap->setNumberOfTapsRequired(2);
+  int doubles = 0;
+  doubleTap->addHandler([&](const Ref<UIGestureRecognizer>& r) {
+    if (r->state() == UIGestureRecognizerStateEnded) ++doubles;
+  });
+  pad->addGestureRecognizer(doubleTap);
+  run(R"({"tap": [50, 150]})");
+  loop().runFor(1);
+  EXPECT_EQ(doubles, 0);
+  run(R"({"tap": [50, 150], "count": 2})");
+  loop().runUntilIdle();
+  EXPECT_EQ(doubles, 1);
+  run(R"({"tap": "Go", "count": 3})");
+  EXPECT_EQ(taps, 3);
+}
+
 TEST_F(UIUserSimulatorTest, TypeGoesToTheAlertsFirstFieldOrTheFirstResponder) {
   auto field = objc_new<UITextField>();
   field->setFrame(CGRectMake(10, 80, 80, 30));
@@ -111,6 +134,9 @@ TEST_F(UIUserSimulatorTest, MalformedLinesAreRefusedWithAReason) {
   const char* bad[] = {
       R"({"tap": 5})",
       R"({"tap": [1]})",
+      R"({"tap": [1, 2], "count": 0})",
+      R"({"tap": [1, 2], "count": 1.5})",
+      R"({"tap": [1, 2], "count": 11})",
       R"({"longPress": "x", "ms": "1"})",
       R"({"type": 3})",
       R"({"touch": []})",
