@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/MVRFrameStyle.h"
+#include "host/WXSDKInstance.h"
 #include "platform/foundation/NumberCast.h"
 
 bool WXConvert::BOOL(const Json& value) {
@@ -36,6 +37,12 @@ std::string WXConvert::NSString(const Json& value) {
 
 double WXConvert::WXPixelType(const Json& value, double scaleFactor) {
   return CGFloat(value) * scaleFactor;
+}
+
+double WXConvert::WXPixelType(const Json& value, double scaleFactor, double viewport) {
+  const double hostViewport = WXSDKInstance::viewportWidth();
+  const double rescale = viewport > 0 && std::isfinite(viewport) ? hostViewport / viewport : 1;
+  return WXPixelType(value, scaleFactor) * rescale;
 }
 
 Ref<UIColor> WXConvert::UIColor(const Json& value) {

@@ -18,6 +18,10 @@ class WXConvert {
   // A length in page pixels (a number, or a text with "px") as points: times `scaleFactor`,
   // the page instance's points per page pixel (its screen width / its viewport width).
   static double WXPixelType(const Json& value, double scaleFactor);
+  // The same for a page laid out `viewport` page pixels wide, where `scaleFactor` is the points
+  // per page pixel of the host's own viewport (WXSDKInstance::viewportWidth()); a viewport that
+  // is not a positive number counts as the host's.
+  static double WXPixelType(const Json& value, double scaleFactor, double viewport);
   // "#RGB", "#RRGGBB", "rgb()", "rgba()" or "transparent", as window styles take them; null
   // for anything else.
   static Ref<::UIColor> UIColor(const Json& value);

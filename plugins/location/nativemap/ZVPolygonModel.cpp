@@ -1,0 +1,5 @@
+#include "plugins/location/nativemap/ZVPolygonModel.h"
+
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(ZVPolygonModel) {}

@@ -1,0 +1,5 @@
+#include "plugins/location/nativemap/ZVPolylineModel.h"
+
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(ZVPolylineModel) {}
