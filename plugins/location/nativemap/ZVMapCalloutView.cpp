@@ -19,12 +19,6 @@ bool ZVMapCalloutView::Style::operator==(const Style& other) const {
          textAlign == other.textAlign && sameColor(color, other.color);
 }
 
-Ref<NSObject> ZVMapCalloutView::init() {
-  UIView::init();
-  makeTitleLabel();
-  return self();
-}
-
 Ref<UIView> ZVMapCalloutView::initWithFrame(CGRect frame) {
   UIView::initWithFrame(frame);
   setBackgroundColor(UIColor::clearColor());
@@ -33,6 +27,8 @@ Ref<UIView> ZVMapCalloutView::initWithFrame(CGRect frame) {
 }
 
 void ZVMapCalloutView::makeTitleLabel() {
+  // objc_new has run init (and so this) already when a caller inits again with a frame.
+  if (titleLabel_ != nullptr) return;
   titleLabel_ = objc_new<UILabel>();
   titleLabel_->initWithFrame({});
   titleLabel_->setUserInteractionEnabled(true);

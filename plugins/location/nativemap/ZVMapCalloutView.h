@@ -12,7 +12,7 @@
 class ZVMapCalloutView : public UIView {
   OBJC_CLASS(ZVMapCalloutView, UIView);
 
-  Ref<NSObject> init() override;
+  // Also what init does: a clear background and the title label (made once).
   Ref<UIView> initWithFrame(CGRect frame) override;
 
   // Not kept: the marker's model, which the marker view holds.

@@ -6,12 +6,6 @@
 
 OBJC_IMPLEMENT(ZVMapLabel) {}
 
-Ref<NSObject> ZVMapLabel::init() {
-  UIView::init();
-  makeTitleLabel();
-  return self();
-}
-
 Ref<UIView> ZVMapLabel::initWithFrame(CGRect frame) {
   UIView::initWithFrame(frame);
   setBackgroundColor(UIColor::clearColor());
@@ -20,6 +14,8 @@ Ref<UIView> ZVMapLabel::initWithFrame(CGRect frame) {
 }
 
 void ZVMapLabel::makeTitleLabel() {
+  // objc_new has run init (and so this) already when a caller inits again with a frame.
+  if (titleLabel_ != nullptr) return;
   titleLabel_ = objc_new<UILabel>();
   titleLabel_->initWithFrame({});
   titleLabel_->setUserInteractionEnabled(true);

@@ -11,7 +11,7 @@
 class ZVMapLabel : public UIView {
   OBJC_CLASS(ZVMapLabel, UIView);
 
-  Ref<NSObject> init() override;
+  // Also what init does: a clear background and the title label (made once).
   Ref<UIView> initWithFrame(CGRect frame) override;
 
   const Ref<ZVMapLabelModel>& model() const { return model_; }

@@ -42,6 +42,7 @@ class ZVMapLabelViewsTest : public UIKitFixture {
   static Ref<ZVMapLabel> label(const Ref<ZVMapLabelModel>& model) {
     auto view = objc_new<ZVMapLabel>();
     view->initWithFrame({});
+    EXPECT_EQ(view->subviews().size(), 1u);  // one title label, though init ran first
     view->setModel(model);
     return view;
   }
