@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 void appendGrowing(ZVQuadTreeNode& node, const ZVQuadTreeNodeData& data) {
@@ -13,6 +14,43 @@ void appendGrowing(ZVQuadTreeNode& node, const ZVQuadTreeNodeData& data) {
     node.bucketCapacity = capacity;
   }
   node.items[node.itemCount++] = data;
+}
+
+// The quarter that insertion hands an item inside the node's box to: the first of south-west,
+// north-west, south-east and north-east whose box (bounds included) holds it.
+int quarterOf(const ZVQuadTreeNode& node, const ZVQuadTreeNodeData& data) {
+  const BoundingBox& box = node.boundingBox;
+  const double xm = (box.x0 + box.xf) / 2, ym = (box.y0 + box.yf) / 2;
+  if (data.y <= ym) return data.x <= xm ? 0 : 1;
+  return data.x <= xm ? 2 : 3;
+}
+
+// Builds the subtree that inserting `items` (all inside the node's box) one by one would: the
+// node keeps the first of them, and each quarter the rest that insertion would hand it, in
+// order. Partitioning runs through arrays instead of descending the tree for every item.
+// `scratch` has room for `count` items.
+void fill(ZVQuadTreeNode& node, ZVQuadTreeNodeData* items, std::size_t count,
+          ZVQuadTreeNodeData* scratch, int depth) {
+  std::size_t kept = std::min(count, std::size_t(node.bucketCapacity));
+  for (std::size_t i = 0; i < kept; ++i) node.items[node.itemCount++] = std::move(items[i]);
+  if (depth >= kQuadTreeMaxDepth) {
+    for (std::size_t i = kept; i < count; ++i) appendGrowing(node, items[i]);
+    return;
+  }
+  if (kept == count) return;
+  QuadTreeNodeSubdivide(node);
+  std::size_t sizes[4] = {};
+  for (std::size_t i = kept; i < count; ++i) ++sizes[quarterOf(node, items[i])];
+  std::size_t starts[4] = {0, sizes[0], sizes[0] + sizes[1], sizes[0] + sizes[1] + sizes[2]};
+  std::size_t next[4] = {starts[0], starts[1], starts[2], starts[3]};
+  for (std::size_t i = kept; i < count; ++i) {
+    scratch[next[quarterOf(node, items[i])]++] = std::move(items[i]);
+  }
+  ZVQuadTreeNode* children[4] = {node.southWest.get(), node.northWest.get(), node.southEast.get(),
+                                 node.northEast.get()};
+  for (int q = 0; q < 4; ++q) {
+    fill(*children[q], scratch + starts[q], sizes[q], items + kept + starts[q], depth + 1);
+  }
 }
 
 bool insertAtDepth(ZVQuadTreeNode& node, const ZVQuadTreeNodeData& data, int depth) {
@@ -84,7 +122,13 @@ bool QuadTreeNodeInsertData(ZVQuadTreeNode& node, const ZVQuadTreeNodeData& data
 std::unique_ptr<ZVQuadTreeNode> QuadTreeBuildWithData(const ZVQuadTreeNodeData* data, int count,
                                                       const BoundingBox& box, int capacity) {
   auto root = QuadTreeNodeMake(box, capacity);
-  for (int i = 0; i < count; ++i) QuadTreeNodeInsertData(*root, data[i]);
+  std::vector<ZVQuadTreeNodeData> items;
+  items.reserve(std::size_t(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) {
+    if (BoundingBoxContainsData(box, data[i])) items.push_back(data[i]);
+  }
+  std::vector<ZVQuadTreeNodeData> scratch(items.size());
+  fill(*root, items.data(), items.size(), scratch.data(), 0);
   return root;
 }
 

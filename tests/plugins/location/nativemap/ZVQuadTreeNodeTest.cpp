@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,38 @@ TEST(ZVQuadTreeNodeTest, IdenticalPointsStopSplittingAndKeepTheirOrder) {
     ++depth;
   }
   EXPECT_EQ(depth, kQuadTreeMaxDepth);
+}
+
+void expectSameTree(const ZVQuadTreeNode* a, const ZVQuadTreeNode* b) {
+  ASSERT_EQ(a == nullptr, b == nullptr);
+  if (a == nullptr) return;
+  ASSERT_EQ(a->itemCount, b->itemCount);
+  for (int i = 0; i < a->itemCount; ++i) {
+    ASSERT_EQ(a->items[i].x, b->items[i].x);
+    ASSERT_EQ(a->items[i].y, b->items[i].y);
+  }
+  expectSameTree(a->southWest.get(), b->southWest.get());
+  expectSameTree(a->northWest.get(), b->northWest.get());
+  expectSameTree(a->southEast.get(), b->southEast.get());
+  expectSameTree(a->northEast.get(), b->northEast.get());
+}
+
+// The bulk build must give the tree that inserting one by one gives, node for node: points on
+// the cuts, repeated points, and more identical points than the depth cap can split.
+TEST(ZVQuadTreeNodeTest, BuildingAtOnceEqualsInsertingInOrder) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> cell(0, 16);
+  std::vector<ZVQuadTreeNodeData> data;
+  for (int i = 0; i < 3000; ++i) {
+    data.push_back(QuadTreeNodeDataMake(cell(random) / 2.0, cell(random) / 2.0, nullptr));
+  }
+  data.insert(data.begin() + 100, 400, QuadTreeNodeDataMake(3, 5, nullptr));
+  data.push_back(QuadTreeNodeDataMake(9, 1, nullptr));  // outside: refused by both
+  const BoundingBox box = BoundingBoxMake(0, 0, 8, 8);
+  auto bulk = QuadTreeBuildWithData(data.data(), int(data.size()), box, 4);
+  auto inserted = QuadTreeNodeMake(box, 4);
+  for (const ZVQuadTreeNodeData& item : data) QuadTreeNodeInsertData(*inserted, item);
+  expectSameTree(bulk.get(), inserted.get());
 }
 
 TEST(ZVQuadTreeNodeTest, MapRectBoxRunsFromBottomLeftToTopRight) {
