@@ -34,6 +34,7 @@
 #include "platform/uikit/UIDevice.h"
 #include "platform/uikit/UIDeviceSettings.h"
 #include "platform/uikit/UIDocumentPickerViewController.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIUserSimulator.h"
 
 int _orvoArgc = 0;
@@ -181,6 +182,17 @@ void pressKey(const Json& line) {
   }
   context->appWindow()->handleBackKey();
 }
+
+// The device's "screen": {"brightness": 0...1}, the screen's brightness at launch.
+void applyScreenBrightness(const Json& device) {
+  if (!device.is_object()) return;
+  const auto screen = device.find("screen");
+  if (screen == device.end() || !screen->is_object()) return;
+  const auto brightness = screen->find("brightness");
+  if (brightness != screen->end() && brightness->is_number()) {
+    UIScreen::mainScreen()->setBrightness(brightness->get<double>());
+  }
+}
 }  // namespace
 
 std::map<std::string, MVRPageScript::InputHandler> MVRAppLauncher::inputs() {
@@ -280,6 +292,7 @@ bool MVRAppLauncher::prepare(MVRCore& core) {
   core.setCurrentApp(MVRAppContext::make(info, manifest->features, manifest->settings));
   WXSDKEngine::registerComponents(manifest->components);
   WXSDKEngine::registerModules(manifest->modules);
+  applyScreenBrightness(manifest->device);
   core.setSysEventListener([](long event, const Ref<NSObject>&) {
     std::fprintf(stderr, "orvo-app: system event %ld\n", event);
   });

@@ -70,10 +70,12 @@ CGRect WXComponent::calculatedFrame() const {
   const double scale = instance != nullptr ? instance->pixelScaleFactor() : 1;
   const auto length = [this, scale](const char* key, double fallback) {
     auto found = styles_.find(key);
-    return found == styles_.end() ? fallback * scale : WXConvert::WXPixelType(*found, scale);
+    // A default size is taken one pixel to the point.
+    return found == styles_.end() ? fallback : WXConvert::WXPixelType(*found, scale);
   };
-  return CGRectMake(length("left", 0), length("top", 0), length("width", defaultPixels_.width),
-                    length("height", defaultPixels_.height));
+  return CGRectMake(length("left", 0), length("top", 0),
+                    flexCssNode_.styleWidth().value_or(length("width", defaultPixels_.width)),
+                    flexCssNode_.styleHeight().value_or(length("height", defaultPixels_.height)));
 }
 
 void WXComponent::layout() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/WXLayoutNode.h"
 #include "platform/objc/NSObject.h"
 #include "platform/uikit/UIKitTypes.h"
 
@@ -53,8 +54,10 @@ class WXComponent : public NSObject {
 
   // The size the element takes, in page pixels, where its style gives none.
   void zv_setDefaultWidthPixel_defaultHeightPixel(double width, double height);
-  // The frame in points its styles give ({"left", "top", "width", "height"}, page pixels).
+  // The frame in points its styles give ({"left", "top", "width", "height"}, page pixels);
+  // the layout node's style size wins where set.
   CGRect calculatedFrame() const;
+  WXLayoutNode& flexCssNode() { return flexCssNode_; }
   // Places the view at its calculated frame, then layoutDidFinish.
   void layout();
 
@@ -79,4 +82,5 @@ class WXComponent : public NSObject {
   CGSize defaultPixels_{};
   std::vector<Ref<WXComponent>> subcomponents_;
   WeakRef<WXComponent> supercomponent_;
+  WXLayoutNode flexCssNode_{*this};
 };

@@ -127,7 +127,7 @@ TEST_F(WXComponentManagerTest, ComponentsLiveTheirLifeCycleInOrderLaidOutInPageP
   EXPECT_DOUBLE_EQ(frame.origin.x, 75 * scale());
   EXPECT_DOUBLE_EQ(frame.origin.y, 10 * scale());
   EXPECT_DOUBLE_EQ(frame.size.width, 375 * scale());
-  EXPECT_DOUBLE_EQ(frame.size.height, 150 * scale()) << "the component's default height";
+  EXPECT_DOUBLE_EQ(frame.size.height, 150) << "the component's default height, a pixel a point";
   EXPECT_EQ(r->view()->superview(), components().rootView());
   EXPECT_EQ(components().rootView()->superview(), app_.frame("np"));
   EXPECT_DOUBLE_EQ(750 * scale(), UIScreen::mainScreen()->bounds().size.width);

@@ -6,6 +6,7 @@
 #include "host/MVRCore.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/objc/ClassBuilder.h"
+#include "plugins/media/video/H5VideoEvents.h"
 
 OBJC_IMPLEMENT(H5VideoContext) {}
 
@@ -81,39 +82,25 @@ void H5VideoContext::showStatusBar() {
 
 // A context closed while it holds the application's full-screen mode gives it back.
 void H5VideoContext::destroy() {
-  if (fullScreen_) {
-    fullScreen_ = false;
-    MVRCore::Instance()->setFullScreen(false);
-  }
+  H5VideoEvents::giveBackFullScreenMode(fullScreen_);
   videoPlayView_->destroy();
   hostedView_->removeFromSuperview();
 }
 
 void H5VideoContext::playerView_timeUpdate_total(H5VideoPlayView&, float current, float total) {
-  if (current > total && total > 0) current = total;
-  sendEvent("timeupdate", {{"detail", {{"currentTime", current}, {"duration", total}}}});
+  sendEvent("timeupdate", H5VideoEvents::timeUpdate(current, total));
 }
 
 void H5VideoContext::playerViewEnterFullScreen_interfaceOrientation(H5VideoPlayView&,
                                                                     long orientation) {
-  const Ref<MVRCore> core = MVRCore::Instance();
-  if (!core->isFullScreen()) {
-    core->setFullScreen(true);
-    fullScreen_ = true;
-  }
-  const bool upright = orientation == 1 || orientation == 2;
-  sendEvent(
-      "fullscreenchange",
-      {{"detail", {{"fullScreen", true}, {"direction", upright ? "vertical" : "horizontal"}}}});
+  H5VideoEvents::takeFullScreenMode(fullScreen_);
+  sendEvent("fullscreenchange", H5VideoEvents::fullScreenChange(true, orientation));
 }
 
-void H5VideoContext::playerViewExitFullScreen(H5VideoPlayView&) {
+long H5VideoContext::playerViewExitFullScreen(H5VideoPlayView&) {
   videoPlayView_->removeFromSuperview();
   hostedView_->addSubview(videoPlayView_);
-  if (fullScreen_) {
-    MVRCore::Instance()->setFullScreen(false);
-    fullScreen_ = false;
-  }
+  H5VideoEvents::giveBackFullScreenMode(fullScreen_);
   const Ref<H5VideoPlayView> player = videoPlayView_;
   const Ref<UIView> container = hostedView_;
   UIView::animateWithDuration_animations(H5VideoPlayView::kBarAnimationSeconds,
@@ -121,7 +108,8 @@ void H5VideoContext::playerViewExitFullScreen(H5VideoPlayView&) {
                                            player->setFrame(container->bounds());
                                            container->layoutIfNeeded();
                                          });
-  sendEvent("fullscreenchange", {{"detail", {{"fullScreen", false}, {"direction", "vertical"}}}});
+  sendEvent("fullscreenchange", H5VideoEvents::fullScreenChange(false, 1));
+  return 0;
 }
 
 void H5VideoContext::sendEvent(const std::string& event, const Json& params) {

@@ -60,7 +60,7 @@ class H5VideoContext : public NSObject, public H5VideoPlayViewDelegate {
   void playerViewBuffering(H5VideoPlayView&) override { sendEvent("waiting"); }
   void playerView_timeUpdate_total(H5VideoPlayView&, float current, float total) override;
   void playerViewEnterFullScreen_interfaceOrientation(H5VideoPlayView&, long orientation) override;
-  void playerViewExitFullScreen(H5VideoPlayView&) override;
+  long playerViewExitFullScreen(H5VideoPlayView&) override;
   void controlstoggleEvent(const Json& detail) override { sendEvent("controlstoggle", detail); }
   void clickFullScreenEvent(const Json& detail) override { sendEvent("fullscreenclick", detail); }
   void onLayout_(H5VideoPlayView& view) override;

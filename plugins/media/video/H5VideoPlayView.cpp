@@ -161,6 +161,16 @@ void H5VideoPlayView::buildBars() {
   durationLabel_ = timeLabel();
   slider_ = objc_new<UISlider>();
   slider_->initWithFrame({{0, 0}, {0, 30}});
+  slider_->setThumbImage_forState(H5VideoBundle::imageNamed("ZVNXVideo.bundle/slider_thumb"),
+                                  UIControlStateNormal);
+  if (isNativePage()) {
+    slider_->setMaximumTrackTintColor(UIColor::lightGrayColor());
+    slider_->setMinimumTrackTintColor(UIColor::colorWithRed_green_blue_alpha(0.2, 0.2, 0.8, 1));
+  } else {
+    slider_->setMaximumTrackTintColor(
+        UIColor::colorWithRed_green_blue_alpha(158.0 / 255, 158.0 / 255, 158.0 / 255, 0.8));
+    slider_->setMinimumTrackTintColor(UIColor::whiteColor());
+  }
   slider_->setEnabled(false);
   danmuSwitchView_ = objc_new<H5DanmuSwitchView>();
   danmuSwitchView_->initWithFrame({{0, 0}, {50, 44}});
@@ -1326,6 +1336,15 @@ void H5VideoPlayView::exitFullScreen() {
   preventFrameLayout(false);
   setExitFullScreenLayout();
   isFullScreen_ = false;
+  if (isNativePage()) {
+    const long index = delegate() != nullptr ? delegate()->playerViewExitFullScreen(*this) : 0;
+    transformWithOrientationWithExitFullScreen_index(afterInterfaceOrientation_, index);
+    if (auto* target = delegate()) {
+      target->playerViewExitFullScreenNoDelay_interfaceOrientation(*this,
+                                                                   afterInterfaceOrientation_);
+    }
+    return;
+  }
   transformWithOrientationWithExitFullScreen(afterInterfaceOrientation_);
   if (auto* target = delegate()) target->playerViewExitFullScreen(*this);
 }
@@ -1340,6 +1359,37 @@ void H5VideoPlayView::transformWithOrientationWithExitFullScreen(long saved) {
         if (const auto view = weak.lock()) view->setTransform(CGAffineTransformIdentity);
       },
       nullptr);
+  KJDevice::setDeviceInterfaceOrientation(saved);
+}
+
+namespace {
+// The container goes back at `index` among its parent's subviews when it still holds a view
+// of its own kind (the player is one).
+void replaceContainer(const Ref<UIView>& container, long index) {
+  const Ref<UIView> parent = container != nullptr ? container->superview() : nullptr;
+  if (parent == nullptr || parent->subviews().empty()) return;
+  const bool holdsItsKind = std::ranges::any_of(container->subviews(), [&](const Ref<UIView>& v) {
+    return v->isKindOfClass(container->isa());
+  });
+  if (!holdsItsKind) return;
+  container->removeFromSuperview();
+  parent->insertSubview_atIndex(container, index);
+}
+}  // namespace
+
+void H5VideoPlayView::transformWithOrientationWithExitFullScreen_index(long saved, long index) {
+  const Ref<UIView> container = superview();
+  if (saved == oldinterfaceOrientation_ || saved == UIInterfaceOrientationUnknown) {
+    replaceContainer(container, index);
+    return;
+  }
+  WeakRef<H5VideoPlayView> weak = std::static_pointer_cast<H5VideoPlayView>(shared_from_this());
+  UIView::animateWithDuration_delay_options_animations_completion(
+      kBarAnimationSeconds, 0, 0,
+      [weak] {
+        if (const auto view = weak.lock()) view->setTransform(CGAffineTransformIdentity);
+      },
+      [container, index](bool) { replaceContainer(container, index); });
   KJDevice::setDeviceInterfaceOrientation(saved);
 }
 

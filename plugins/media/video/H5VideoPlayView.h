@@ -146,6 +146,9 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   void setFullScreenLayout(long orientation);
   void setExitFullScreenLayout();
   void transformWithOrientationWithExitFullScreen(long saved);
+  // Native-rendered pages: the container goes back among its siblings at `index`, after the
+  // turn back when there is one.
+  void transformWithOrientationWithExitFullScreen_index(long saved, long index);
   static Ref<UIWindow> hostWindow();
   // The shared tips, in the player while it is full screen.
   static Ref<H5VideoTipView> volumeView();
@@ -173,12 +176,12 @@ class H5VideoPlayView : public MVRNView, public H5VideoPlayOverlayDelegate {
   Ref<UIButton> centerPlayButton() const { return centerPlayButton_; }
   Ref<UIImageView> thumbImageView() const { return thumbImageView_; }
   Ref<CADisplayLink> displayLink() const { return displayLink_; }
+  H5VideoPlayViewDelegate* delegate() const;
 
  protected:
   void creationSequence(const Ref<H5VideoPlaySetting>& setting);
 
  private:
-  H5VideoPlayViewDelegate* delegate() const;
   void buildBars();
   void initTopBar();
   void addTaps();

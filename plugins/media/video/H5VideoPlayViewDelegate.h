@@ -12,9 +12,12 @@ class H5VideoPlayViewDelegate {
  public:
   virtual ~H5VideoPlayViewDelegate() = default;
   virtual void playerViewEnterFullScreen_interfaceOrientation(H5VideoPlayView&, long) {}
-  virtual void playerViewExitFullScreen(H5VideoPlayView&) {}
+  // The context has put the player back into its container; native-rendered pages' players
+  // put the container back among its siblings at the answered index.
+  virtual long playerViewExitFullScreen(H5VideoPlayView&) { return 0; }
   // Native-rendered pages: told at once, before the turn ends.
   virtual void playerViewEnterFullScreenNoDelay_interfaceOrientation(H5VideoPlayView&, long) {}
+  virtual void playerViewExitFullScreenNoDelay_interfaceOrientation(H5VideoPlayView&, long) {}
   virtual void onLayout_(H5VideoPlayView&) {}
   virtual void playerViewPlay(H5VideoPlayView&) {}
   virtual void playerViewPause(H5VideoPlayView&) {}

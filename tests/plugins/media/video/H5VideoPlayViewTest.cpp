@@ -36,7 +36,10 @@ class Context : public NSObject, public H5VideoPlayViewDelegate {
   void playerViewEnterFullScreen_interfaceOrientation(H5VideoPlayView&, long to) override {
     events.push_back("enter " + std::to_string(to));
   }
-  void playerViewExitFullScreen(H5VideoPlayView&) override { events.push_back("exit"); }
+  long playerViewExitFullScreen(H5VideoPlayView&) override {
+    events.push_back("exit");
+    return 0;
+  }
   void clickFullScreenEvent(const nlohmann::ordered_json& detail) override {
     events.push_back("full-screen tap");
     fullScreenTap = detail;
@@ -370,6 +373,44 @@ TEST_F(H5VideoPlayViewTest, BarsSitBelowThePlayerUntilShownAndTheRowRunsLeftToRi
   EXPECT_EQ(CGRectGetMinY(inPlayer(backdrop, view_)), 180);
 }
 
+// Which controls show decides where the row's labels and the comment switch end (a 320-wide
+// row: full-screen button at 273...305, mute button 32 wide left of it).
+TEST_F(H5VideoPlayViewTest, RowPlacesEachVisibleControlAgainstTheNextVisibleOne) {
+  struct Case {
+    Json options;
+    CGFloat timeX, durationMaxX, danmuMaxX;  // danmuMaxX 0: the switch is hidden
+  };
+  const Json danmu = {{"enable-danmu", true}, {"danmu-btn", true}};
+  const auto with = [](Json a, const Json& b) {
+    a.update(b);
+    return a;
+  };
+  const Case cases[] = {
+      {Json::object(), 45, 268, 0},
+      {{{"show-mute-btn", true}}, 45, 231, 0},
+      {with(danmu, {{"show-mute-btn", true}}), 45, 176, 231},
+      {with(danmu, {{"show-fullscreen-btn", false}}), 45, 255, 310},
+      {{{"show-fullscreen-btn", false}, {"show-mute-btn", true}}, 45, 273, 0},
+      {{{"show-fullscreen-btn", false}}, 45, 310, 0},  // nothing on the right: 10 from the edge
+      {{{"show-play-btn", false}}, 5, 268, 0},
+  };
+  for (const Case& c : cases) {
+    make(c.options);
+    const auto maxX = [&](const Ref<UIView>& v) { return CGRectGetMaxX(inPlayer(v, view_)); };
+    EXPECT_EQ(CGRectGetMinX(inPlayer(view_->playTimeLabel(), view_)), c.timeX) << c.options;
+    EXPECT_EQ(maxX(view_->durationLabel()), c.durationMaxX) << c.options;
+    EXPECT_EQ(CGRectGetMinX(inPlayer(view_->slider(), view_)), maxX(view_->playTimeLabel()) + 5)
+        << c.options;
+    EXPECT_EQ(maxX(view_->slider()), CGRectGetMinX(inPlayer(view_->durationLabel(), view_)) - 5)
+        << c.options;
+    EXPECT_EQ(view_->danmuSwitchView()->isHidden(), c.danmuMaxX == 0) << c.options;
+    if (c.danmuMaxX > 0) {
+      EXPECT_EQ(maxX(view_->danmuSwitchView()), c.danmuMaxX) << c.options;
+    }
+    view_->destroy();
+  }
+}
+
 TEST_F(H5VideoPlayViewTest, BarsHideEightSecondsAfterTheLastShowOrSliderRelease) {
   make({});
   view_->showBar();
@@ -443,7 +484,14 @@ TEST_F(H5VideoPlayViewTest, TapsToggleTheBarsOutsideTheBarAndDoubleTapsPlayWhenA
   window->addSubview(view_);
   window->layoutIfNeeded();
 
-  ASSERT_TRUE(UITouchSimulator::tap({160, 60}));
+  // The centre play button's tap is the button's: it plays and leaves the bars alone.
+  ASSERT_TRUE(UITouchSimulator::tap({160, 90}));
+  settle();
+  EXPECT_EQ(context_->count("play"), 1);
+  EXPECT_EQ(context_->count("bars shown"), 0);
+  view_->pause();
+
+  ASSERT_TRUE(UITouchSimulator::tap({60, 60}));
   loop().runFor(0.5);
   window->layoutIfNeeded();
   EXPECT_EQ(context_->count("bars shown"), 1);
@@ -451,24 +499,25 @@ TEST_F(H5VideoPlayViewTest, TapsToggleTheBarsOutsideTheBarAndDoubleTapsPlayWhenA
   ASSERT_TRUE(UITouchSimulator::tap({160, 170}));
   loop().runFor(0.5);
   EXPECT_EQ(context_->count("bars hidden"), 0);
-  ASSERT_TRUE(UITouchSimulator::tap({160, 60}));
+  ASSERT_TRUE(UITouchSimulator::tap({60, 60}));
   loop().runFor(0.5);
   EXPECT_EQ(context_->count("bars hidden"), 1);
   EXPECT_EQ(context_->count("full-screen tap"), 0);
 
+  const int plays = context_->count("play");
   ASSERT_TRUE(UITouchSimulator::tap({100, 60}));
   ASSERT_TRUE(UITouchSimulator::tap({100, 60}));
   settle();
-  EXPECT_EQ(context_->count("play"), 1);
+  EXPECT_GT(context_->count("play"), plays);
 
-  // In full screen a tap also reports where it was.
+  // In full screen a tap also reports where it was (below the top bar and its back button).
   view_->requestFullScreen(0);
   loop().runFor(0.5);
-  ASSERT_TRUE(UITouchSimulator::tap({40, 30}));
+  ASSERT_TRUE(UITouchSimulator::tap({160, 240}));
   loop().runFor(0.5);
   ASSERT_EQ(context_->count("full-screen tap"), 1);
-  EXPECT_EQ(context_->fullScreenTap["detail"]["screenX"], 40);
-  EXPECT_EQ(context_->fullScreenTap["detail"]["screenY"], 30);
+  EXPECT_EQ(context_->fullScreenTap["detail"]["screenX"], 160);
+  EXPECT_EQ(context_->fullScreenTap["detail"]["screenY"], 240);
   view_->removeFromSuperview();
 }
 
@@ -569,6 +618,22 @@ TEST_F(H5VideoFullScreenTest, EntersInTheKeyWindowTurnedAndLockedThenGivesItAllB
   EXPECT_EQ(view_->superview(), nullptr);  // the context puts it back
   EXPECT_EQ(statusBar(), 1);
   EXPECT_FALSE(MVRCore::Instance()->lockScreen());
+}
+
+// Inline the backdrop is 44 high whatever the window's insets; in landscape full screen it
+// grows by the home indicator's inset (21) and the row keeps clear of the side insets (47 - 5).
+TEST_F(H5VideoFullScreenTest, BackdropTakesTheSafeAreaOnlyInFullScreen) {
+  open({1, 3, 4});
+  const Ref<UIView> row = view_->playAndPauseButton()->superview();
+  const Ref<UIView> backdrop = row->superview();
+  view_->showBar();
+  EXPECT_EQ(inPlayer(backdrop, view_), (CGRect{{0, 136}, {320, 44}}));
+  view_->requestFullScreen(1);
+  loop().runFor(0.31);
+  const CGSize size = view_->bounds().size;
+  EXPECT_EQ(inPlayer(backdrop, view_), (CGRect{{0, size.height - 65}, {size.width, 65}}));
+  EXPECT_EQ(inPlayer(row, view_), (CGRect{{42, size.height - 65}, {size.width - 84, 44}}));
+  EXPECT_TRUE(view_->barLayout().topBarShown());
 }
 
 TEST_F(H5VideoFullScreenTest, APortraitOnlyApplicationTurnsThePlayerItself) {

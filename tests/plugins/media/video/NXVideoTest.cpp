@@ -4,6 +4,7 @@
 #include "host/MVRCoreAppFrame.h"
 #include "platform/objc/ClassBuilder.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UITouchSimulator.h"
 #include "platform/uikit/UIWindow.h"
 #include "plugins/media/video/NXVideo.h"
 #include "tests/harness/TestApp.h"
@@ -195,6 +196,53 @@ TEST_F(NXVideoTest, RunModeThreeHoldsTheFramesLayoutWhileFullScreen) {
                 "lockScreen", "setPreventLayout: 1", "setTempOrientation: 0", "unlockScreen",
                 "setHomeIndicatorAutoHidden: 0", "setPreventLayout: 0"}));
   MVRCore::initEngineWihtOptions_withRunMode_withDelegate(nullptr, 0, nullptr);
+}
+
+// A tick past the display duration reports the duration; a stream's total of 0 holds nothing.
+TEST_F(NXVideoTest, TimeUpdatesNeverPassTheDuration) {
+  call("VideoPlayer", {"v", kRect, Json::object()});
+  call("VideoPlayer_addEventListener", {"v", "timeupdate", "t"});
+  const Ref<H5VideoPlayView> player = plugin()->__getNativeViewById("v");
+  ASSERT_NE(player, nullptr);
+  struct Case {
+    float current, total, reported;
+  };
+  const Case cases[] = {{12, 10, 10}, {3, 10, 3}, {10, 10, 10}, {5, 0, 5}};
+  for (const Case& c : cases)
+    player->delegate()->playerView_timeUpdate_total(*player, c.current, c.total);
+  app_->advance(0.01);
+  const Json results = app_->results("t");
+  ASSERT_EQ(results.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Json& detail = results[i]["message"]["detail"];
+    EXPECT_EQ(detail["currentTime"].get<float>(), cases[i].reported) << i;
+    EXPECT_EQ(detail["duration"].get<float>(), cases[i].total) << i;
+  }
+}
+
+// The page's taps reach its inline player through the frame: the centre play button plays,
+// a tap on the picture shows the bars, and the bar's full-screen button turns it landscape.
+TEST_F(NXVideoTest, TapsThroughTheFrameTakeTheInlinePlayerFullScreen) {
+  app_->frame()->setFrame(window_->bounds());
+  window_->addSubview(app_->frame());
+  call("VideoPlayer", {"v1", kRect, {{"title", "Clip"}}});
+  call("VideoPlayer_addEventListener", {"v1", "fullscreenchange", "fs"});
+  call("VideoPlayer_addEventListener", {"v1", "controlstoggle", "bars"});
+  window_->layoutIfNeeded();
+  ASSERT_TRUE(UITouchSimulator::tap({195, 210}));  // the centre play button: the bars stay
+  app_->advance(0.1);
+  EXPECT_EQ(app_->results("bars"), Json::array());
+  ASSERT_TRUE(UITouchSimulator::tap({100, 153}));  // the picture
+  app_->advance(0.1);
+  ASSERT_FALSE(app_->results("bars").empty());
+  EXPECT_EQ(app_->results("bars").back()["message"]["detail"]["show"], true);
+  ASSERT_TRUE(UITouchSimulator::tap({359, 298}));  // the full-screen button
+  app_->advance(0.31);
+  EXPECT_EQ(app_->results("fs"),
+            (Json{{{"status", 1},
+                   {"message", {{"detail", {{"fullScreen", true}, {"direction", "horizontal"}}}}},
+                   {"keepCallback", true}}}));
+  call("VideoPlayer_close", {"v1"});
 }
 
 }  // namespace
