@@ -27,6 +27,14 @@ if(ORVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+if(ORVO_TSAN)
+  if(ORVO_SANITIZE)
+    message(FATAL_ERROR "ORVO_TSAN and ORVO_SANITIZE cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # orvo_library(NAME DIRS dir... [DEPS lib...] [PKG pkg...])
 # Globs every .cpp below the given folders (relative to the current source folder).
 function(orvo_library name)

@@ -4,6 +4,8 @@
 #include "host/WXModuleProtocol.h"
 #include "host/WXSDKEngine.h"
 #include "host/WXSDKInstance.h"
+#include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/MessageSend.h"
 #include "platform/uikit/UIView.h"
 
@@ -16,6 +18,18 @@ const Json& member(const Json& object, const char* key) {
   return object.is_object() && found != object.end() ? *found : none;
 }
 }  // namespace
+
+const char* const ZVMapCustomCalloutUpdateNotification = "ZVMapCustomCalloutUpdate";
+
+void WXComponentManager::calloutSlotChanged(const Ref<WXComponent>& slot) {
+  if (slot == nullptr || slot->type() != "cover-view" ||
+      member(slot->attributes(), "slot") != "callout") {
+    return;
+  }
+  std::vector<Ref<NSObject>> children(slot->subcomponents().begin(), slot->subcomponents().end());
+  NSNotificationCenter::defaultCenter().postNotificationName(
+      ZVMapCustomCalloutUpdateNotification, NSArray::arrayWithObjects(std::move(children)));
+}
 
 WXComponentManager::WXComponentManager(const Ref<WXSDKInstance>& instance, Ref<UIView> rootView)
     : instance_(instance), rootView_(std::move(rootView)) {}
@@ -55,6 +69,7 @@ std::string WXComponentManager::createComponent(const Json& element) {
   }
   components_[ref.get<std::string>()] = component;
   component->layoutDidFinish();
+  calloutSlotChanged(parent);
   return "";
 }
 
@@ -64,6 +79,7 @@ std::string WXComponentManager::updateComponent(const std::string& ref, const Js
   if (const Json& attrs = member(changes, "attrs"); attrs.is_object()) {
     component->mergeAttributes(attrs);
     component->updateAttributes(attrs);
+    calloutSlotChanged(component->supercomponent());
   }
   if (const Json& style = member(changes, "style"); style.is_object()) {
     component->mergeStyles(style);
@@ -88,9 +104,11 @@ void WXComponentManager::forget(const Ref<WXComponent>& component) {
 std::string WXComponentManager::removeComponent(const std::string& ref) {
   auto component = componentForRef(ref);
   if (component == nullptr) return "no ref \"" + ref + "\"";
+  auto parent = component->supercomponent();
   forget(component);
   component->removeFromSuperview();
   component->viewDidUnload();
+  calloutSlotChanged(parent);
   return "";
 }
 

@@ -12,7 +12,10 @@ class WXSDKInstance;
 // The components and modules of one native-rendered page, by ref and by name: made by class
 // name (WXSDKEngine), driven through their life cycle (see WXComponent), and reached by the
 // page's method calls. Components without a parent sit in the root view, which fills the
-// page's window. Main thread only. Each call answers an empty text, or what was wrong.
+// page's window. When the children of a map's callout slot (a "cover-view" whose attribute
+// "slot" is "callout") are added, removed or given new attributes, "ZVMapCustomCalloutUpdate"
+// is posted with the slot's children (an NSArray) as its object. Main thread only. Each call
+// answers an empty text, or what was wrong.
 class WXComponentManager {
  public:
   using Json = nlohmann::ordered_json;
@@ -39,9 +42,13 @@ class WXComponentManager {
   std::string callMethod(const Ref<NSObject>& target, Json identity, const std::string& method,
                          const Json& arguments);
   void forget(const Ref<WXComponent>& component);
+  static void calloutSlotChanged(const Ref<WXComponent>& slot);
 
   WeakRef<WXSDKInstance> instance_;
   Ref<UIView> rootView_;
   std::map<std::string, Ref<WXComponent>> components_;
   std::map<std::string, Ref<NSObject>> modules_;
 };
+
+// The notification of a map's callout slot whose children changed.
+extern const char* const ZVMapCustomCalloutUpdateNotification;

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/uikit/UIDeviceSettings.h"
+
 namespace {
 std::mutex& tableLock() {
   static std::mutex lock;
@@ -29,4 +31,8 @@ std::string ZVLocalizable::userLocalizedStringForKey(const std::string& key) {
 void ZVLocalizable::setTable(const nlohmann::ordered_json& texts) {
   std::lock_guard guard(tableLock());
   table() = texts.is_object() ? texts : nlohmann::ordered_json::object();
+}
+
+std::string ZVLocalizable::getLocalizable() {
+  return UIDeviceSettings::current().language;
 }

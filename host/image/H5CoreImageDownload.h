@@ -17,6 +17,7 @@ class H5CoreImageDownload : public KJNetConnection, public KJNetConnectionDelega
   Ref<NSObject> init() override;
   void configure(const Ref<H5CoreImageLoader>& loader, std::string savePath,
                  const Ref<NSObject>& delegate, Json userInfo);
+  Ref<NSObject> imageDelegate() const { return imageDelegate_.lock(); }
 
   void netConnection_didReceiveResponse(const Ref<KJNetConnection>& connection,
                                         const Ref<NSHTTPURLResponse>& response) override;

@@ -40,13 +40,26 @@ void H5CoreImageLoader::loadImage_savePath_delegate_withUserInfo_limits(
   download->setConnectTimeoutInterval(limits.connectTimeout);
   download->setTimeoutInterval(
       std::min(limits.timeout, positiveSetting("imageDownloadTimeout", kDefaultTimeout)));
-  download->setMaxBodyBytes(std::min(
-      limits.maxBytes,
-      nx_saturate<std::uint64_t>(positiveSetting("imageDownloadMaxBytes", kDefaultMaxBytes))));
+  download->setMaxBodyBytes(std::min(limits.maxBytes, maxImageBytes()));
   running_.insert(download);
   download->start();
 }
 
 void H5CoreImageLoader::downloadEnded(const Ref<H5CoreImageDownload>& download) {
   running_.erase(download);
+}
+
+std::uint64_t H5CoreImageLoader::maxImageBytes() {
+  return nx_saturate<std::uint64_t>(positiveSetting("imageDownloadMaxBytes", kDefaultMaxBytes));
+}
+
+void H5CoreImageLoader::cancelLoadsForDelegate(const Ref<NSObject>& delegate) {
+  for (auto each = running_.begin(); each != running_.end();) {
+    if ((*each)->imageDelegate() != delegate) {
+      ++each;
+      continue;
+    }
+    (*each)->cancel();
+    each = running_.erase(each);
+  }
 }

@@ -38,6 +38,11 @@ class H5CoreImageLoader : public NSObject {
                                                        const Ref<NSObject>& delegate,
                                                        const Json& userInfo, Limits limits);
 
+  // Stops the loads told to this delegate; it hears nothing more of them.
+  void cancelLoadsForDelegate(const Ref<NSObject>& delegate);
+  // The setting "imageDownloadMaxBytes", else the default.
+  static std::uint64_t maxImageBytes();
+
   // Called by a download when it has told its delegate.
   void downloadEnded(const Ref<H5CoreImageDownload>& download);
 

@@ -156,6 +156,7 @@ bool UIDeviceSettings::applyJSON(const Json& json) {
   if (const Json* zone = member(json, "timeZone"); zone && zone->is_string()) {
     setTimeZone(zone->get<std::string>());
   }
+  readText(json, "language", language);
   return true;
 }
 

@@ -25,6 +25,7 @@
 //                              values are skipped
 //   "timeZone"                 IANA zone name ("Asia/Tokyo") of the tz       the process's
 //                              database: local times and dates use it        zone
+//   "language"                 the user's language code ("en", "zh-Hans")    "en"
 //
 // Main thread only, like the rest of the stand-in.
 #pragma once
@@ -60,6 +61,7 @@ struct UIDeviceSettings {
   std::vector<std::string> installedAppSchemes;
   // Empty: the process's own zone.
   std::string timeZone;
+  std::string language = "en";
 
   static UIDeviceSettings& current();
   static void resetForTesting();

@@ -10,7 +10,12 @@
 #include "host/WXSDKEngine.h"
 #include "host/WXSDKInstance.h"
 #include "host/WXView.h"
+#include "host/ZVLocalizable.h"
+#include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSNotification.h"
+#include "platform/foundation/NSNotificationCenter.h"
 #include "platform/objc/ClassBuilder.h"
+#include "platform/uikit/UIDeviceSettings.h"
 #include "platform/uikit/UIScreen.h"
 #include "tests/harness/TestApp.h"
 
@@ -236,6 +241,43 @@ TEST_F(WXComponentManagerTest, MalformedElementsAreRefused) {
   EXPECT_EQ(components().componentForRef("m")->isa(), WXComponent::class_())
       << "a registered class that is no component makes a plain one";
   EXPECT_EQ(WXSDKEngine::componentClass("n"), WXComponent::class_());
+}
+
+// A map's callout slot tells the map of every change to its children, with the children.
+TEST_F(WXComponentManagerTest, CalloutSlotChangesArePostedWithTheSlotsChildren) {
+  std::vector<std::vector<std::string>> posted;
+  auto token = NSNotificationCenter::defaultCenter().addObserverForName(
+      "ZVMapCustomCalloutUpdate", nullptr, [&posted](const Ref<NSNotification>& note) {
+        std::vector<std::string> refs;
+        auto children = std::dynamic_pointer_cast<NSArray>(note->object());
+        ASSERT_NE(children, nullptr);
+        for (const auto& child : children->objects())
+          refs.push_back(std::dynamic_pointer_cast<WXComponent>(child)->ref());
+        posted.push_back(refs);
+      });
+  ASSERT_EQ(create(Json{{"type", "cover-view"}, {"ref", "slot"}, {"attrs", {{"slot", "callout"}}}}),
+            "");
+  ASSERT_EQ(create(Json{{"type", "cover-view"}, {"ref", "other"}, {"attrs", {{"slot", "x"}}}}), "");
+  for (const char* ref : {"a", "b"}) {
+    ASSERT_EQ(create(Json{{"type", "div"}, {"ref", ref}, {"parent", "slot"}}), "");
+  }
+  ASSERT_EQ(create(Json{{"type", "div"}, {"ref", "c"}, {"parent", "other"}}), "");
+  EXPECT_EQ(components().updateComponent("b", Json{{"attrs", {{"markerId", 2}}}}), "");
+  EXPECT_EQ(components().updateComponent("c", Json{{"attrs", {{"markerId", 3}}}}), "");
+  EXPECT_EQ(components().removeComponent("a"), "");
+  NSNotificationCenter::defaultCenter().removeObserver(token);
+  using Refs = std::vector<std::string>;
+  EXPECT_EQ(posted, (std::vector<Refs>{{"a"}, {"a", "b"}, {"a", "b"}, {"b"}}));
+}
+
+TEST_F(WXComponentManagerTest, TheHostLanguageIsTheDevicesLanguageSetting) {
+  EXPECT_EQ(ZVLocalizable::getLocalizable(), "en");
+  UIDeviceSettings::current().applyJSON(Json{{"language", "zh-Hans"}});
+  EXPECT_EQ(ZVLocalizable::getLocalizable(), "zh-Hans");
+  UIDeviceSettings::current().applyJSON(Json{{"language", 5}});
+  EXPECT_EQ(ZVLocalizable::getLocalizable(), "zh-Hans");
+  UIDeviceSettings::resetForTesting();
+  EXPECT_EQ(ZVLocalizable::getLocalizable(), "en");
 }
 
 TEST(MVRNativePageLineTest, LinesAreCheckedBeforeTheyRun) {

@@ -1,0 +1,5 @@
+#include "plugins/location/nativemap/ZVMapContainerView.h"
+
+#include "platform/objc/ClassBuilder.h"
+
+OBJC_IMPLEMENT(ZVMapContainerView) {}
