@@ -63,8 +63,9 @@ std::string NXPlugin::resultWithDouble(double value) {
   return text;
 }
 
-// A page evaluates this answer as script, where older engines end a string literal at a raw
-// U+2028 or U+2029 (line terminators there, legal in JSON): they go escaped.
+// A page evaluates these answers as script, where older engines end a string literal at a raw
+// U+2028 or U+2029 (line terminators there, legal in JSON): they go escaped, wherever they sit
+// in the text (only strings can hold them).
 std::string NXPlugin::resultWithString(const std::string& value) {
   std::string text;
   JSONWriter::appendString(text, value);
@@ -76,7 +77,7 @@ std::string NXPlugin::resultWithArray(const Json& array) {
 }
 
 std::string NXPlugin::resultWithJSON(const Json& value) {
-  return JSONWriter::write(value);
+  return escapeLineSeparators(JSONWriter::write(value));
 }
 
 void NXPlugin::toCallback_withReslut(const std::string& callbackId, std::string resultJSON) const {

@@ -24,7 +24,7 @@ class KJNetConnection;
 // The connection is held weakly; it is kept alive only for the length of each delivery.
 class KJNetEventSink : public std::enable_shared_from_this<KJNetEventSink> {
  public:
-  static constexpr std::size_t kMostHeld = 1 << 20;
+  static constexpr std::size_t kMostHeld = 256 << 10;
 
   KJNetEventSink(std::weak_ptr<KJNetConnection> connection, std::uint64_t transfer)
       : connection_(std::move(connection)), transfer_(transfer) {}

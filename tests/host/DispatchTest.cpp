@@ -124,6 +124,10 @@ TEST(HostResult, SerialisesExactly) {
   // Line and paragraph separators would end a string literal in the page's script; an
   // ellipsis shares their first two bytes and stays.
   EXPECT_EQ(NXPlugin::resultWithString("a\u2028\u2029b…\u2028"), R"("a\u2028\u2029b…\u2028")");
+  // Objects and arrays carry them escaped too, in keys and nested values alike.
+  EXPECT_EQ(NXPlugin::resultWithJSON(Json{{"k\u2029", {"a\u2028…"}}}),
+            R"({"k\u2029":["a\u2028…"]})");
+  EXPECT_EQ(NXPlugin::resultWithArray(Json{"\u2028", 1}), R"(["\u2028",1])");
   EXPECT_EQ(NXPlugin::resultWithBool(false), "false");
   EXPECT_EQ(NXPlugin::resultWithArray(Json{{"k", 1}}), "[]");
 }

@@ -287,6 +287,10 @@ bool LoopbackHttpServer::answer(int fd, const Request& request) {
       if (!sendAll(fd, chunkOf(response.chunks[next]))) return false;
     }
     if (!waitForRelease()) return false;
+    for (std::size_t hold = 1; chunked && hold < response.holds && next < response.chunks.size();
+         ++hold, ++next) {
+      if (!sendAll(fd, chunkOf(response.chunks[next])) || !waitForRelease()) return false;
+    }
   }
   if (request.method == "HEAD") return !closeAfter;
   if (!chunked) return sendAll(fd, response.body) && !closeAfter;

@@ -46,6 +46,9 @@ class LoopbackHttpServer {
     Hold hold = Hold::none;
     // With Hold::afterHead, how many chunks of a chunked body go out before the hold.
     std::size_t chunksBeforeHold = 1;
+    // With Hold::afterHead and a chunked body, how many releases it waits for: the first after
+    // `chunksBeforeHold` chunks, each further one after one more chunk.
+    std::size_t holds = 1;
 
     static Response text(std::string body, std::string contentType = "text/plain; charset=utf-8");
     static Response redirect(int status, std::string location);

@@ -71,4 +71,25 @@ TEST(NXXHRResponseText, GrowsOneSharedTextChunkByChunk) {
   EXPECT_EQ(textOf(*gbk.json()), "a\xE4\xB8\xAD\\n");
 }
 
+// A download's text outgrows ordinary memory and moves into huge pages, reserved for an
+// announced length or not: every byte written before the move is still there after it.
+TEST(NXXHRResponseText, SharedTextKeepsItsBytesAcrossMovesIntoHugePages) {
+  for (const std::size_t reserved : {std::size_t{0}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(reserved);
+    MVRSharedText shared("{");
+    shared.reserve(reserved);
+    std::string expected = "{";
+    for (const std::size_t size :
+         {std::size_t{700} << 10, std::size_t{1500} << 10, std::size_t{2} << 20}) {
+      std::string piece(size, '\0');
+      for (std::size_t i = 0; i < size; ++i)
+        piece[i] = static_cast<char>('a' + (expected.size() + i) % 23);
+      shared.append(piece);
+      expected += piece;
+      ASSERT_EQ(shared.size(), expected.size());
+    }
+    EXPECT_EQ(textOf(shared), expected);
+  }
+}
+
 }  // namespace

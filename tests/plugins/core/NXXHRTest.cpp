@@ -11,7 +11,9 @@
 #include "host/MVRCoreAppFrame.h"
 #include "host/MVRPluginDispatcher.h"
 #include "host/MVRPluginResult.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NSHTTPCookieStorage.h"
+#include "platform/foundation/RunLoopClock.h"
 #include "tests/harness/TestApp.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -138,6 +140,17 @@ class XhrTest : public testing::Test {
     server_.release();
   }
 
+  // Once the request `id` has received `bytes` of its body, the clock moves `seconds` on;
+  // until then this looks again at every turn of the main loop.
+  void advanceWhenReceived(const std::string& id, long long bytes, double seconds) {
+    dispatch_async(dispatch_get_main_queue(), [this, id, bytes, seconds] {
+      const auto connection = plugin()->connectionFor(id);
+      if (connection != nullptr && connection->receivedLength() < bytes)
+        return advanceWhenReceived(id, bytes, seconds);
+      RunLoopClock::advance(seconds);
+    });
+  }
+
   Ref<NXXHR> plugin() {
     return std::dynamic_pointer_cast<NXXHR>(app_.frame()->pluginForFeature("XMLHttpRequest"));
   }
@@ -182,6 +195,23 @@ TEST_F(XhrTest, ReportsTheHeadEachChunkWithTheWholeTextThenTheEnd) {
     EXPECT_EQ(states("cb-" + c.path), c.states);
     EXPECT_EQ(plugin()->connectionFor(c.path), nullptr);  // gone after its final state
   }
+}
+
+TEST_F(XhrTest, HeldTextGoesWhenItsIntervalEnds) {
+  // The server stops after "one," and again after "two,": "two," comes within the first
+  // state's interval and is held until the clock reaches the interval's end; "three" comes
+  // within the next interval and goes just before the end.
+  Response paused = chunked({"one,", "two,", "three"}, "text/plain", Hold::afterHead);
+  paused.holds = 2;
+  server_.route("/paused", paused);
+  holdAfterFirstChunk("cb-/paused", [this] {
+    advanceWhenReceived("/paused", 8, NXXHRConnection::kChunkStateInterval);
+    holdAfterFirstChunk("cb-/paused");
+  });
+  request("/paused", "/paused");
+  EXPECT_EQ(states("cb-/paused"),
+            (Json{head(200, chunkedHeader("text/plain"), "ok", -1), chunk("one,", 4),
+                  chunk("one,two,", 8), chunk("one,two,three", 13), finished(13)}));
 }
 
 TEST_F(XhrTest, DecodesTheBodyWithTheChosenEncoding) {
