@@ -4,9 +4,13 @@ OBJC_IMPLEMENT(MACircle) {}
 
 Ref<MACircle> MACircle::circleWithCenterCoordinate(CLLocationCoordinate2D center, double radius) {
   auto circle = objc_new<MACircle>();
-  circle->setCoordinates({center});
-  circle->radius_ = radius > 0 ? radius : 0;
+  circle->setCircleWithCenterCoordinate_radius(center, radius);
   return circle;
+}
+
+void MACircle::setCircleWithCenterCoordinate_radius(CLLocationCoordinate2D center, double radius) {
+  setCoordinates({center});
+  radius_ = radius > 0 ? radius : 0;
 }
 
 MAMapRect MACircle::boundingMapRect() const {

@@ -7,6 +7,7 @@ class MACircle : public MAOverlay {
   OBJC_CLASS(MACircle, MAOverlay);
 
   static Ref<MACircle> circleWithCenterCoordinate(CLLocationCoordinate2D center, double radius);
+  void setCircleWithCenterCoordinate_radius(CLLocationCoordinate2D center, double radius);
   CLLocationCoordinate2D coordinate() const { return coordinates().front(); }
   double radius() const { return radius_; }
   MAMapRect boundingMapRect() const override;

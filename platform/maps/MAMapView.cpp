@@ -96,18 +96,44 @@ void MAMapView::setCenterCoordinate_animated(CLLocationCoordinate2D centre, bool
 
 void MAMapView::setZoomLevel_animated(double zoom, bool animated) {
   if (!std::isfinite(zoom)) return;
-  moveCamera(centre_, std::clamp(zoom, kMinZoomLevel, kMaxZoomLevel), animated);
+  moveCamera(centre_, clampZoom(zoom), animated);
+}
+
+double MAMapView::clampZoom(double zoom) const {
+  return std::clamp(zoom, minZoom_, maxZoom_);
+}
+
+void MAMapView::setMinZoomLevel(double zoom) {
+  if (!std::isfinite(zoom)) return;
+  minZoom_ = std::clamp(zoom, kMinZoomLevel, kMaxZoomLevel);
+  maxZoom_ = std::max(maxZoom_, minZoom_);
+  if (zoom_ < minZoom_) setZoomLevel(minZoom_);
+}
+
+void MAMapView::setMaxZoomLevel(double zoom) {
+  if (!std::isfinite(zoom)) return;
+  maxZoom_ = std::clamp(zoom, kMinZoomLevel, kMaxZoomLevel);
+  minZoom_ = std::min(minZoom_, maxZoom_);
+  if (zoom_ > maxZoom_) setZoomLevel(maxZoom_);
+}
+
+void MAMapView::setUserTrackingMode_animated(int mode, bool /*animated*/) {
+  if (mode >= MAUserTrackingModeNone && mode <= MAUserTrackingModeFollowWithHeading)
+    userTrackingMode_ = mode;
 }
 
 void MAMapView::setRotationDegree(double degrees) {
   if (!std::isfinite(degrees)) return;
+  UIDelegateTell(delegate(), "mapView:regionWillChangeAnimated:", me(), false);
   rotation_ = std::fmod(std::fmod(degrees, 360) + 360, 360);
-  updateAnnotationViews();
-  setNeedsDisplay();
+  finishRegionChange(false);
 }
 
 void MAMapView::setCameraDegree(double degrees) {
-  if (std::isfinite(degrees)) tilt_ = std::clamp(degrees, 0.0, 60.0);
+  if (!std::isfinite(degrees)) return;
+  UIDelegateTell(delegate(), "mapView:regionWillChangeAnimated:", me(), false);
+  tilt_ = std::clamp(degrees, 0.0, 60.0);
+  finishRegionChange(false);
 }
 
 void MAMapView::moveCamera(CLLocationCoordinate2D centre, double zoom, bool animated) {
@@ -188,7 +214,11 @@ MAMapRect MAMapView::visibleMapRect() const {
 }
 
 double MAMapView::metersPerPointForCurrentZoom() const {
-  return MAMetersPerMapPointAtLatitude(centre_.latitude) / pointsPerMapPoint();
+  return metersPerPointForZoomLevel(zoom_);
+}
+
+double MAMapView::metersPerPointForZoomLevel(double zoom) const {
+  return MAMetersPerMapPointAtLatitude(centre_.latitude) / std::exp2(zoom - 20);
 }
 
 void MAMapView::addAnnotation(const Ref<MAPointAnnotation>& annotation) {
@@ -196,6 +226,10 @@ void MAMapView::addAnnotation(const Ref<MAPointAnnotation>& annotation) {
       std::find(annotations_.begin(), annotations_.end(), annotation) != annotations_.end())
     return;
   annotations_.push_back(annotation);
+  WeakRef<MAMapView> weak = me();
+  annotation->setMoveObserver([weak] {
+    if (auto map = weak.lock()) map->updateAnnotationViews();
+  });
   updateAnnotationViews();
 }
 
@@ -203,6 +237,7 @@ void MAMapView::removeAnnotation(const Ref<MAPointAnnotation>& annotation) {
   auto found = std::find(annotations_.begin(), annotations_.end(), annotation);
   if (found == annotations_.end()) return;
   if (selected_ == annotation) deselectAnnotation_animated(annotation, false);
+  annotation->setMoveObserver(nullptr);
   recycle(annotation.get());
   annotations_.erase(found);
 }
@@ -289,6 +324,14 @@ void MAMapView::deselectAnnotation_animated(const Ref<MAPointAnnotation>& given,
 
 void MAMapView::showAnnotations_animated(const std::vector<Ref<MAPointAnnotation>>& annotations,
                                          bool animated) {
+  const CGSize size = bounds().size;
+  const double marginX = size.width * 0.1, marginY = size.height * 0.1;
+  showAnnotations_edgePadding_animated(annotations,
+                                       UIEdgeInsets{marginY, marginX, marginY, marginX}, animated);
+}
+
+void MAMapView::showAnnotations_edgePadding_animated(
+    const std::vector<Ref<MAPointAnnotation>>& annotations, UIEdgeInsets insets, bool animated) {
   std::vector<MAMapPoint> points;
   for (const auto& annotation : annotations) {
     if (annotation != nullptr) points.push_back(MAMapPointForCoordinate(annotation->coordinate()));
@@ -296,15 +339,23 @@ void MAMapView::showAnnotations_animated(const std::vector<Ref<MAPointAnnotation
   if (points.empty()) return;
   MAMapRect rect = MAMapRectBounding(points);
   double zoom = zoom_;
-  CGSize size = bounds().size;
+  const CGSize size = bounds().size;
+  const double width = std::max(size.width - insets.left - insets.right, 1.0);
+  const double height = std::max(size.height - insets.top - insets.bottom, 1.0);
   if (rect.width > 0 || rect.height > 0) {
-    double fit = std::min(rect.width > 0 ? size.width * 0.8 / rect.width : INFINITY,
-                          rect.height > 0 ? size.height * 0.8 / rect.height : INFINITY);
-    zoom = std::clamp(20 + std::floor(std::log2(fit)), kMinZoomLevel, kMaxZoomLevel);
+    double fit = std::min(rect.width > 0 ? width / rect.width : INFINITY,
+                          rect.height > 0 ? height / rect.height : INFINITY);
+    zoom = clampZoom(20 + std::floor(std::log2(fit)));
   }
-  moveCamera(
-      MACoordinateForMapPoint({rect.origin.x + rect.width / 2, rect.origin.y + rect.height / 2}),
-      zoom, animated);
+  // The padded area's centre lies off the view's centre by half the difference of the insets.
+  const double scale = std::exp2(zoom - 20);
+  const double shiftX =
+      std::isfinite(insets.left - insets.right) ? (insets.right - insets.left) / 2 : 0;
+  const double shiftY =
+      std::isfinite(insets.top - insets.bottom) ? (insets.bottom - insets.top) / 2 : 0;
+  moveCamera(MACoordinateForMapPoint({rect.origin.x + rect.width / 2 + shiftX / scale,
+                                      rect.origin.y + rect.height / 2 + shiftY / scale}),
+             zoom, animated);
 }
 
 std::vector<Ref<MAOverlay>> MAMapView::overlays() const {
@@ -319,6 +370,21 @@ void MAMapView::addOverlay_level(const Ref<MAOverlay>& overlay, int level) {
     if (placed.overlay == overlay) return;
   }
   overlays_.push_back({overlay, level});
+  setNeedsDisplay();
+}
+
+void MAMapView::insertOverlay_atIndex(const Ref<MAOverlay>& overlay, unsigned long index) {
+  insertOverlay_atIndex_level(overlay, index, MAOverlayLevelAboveLabels);
+}
+
+void MAMapView::insertOverlay_atIndex_level(const Ref<MAOverlay>& overlay, unsigned long index,
+                                            int level) {
+  if (overlay == nullptr) return;
+  for (const auto& placed : overlays_) {
+    if (placed.overlay == overlay) return;
+  }
+  overlays_.insert(overlays_.begin() + long(std::min<unsigned long>(index, overlays_.size())),
+                   {overlay, level});
   setNeedsDisplay();
 }
 
@@ -344,6 +410,12 @@ Ref<MAOverlayRenderer> MAMapView::rendererForOverlay(const Ref<MAOverlay>& overl
 
 void MAMapView::layoutSubviews() {
   updateAnnotationViews();
+  if (loaded_) return;
+  loaded_ = true;
+  WeakRef<MAMapView> weak = me();
+  dispatch_async(dispatch_get_main_queue(), [weak] {
+    if (auto map = weak.lock()) UIDelegateTell(map->delegate(), "mapViewDidFinishLoadingMap:", map);
+  });
 }
 
 void MAMapView::drawRect(CGRect rect) {
@@ -444,9 +516,13 @@ void MAMapView::touchesMoved_withEvent(const UITouchSet& touches, const Ref<UIEv
     double after = distanceBetween(now[0], now[1]);
     if (before > 0 && after > 0) {
       touchMoved_ = true;
-      zoom_ = std::clamp(zoom_ + std::log2(after / before), kMinZoomLevel, kMaxZoomLevel);
+      if (!zoomEnabled_) return;
+      beginGesture(true);
+      zoom_ = clampZoom(zoom_ + std::log2(after / before));
     }
   } else {
+    if (!scrollEnabled_ || !touchMoved_) return;
+    beginGesture(false);
     MAMapPoint from = mapPointForPoint(touchLast_[0]);
     MAMapPoint to = mapPointForPoint(now[0]);
     MAMapPoint centre = MAMapPointForCoordinate(centre_);
@@ -461,14 +537,28 @@ void MAMapView::touchesMoved_withEvent(const UITouchSet& touches, const Ref<UIEv
 
 void MAMapView::touchesEnded_withEvent(const UITouchSet& touches, const Ref<UIEvent>& event) {
   touchesMoved_withEvent(touches, event);
-  if (touchMoved_) {
-    UIDelegateTell(delegate(), "mapView:regionWillChangeAnimated:", me(), false);
+  if (gestureTold_) {
+    UIDelegateTell(delegate(),
+                   gestureZooms_ ? "mapView:mapDidZoomByUser:" : "mapView:mapDidMoveByUser:", me(),
+                   true);
     finishRegionChange(false);
+  } else if (touchMoved_) {
+    // A gesture that could not move the map (its kind is turned off) is no tap either.
   } else if (!touchStart_.empty()) {
     tapped(touchStart_[0]);
   }
   touchStart_.clear();
   touchLast_.clear();
+  gestureTold_ = false;
+}
+
+void MAMapView::beginGesture(bool zoom) {
+  if (gestureTold_) return;
+  gestureTold_ = true;
+  gestureZooms_ = zoom;
+  UIDelegateTell(delegate(), "mapView:regionWillChangeAnimated:", me(), false);
+  UIDelegateTell(delegate(),
+                 zoom ? "mapView:mapWillZoomByUser:" : "mapView:mapWillMoveByUser:", me(), true);
 }
 
 void MAMapView::tapped(CGPoint point) {
@@ -480,7 +570,7 @@ void MAMapView::tapped(CGPoint point) {
     return;
   }
   if (selected_ != nullptr) deselectAnnotation_animated(selected_, true);
-  if (Ref<MATouchPoi> poi = MABaseMap::poiAtPoint(*this, point)) {
+  if (Ref<MATouchPoi> poi = touchPOIEnabled_ ? MABaseMap::poiAtPoint(*this, point) : nullptr) {
     UIDelegateTell(delegate(), "mapView:didTouchPois:", me(), NSArray::arrayWithObjects({poi}));
     return;
   }

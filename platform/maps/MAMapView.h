@@ -9,6 +9,7 @@
 #include "platform/maps/MAGeometry.h"
 #include "platform/maps/MAOverlayRenderer.h"
 #include "platform/maps/MAPointAnnotation.h"
+#include "platform/uikit/UIKitTypes.h"
 #include "platform/uikit/UIView.h"
 
 // The map SDK's map view. The camera is a GCJ-02 centre, a zoom level (held within 3...19),
@@ -33,6 +34,12 @@ class MAMapView : public UIView {
   static constexpr double kAnnotationMargin = 60;
   enum OverlayLevel { MAOverlayLevelAboveRoads = 0, MAOverlayLevelAboveLabels = 1 };
   enum MapType { MAMapTypeStandard = 0, MAMapTypeSatellite = 1 };
+  enum UserTrackingMode {
+    MAUserTrackingModeNone = 0,
+    MAUserTrackingModeFollow = 1,
+    MAUserTrackingModeFollowWithHeading = 2
+  };
+  enum MapLanguage { MAMapLanguageZhCN = 0, MAMapLanguageEn = 1 };
 
   Ref<UIView> initWithFrame(CGRect frame) override;
   Ref<NSObject> delegate() const { return delegate_.lock(); }
@@ -58,6 +65,38 @@ class MAMapView : public UIView {
   void setShowTraffic(bool shows) { showTraffic_ = shows; }
   bool isRotateEnabled() const { return rotateEnabled_; }
   void setRotateEnabled(bool enabled) { rotateEnabled_ = enabled; }
+  // Gestures: one finger pans only while scrolling is on, two zoom only while zooming is on; a
+  // gesture tells the delegate "mapView:mapWillMoveByUser:" / "mapView:mapWillZoomByUser:"
+  // when it starts and the "Did" forms when it ends (YES: made by the user).
+  bool isZoomEnabled() const { return zoomEnabled_; }
+  void setZoomEnabled(bool enabled) { zoomEnabled_ = enabled; }
+  bool isScrollEnabled() const { return scrollEnabled_; }
+  void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+  bool isRotateCameraEnabled() const { return rotateCameraEnabled_; }
+  void setRotateCameraEnabled(bool enabled) { rotateCameraEnabled_ = enabled; }
+  // Off: a tap near a place reports the coordinate instead.
+  bool isTouchPOIEnabled() const { return touchPOIEnabled_; }
+  void setTouchPOIEnabled(bool enabled) { touchPOIEnabled_ = enabled; }
+  int userTrackingMode() const { return userTrackingMode_; }
+  void setUserTrackingMode_animated(int mode, bool animated);
+  // Recorded for the base map; the stand-in draws no buildings, labels or indoor plans.
+  bool isShowsBuildings() const { return showsBuildings_; }
+  void setShowsBuildings(bool shows) { showsBuildings_ = shows; }
+  bool isShowsLabels() const { return showsLabels_; }
+  void setShowsLabels(bool shows) { showsLabels_ = shows; }
+  bool isShowsIndoorMap() const { return showsIndoorMap_; }
+  void setShowsIndoorMap(bool shows) { showsIndoorMap_ = shows; }
+  bool isCustomMapStyleEnabled() const { return customMapStyleEnabled_; }
+  void setCustomMapStyleEnabled(bool enabled) { customMapStyleEnabled_ = enabled; }
+  const std::string& customMapStyleId() const { return customMapStyleId_; }
+  void setCustomMapStyleOptions(std::string styleId) { customMapStyleId_ = std::move(styleId); }
+  int mapLanguage() const { return mapLanguage_; }
+  void setMapLanguage(int language) { mapLanguage_ = language; }
+  // Within 3...19; the other bound follows when they would cross, and the zoom is held between.
+  double minZoomLevel() const { return minZoom_; }
+  void setMinZoomLevel(double zoom);
+  double maxZoomLevel() const { return maxZoom_; }
+  void setMaxZoomLevel(double zoom);
   bool showsUserLocation() const { return showsUserLocation_; }
   // On: the SDK location manager runs and every fix goes to the delegate as
   // "mapView:didUpdateUserLocation:updatingLocation:" (the GCJ-02 CLLocation, YES), every
@@ -77,6 +116,7 @@ class MAMapView : public UIView {
   MAMapPoint mapPointForPoint(CGPoint point) const;
   MAMapRect visibleMapRect() const;
   double metersPerPointForCurrentZoom() const;
+  double metersPerPointForZoomLevel(double zoom) const;
 
   const std::vector<Ref<MAPointAnnotation>>& annotations() const { return annotations_; }
   void addAnnotation(const Ref<MAPointAnnotation>& annotation);
@@ -89,12 +129,18 @@ class MAMapView : public UIView {
   // Zooms and centres so that every annotation shows.
   void showAnnotations_animated(const std::vector<Ref<MAPointAnnotation>>& annotations,
                                 bool animated);
+  // The same, fitting them inside the bounds less the insets.
+  void showAnnotations_edgePadding_animated(const std::vector<Ref<MAPointAnnotation>>& annotations,
+                                            UIEdgeInsets insets, bool animated);
 
   std::vector<Ref<MAOverlay>> overlays() const;
   void addOverlay(const Ref<MAOverlay>& overlay) {
     addOverlay_level(overlay, MAOverlayLevelAboveLabels);
   }
   void addOverlay_level(const Ref<MAOverlay>& overlay, int level);
+  // At `index` of the drawing order (0 first, drawn lowest; past the end: last), above labels.
+  void insertOverlay_atIndex(const Ref<MAOverlay>& overlay, unsigned long index);
+  void insertOverlay_atIndex_level(const Ref<MAOverlay>& overlay, unsigned long index, int level);
   void removeOverlay(const Ref<MAOverlay>& overlay);
   // The kept renderer, asking the delegate the first time; null without one.
   Ref<MAOverlayRenderer> rendererForOverlay(const Ref<MAOverlay>& overlay);
@@ -130,6 +176,8 @@ class MAMapView : public UIView {
   void drawScaleBar(CGContextRef context) const;
   void drawCompass(CGContextRef context) const;
   void tapped(CGPoint point);
+  void beginGesture(bool zoom);
+  double clampZoom(double zoom) const;
 
   WeakRef<NSObject> delegate_;
   CLLocationCoordinate2D centre_{39.915136, 116.403865};
@@ -155,4 +203,20 @@ class MAMapView : public UIView {
   std::vector<CGPoint> touchStart_;
   std::vector<CGPoint> touchLast_;
   bool touchMoved_ = false;
+  bool gestureZooms_ = false;
+  bool gestureTold_ = false;
+  bool loaded_ = false;
+  bool zoomEnabled_ = true;
+  bool scrollEnabled_ = true;
+  bool rotateCameraEnabled_ = true;
+  bool touchPOIEnabled_ = true;
+  int userTrackingMode_ = MAUserTrackingModeNone;
+  bool showsBuildings_ = true;
+  bool showsLabels_ = true;
+  bool showsIndoorMap_ = false;
+  bool customMapStyleEnabled_ = false;
+  std::string customMapStyleId_;
+  int mapLanguage_ = MAMapLanguageZhCN;
+  double minZoom_ = kMinZoomLevel;
+  double maxZoom_ = kMaxZoomLevel;
 };

@@ -25,7 +25,7 @@ class MAOverlayRenderer : public NSObject {
   // Updates asked for since the renderer was made: the cache's test hook.
   int updateCount() const { return updateCount_; }
 
-  void drawInContext(CGContextRef context, const MAMapView& map) const;
+  virtual void drawInContext(CGContextRef context, const MAMapView& map) const;
 
  protected:
   void setOverlay(Ref<MAOverlay> overlay) { overlay_ = std::move(overlay); }

@@ -1,0 +1,3 @@
+#include "plugins/location/nativemap/ZVAMapCircle.h"
+
+OBJC_IMPLEMENT(ZVAMapCircle) {}

@@ -1,0 +1,3 @@
+#include "plugins/location/nativemap/ZVAMapGroundOverlay.h"
+
+OBJC_IMPLEMENT(ZVAMapGroundOverlay) {}

@@ -1,0 +1,3 @@
+#include "plugins/location/nativemap/ZVAMapPolygon.h"
+
+OBJC_IMPLEMENT(ZVAMapPolygon) {}

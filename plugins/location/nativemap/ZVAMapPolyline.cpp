@@ -1,0 +1,3 @@
+#include "plugins/location/nativemap/ZVAMapPolyline.h"
+
+OBJC_IMPLEMENT(ZVAMapPolyline) {}
