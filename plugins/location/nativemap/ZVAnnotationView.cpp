@@ -54,6 +54,8 @@ Ref<ZVMapCalloutView> ZVAnnotationView::calloutView() {
     calloutView_ = objc_new<ZVMapCalloutView>();
     calloutView_->initWithFrame({});
     addTap(calloutView_, self(), "calloutViewDidClicked:");
+    // Asked for before it is laid out, an unlaid callout must not show at the view's corner.
+    calloutView_->setHidden(true);
     addSubview(calloutView_);
   }
   return calloutView_;

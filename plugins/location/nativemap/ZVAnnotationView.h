@@ -23,7 +23,7 @@ class ZVAnnotationView : public MAAnnotationView {
   static constexpr const char* kMarkerReuseIdentifier = "ZVAMapMarkerReuseIndentifier";
   static constexpr const char* kClusterReuseIdentifier = "ZVClusterAnnotationReuseID";
   static constexpr const char* kUserLocationReuseIdentifier = "userLocationStyleReuseIndetifier";
-  static constexpr const char* kDefaultIcon = "AMap.bundle/images/redPin.png";
+  static constexpr const char* kDefaultIcon = "AMap.bundle/images/redPin";
 
   Ref<MAAnnotationView> initWithAnnotation_reuseIdentifier(
       const Ref<MAPointAnnotation>& annotation, const std::string& reuseIdentifier) override;
