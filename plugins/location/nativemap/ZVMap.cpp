@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "host/MVRLOG.h"
 #include "host/WXConvert.h"
@@ -13,6 +14,7 @@
 #include "platform/objc/ClassBuilder.h"
 #include "plugins/location/NXLocationInfo.h"
 #include "plugins/location/nativemap/WXConvertZVMap.h"
+#include "plugins/location/nativemap/ZVAnnotationView.h"
 #include "plugins/location/nativemap/ZVExtend.h"
 
 namespace {
@@ -474,13 +476,84 @@ std::vector<Ref<ZVAMapMarker>> ZVMap::joinClusterMarkerList() {
   return list;
 }
 
-void ZVMap::updateJoinClusterMarkers() {}
+void ZVMap::updateJoinClusterMarkers() {
+  if (mapView_ == nullptr) return;
+  if (joinClusterMarkerList().empty()) return removeAllClusterAnnotations();
+  const MAMapRect rect = mapView_->visibleMapRect();
+  const double zoom = mapView_->zoomLevel();
+  const double distance = clusterGridSize_ * mapView_->metersPerPointForZoomLevel(zoom);
+  WeakRef<ZVMap> weak = me();
+  dispatch_async(mapQueue(), [weak, rect, zoom, distance] {
+    Ref<ZVMap> map = weak.lock();
+    if (map == nullptr) return;
+    std::vector<Ref<ZVClusterAnnotation>> found;
+    if (map->coordinateQuadTree_ != nullptr) {
+      found = map->coordinateQuadTree_->clusteredAnnotationsWithinMapRect_withDistance_andZoomLevel(
+          rect, distance, zoom);
+    }
+    dispatch_async(dispatch_get_main_queue(), [map = std::move(map), found = std::move(found)] {
+      if (map->mapView_ == nullptr) return;
+      // A cluster found again keeps the object on the map, with its id and any restyling.
+      // Equal clusters are counted, not merged: markers on one spot each show from zoom 19.
+      std::unordered_map<std::string, long> unmatched;
+      for (const Ref<ZVClusterAnnotation>& cluster : found) ++unmatched[cluster->equalityKey()];
+      std::vector<Ref<ZVClusterAnnotation>> gone;
+      for (const Ref<MAPointAnnotation>& shown : map->mapView_->annotations()) {
+        auto cluster = std::dynamic_pointer_cast<ZVClusterAnnotation>(shown);
+        if (cluster == nullptr) continue;
+        long& left = unmatched[cluster->equalityKey()];
+        if (left > 0) {
+          --left;
+        } else {
+          gone.push_back(cluster);
+        }
+      }
+      std::vector<Ref<ZVClusterAnnotation>> added;
+      for (const Ref<ZVClusterAnnotation>& cluster : found) {
+        long& left = unmatched[cluster->equalityKey()];
+        if (left > 0) {
+          --left;
+          added.push_back(cluster);
+        }
+      }
+      dispatch_async(dispatch_get_main_queue(), [map, added, gone] {
+        if (map->mapView_ == nullptr) return;
+        for (const auto& cluster : added) map->mapView_->addAnnotation(cluster);
+        for (const auto& cluster : gone) map->mapView_->removeAnnotation(cluster);
+      });
+    });
+  });
+}
 
-void ZVMap::updateClusterAnnotationStyleWithItem(const Json&) {}
+void ZVMap::updateClusterAnnotationStyleWithItem(const Json& item) {
+  const Json* id = field(item, "clusterId");
+  if (id == nullptr || mapView_ == nullptr) return;
+  const long clusterId = WXConvert::NSInteger(*id);
+  for (const Ref<MAPointAnnotation>& shown : mapView_->annotations()) {
+    auto cluster = std::dynamic_pointer_cast<ZVClusterAnnotation>(shown);
+    if (cluster == nullptr || cluster->clusterId() != clusterId) continue;
+    WXConvertZVMap::updateMarker_info_pixelScaleFactor(cluster->markerModel, item, weexInstance());
+    auto view = std::dynamic_pointer_cast<ZVAnnotationView>(mapView_->viewForAnnotation(cluster));
+    if (view != nullptr) view->updateInfo();
+    return;
+  }
+}
 
-void ZVMap::buildTreeWithMarkers(const std::vector<Ref<ZVAMapMarker>>&) {}
+void ZVMap::buildTreeWithMarkers(const std::vector<Ref<ZVAMapMarker>>& markers) {
+  if (coordinateQuadTree_ == nullptr) coordinateQuadTree_ = objc_new<ZVCoordinateQuadTree>();
+  coordinateQuadTree_->buildTreeWithMarkers(markers);
+}
 
-void ZVMap::removeAllClusterAnnotations() {}
+void ZVMap::removeAllClusterAnnotations() {
+  if (mapView_ == nullptr) return;
+  std::vector<Ref<ZVClusterAnnotation>> clusters;
+  for (const Ref<MAPointAnnotation>& shown : mapView_->annotations()) {
+    if (auto cluster = std::dynamic_pointer_cast<ZVClusterAnnotation>(shown)) {
+      clusters.push_back(cluster);
+    }
+  }
+  for (const auto& cluster : clusters) mapView_->removeAnnotation(cluster);
+}
 
 Json ZVMap::configMarkerCluster(const Json& options) {
   if (const Json* value = field(options, "enableDefaultStyle")) {

@@ -12,6 +12,7 @@
 #include "platform/maps/MAMapView.h"
 #include "plugins/location/nativemap/ZVAMapMarker.h"
 #include "plugins/location/nativemap/ZVAnnotationViewDelegate.h"
+#include "plugins/location/nativemap/ZVCoordinateQuadTree.h"
 #include "plugins/location/nativemap/ZVMapProtocol.h"
 #include "plugins/location/nativemap/ZVMapShapes.h"
 
@@ -118,6 +119,8 @@ class ZVMap : public NSObject, public ZVMapProtocol, public ZVAnnotationViewDele
   double clusterGridSize_ = 60;
   PageCallback markerClusterCreateCallback_;
   PageCallback markerClusterClickCallback_;
+  // Made by the first filing that leaves cluster-joined markers; confined to the map queue.
+  Ref<ZVCoordinateQuadTree> coordinateQuadTree_;
 
  private:
   struct Filing;
