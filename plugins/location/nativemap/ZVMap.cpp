@@ -75,7 +75,8 @@ OBJC_IMPLEMENT(ZVMap) {
           "mapView:didUpdateUserLocation:updatingLocation:")
       .method<&ZVMap::mapViewDidFinishLoadingMap>("mapViewDidFinishLoadingMap:")
       .method<&ZVMap::mapViewRequireLocationAuth>("mapViewRequireLocationAuth:")
-      .method<&ZVMap::mapView_rendererForOverlay>("mapView:rendererForOverlay:");
+      .method<&ZVMap::mapView_rendererForOverlay>("mapView:rendererForOverlay:")
+      .method<&ZVMap::mapView_viewForAnnotation>("mapView:viewForAnnotation:");
 }
 
 Ref<ZVMap> ZVMap::me() {
@@ -665,7 +666,65 @@ void ZVMap::annotationCalloutViewTapped(const Ref<ZVAMapMarker>& annotation) {
 }
 
 void ZVMap::annotationLabelTapped(const Ref<ZVAMapMarker>& annotation) {
-  if (annotation != nullptr) handleMapEvent_params("labeltap", markerEvent(annotation));
+  auto cluster = std::dynamic_pointer_cast<ZVClusterAnnotation>(annotation);
+  if (cluster == nullptr || cluster->count() < 2) {
+    if (annotation != nullptr) handleMapEvent_params("labeltap", markerEvent(annotation));
+    return;
+  }
+  _callback_clusterAnnotation(markerClusterClickCallback_, false, cluster);
+  if (!clusterZoomOnClick_ || mapView_ == nullptr) return;
+  std::vector<Ref<MAPointAnnotation>> markers(cluster->markers().begin(), cluster->markers().end());
+  mapView_->showAnnotations_animated(markers, true);
+}
+
+void ZVMap::_callback_clusterAnnotation(const PageCallback& callback, bool asList,
+                                        const Ref<ZVClusterAnnotation>& cluster) const {
+  if (!callback) return;
+  Json ids = Json::array();
+  for (const auto& marker : cluster->markers()) {
+    ids.push_back(marker->markerModel != nullptr ? marker->markerModel->_id : 0);
+  }
+  const Json description = {{"clusterId", cluster->clusterId()},
+                            {"center", coordinateJson(cluster->coordinate())},
+                            {"markerIds", ids}};
+  callback(asList ? Json{{"clusters", Json::array({description})}} : description, true);
+}
+
+Ref<MAAnnotationView> ZVMap::mapView_viewForAnnotation(Ref<MAMapView> mapView,
+                                                       Ref<MAPointAnnotation> annotation) {
+  auto marker = std::dynamic_pointer_cast<ZVAMapMarker>(annotation);
+  if (marker == nullptr || mapView == nullptr) return nullptr;
+  const char* identifier = ZVAnnotationView::kMarkerReuseIdentifier;
+  if (auto cluster = std::dynamic_pointer_cast<ZVClusterAnnotation>(marker)) {
+    if (cluster->markers().size() < 2) {
+      if (cluster->markers().empty()) return nullptr;
+      marker = cluster->markers().front();
+    } else {
+      if (!clusterEnableDefaultStyle_) {
+        _callback_clusterAnnotation(markerClusterCreateCallback_, true, cluster);
+      }
+      identifier = ZVAnnotationView::kClusterReuseIdentifier;
+    }
+  }
+  auto view = std::dynamic_pointer_cast<ZVAnnotationView>(
+      mapView->dequeueReusableAnnotationViewWithIdentifier(identifier));
+  if (view == nullptr) {
+    view = objc_new<ZVAnnotationView>();
+    view->initWithAnnotation_reuseIdentifier(marker, identifier);
+    view->setDelegate(me());
+  }
+  view->setAnnotation(marker);
+  view->setRealAnnotation(marker);
+  const Ref<WXComponent> previous = view->customCallout();
+  if (previous != nullptr && previous->isViewLoaded()) previous->view()->removeFromSuperview();
+  Ref<WXComponent> callout;
+  if (marker->markerModel != nullptr) {
+    auto found = customCallout_.find(std::to_string(marker->markerModel->_id));
+    if (found != customCallout_.end()) callout = found->second;
+  }
+  view->setCustomCallout(callout);
+  view->updateInfo();
+  return view;
 }
 
 void ZVMap::mapView_didSingleTappedAtCoordinate(Ref<MAMapView>, CLLocationCoordinate2D coordinate) {

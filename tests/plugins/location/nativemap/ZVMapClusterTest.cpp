@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/location/CLGeodesy.h"
+#include "plugins/location/nativemap/ZVAnnotationView.h"
 #include "plugins/location/nativemap/ZVClusterAnnotation.h"
 #include "tests/plugins/location/nativemap/ZVMapTestSupport.h"
 
@@ -84,6 +85,52 @@ TEST_F(ZVMapClusterTest, ARestyleItemReachesOnlyTheClusterItNames) {
   addMarkers({{"markers", {restyle(cluster->clusterId())}}, {"clear", false}});
   EXPECT_EQ(cluster->markerModel->alpha, 0.5);
   EXPECT_EQ(clusters()[0], cluster);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZVMapClusterTest, ClusterViewsAndTapsReachThePageCallbacks) {
+  std::vector<Json> created, clicked;
+  map_->configMarkerCluster({{"enableDefaultStyle", false}, {"zoomOnClick", false}});
+  map_->on_block("markerClusterCreate",
+                 [&](const Json& result, bool) { created.push_back(result); });
+  map_->on_block("markerClusterClick",
+                 [&](const Json& result, bool) { clicked.push_back(result); });
+  addMarkers(
+      {{"markers",
+        {joined(1, kLat, kLon), joined(2, kLat, kLon + 1e-5), joined(3, kLat, kLon + 0.0025)}}});
+  ASSERT_EQ(clusters().size(), 2u);
+  const Ref<ZVClusterAnnotation> pair = clusters()[0]->count() == 2 ? clusters()[0] : clusters()[1];
+  const Ref<ZVClusterAnnotation> single = clusters()[0] == pair ? clusters()[1] : clusters()[0];
+
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0]["clusters"][0]["clusterId"], pair->clusterId());
+  EXPECT_EQ(created[0]["clusters"][0]["markerIds"], Json::array({1, 2}));
+
+  auto pairView = std::dynamic_pointer_cast<ZVAnnotationView>(view_->viewForAnnotation(pair));
+  ASSERT_NE(pairView, nullptr);
+  EXPECT_EQ(pairView->reuseIdentifier(), ZVAnnotationView::kClusterReuseIdentifier);
+  auto singleView = std::dynamic_pointer_cast<ZVAnnotationView>(view_->viewForAnnotation(single));
+  ASSERT_NE(singleView, nullptr);
+  EXPECT_EQ(singleView->realAnnotation()->markerModel->_id, 3) << "one marker shows as itself";
+
+  const CLLocationCoordinate2D centre = view_->centerCoordinate();
+  const double zoom = view_->zoomLevel();
+  pairView->labelClicked();
+  app_.runUntilIdle();
+  ASSERT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(clicked[0]["markerIds"], Json::array({1, 2}));
+  EXPECT_NEAR(clicked[0]["center"]["latitude"].get<double>(), kLat, 1e-9);
+  EXPECT_EQ(view_->centerCoordinate().latitude, centre.latitude);
+  EXPECT_EQ(view_->zoomLevel(), zoom);
+  EXPECT_TRUE(events("labeltap").empty());
+
+  singleView->labelClicked();
+  ASSERT_EQ(events("labeltap").size(), 1u);
+  EXPECT_EQ(events("labeltap")[0]["markerId"], 3);
+  EXPECT_EQ(clicked.size(), 1u);
 }
 
 }  // namespace
