@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "host/MVRLOG.h"
 #include "host/WXConvert.h"
@@ -13,6 +14,7 @@
 #include "platform/objc/ClassBuilder.h"
 #include "plugins/location/NXLocationInfo.h"
 #include "plugins/location/nativemap/WXConvertZVMap.h"
+#include "plugins/location/nativemap/ZVAnnotationView.h"
 #include "plugins/location/nativemap/ZVExtend.h"
 
 namespace {
@@ -73,7 +75,8 @@ OBJC_IMPLEMENT(ZVMap) {
           "mapView:didUpdateUserLocation:updatingLocation:")
       .method<&ZVMap::mapViewDidFinishLoadingMap>("mapViewDidFinishLoadingMap:")
       .method<&ZVMap::mapViewRequireLocationAuth>("mapViewRequireLocationAuth:")
-      .method<&ZVMap::mapView_rendererForOverlay>("mapView:rendererForOverlay:");
+      .method<&ZVMap::mapView_rendererForOverlay>("mapView:rendererForOverlay:")
+      .method<&ZVMap::mapView_viewForAnnotation>("mapView:viewForAnnotation:");
 }
 
 Ref<ZVMap> ZVMap::me() {
@@ -474,13 +477,84 @@ std::vector<Ref<ZVAMapMarker>> ZVMap::joinClusterMarkerList() {
   return list;
 }
 
-void ZVMap::updateJoinClusterMarkers() {}
+void ZVMap::updateJoinClusterMarkers() {
+  if (mapView_ == nullptr) return;
+  if (joinClusterMarkerList().empty()) return removeAllClusterAnnotations();
+  const MAMapRect rect = mapView_->visibleMapRect();
+  const double zoom = mapView_->zoomLevel();
+  const double distance = clusterGridSize_ * mapView_->metersPerPointForZoomLevel(zoom);
+  WeakRef<ZVMap> weak = me();
+  dispatch_async(mapQueue(), [weak, rect, zoom, distance] {
+    Ref<ZVMap> map = weak.lock();
+    if (map == nullptr) return;
+    std::vector<Ref<ZVClusterAnnotation>> found;
+    if (map->coordinateQuadTree_ != nullptr) {
+      found = map->coordinateQuadTree_->clusteredAnnotationsWithinMapRect_withDistance_andZoomLevel(
+          rect, distance, zoom);
+    }
+    dispatch_async(dispatch_get_main_queue(), [map = std::move(map), found = std::move(found)] {
+      if (map->mapView_ == nullptr) return;
+      // A cluster found again keeps the object on the map, with its id and any restyling.
+      // Equal clusters are counted, not merged: markers on one spot each show from zoom 19.
+      std::unordered_map<std::string, long> unmatched;
+      for (const Ref<ZVClusterAnnotation>& cluster : found) ++unmatched[cluster->equalityKey()];
+      std::vector<Ref<ZVClusterAnnotation>> gone;
+      for (const Ref<MAPointAnnotation>& shown : map->mapView_->annotations()) {
+        auto cluster = std::dynamic_pointer_cast<ZVClusterAnnotation>(shown);
+        if (cluster == nullptr) continue;
+        long& left = unmatched[cluster->equalityKey()];
+        if (left > 0) {
+          --left;
+        } else {
+          gone.push_back(cluster);
+        }
+      }
+      std::vector<Ref<ZVClusterAnnotation>> added;
+      for (const Ref<ZVClusterAnnotation>& cluster : found) {
+        long& left = unmatched[cluster->equalityKey()];
+        if (left > 0) {
+          --left;
+          added.push_back(cluster);
+        }
+      }
+      dispatch_async(dispatch_get_main_queue(), [map, added, gone] {
+        if (map->mapView_ == nullptr) return;
+        for (const auto& cluster : added) map->mapView_->addAnnotation(cluster);
+        for (const auto& cluster : gone) map->mapView_->removeAnnotation(cluster);
+      });
+    });
+  });
+}
 
-void ZVMap::updateClusterAnnotationStyleWithItem(const Json&) {}
+void ZVMap::updateClusterAnnotationStyleWithItem(const Json& item) {
+  const Json* id = field(item, "clusterId");
+  if (id == nullptr || mapView_ == nullptr) return;
+  const long clusterId = WXConvert::NSInteger(*id);
+  for (const Ref<MAPointAnnotation>& shown : mapView_->annotations()) {
+    auto cluster = std::dynamic_pointer_cast<ZVClusterAnnotation>(shown);
+    if (cluster == nullptr || cluster->clusterId() != clusterId) continue;
+    WXConvertZVMap::updateMarker_info_pixelScaleFactor(cluster->markerModel, item, weexInstance());
+    auto view = std::dynamic_pointer_cast<ZVAnnotationView>(mapView_->viewForAnnotation(cluster));
+    if (view != nullptr) view->updateInfo();
+    return;
+  }
+}
 
-void ZVMap::buildTreeWithMarkers(const std::vector<Ref<ZVAMapMarker>>&) {}
+void ZVMap::buildTreeWithMarkers(const std::vector<Ref<ZVAMapMarker>>& markers) {
+  if (coordinateQuadTree_ == nullptr) coordinateQuadTree_ = objc_new<ZVCoordinateQuadTree>();
+  coordinateQuadTree_->buildTreeWithMarkers(markers);
+}
 
-void ZVMap::removeAllClusterAnnotations() {}
+void ZVMap::removeAllClusterAnnotations() {
+  if (mapView_ == nullptr) return;
+  std::vector<Ref<ZVClusterAnnotation>> clusters;
+  for (const Ref<MAPointAnnotation>& shown : mapView_->annotations()) {
+    if (auto cluster = std::dynamic_pointer_cast<ZVClusterAnnotation>(shown)) {
+      clusters.push_back(cluster);
+    }
+  }
+  for (const auto& cluster : clusters) mapView_->removeAnnotation(cluster);
+}
 
 Json ZVMap::configMarkerCluster(const Json& options) {
   if (const Json* value = field(options, "enableDefaultStyle")) {
@@ -592,7 +666,65 @@ void ZVMap::annotationCalloutViewTapped(const Ref<ZVAMapMarker>& annotation) {
 }
 
 void ZVMap::annotationLabelTapped(const Ref<ZVAMapMarker>& annotation) {
-  if (annotation != nullptr) handleMapEvent_params("labeltap", markerEvent(annotation));
+  auto cluster = std::dynamic_pointer_cast<ZVClusterAnnotation>(annotation);
+  if (cluster == nullptr || cluster->count() < 2) {
+    if (annotation != nullptr) handleMapEvent_params("labeltap", markerEvent(annotation));
+    return;
+  }
+  _callback_clusterAnnotation(markerClusterClickCallback_, false, cluster);
+  if (!clusterZoomOnClick_ || mapView_ == nullptr) return;
+  std::vector<Ref<MAPointAnnotation>> markers(cluster->markers().begin(), cluster->markers().end());
+  mapView_->showAnnotations_animated(markers, true);
+}
+
+void ZVMap::_callback_clusterAnnotation(const PageCallback& callback, bool asList,
+                                        const Ref<ZVClusterAnnotation>& cluster) const {
+  if (!callback) return;
+  Json ids = Json::array();
+  for (const auto& marker : cluster->markers()) {
+    ids.push_back(marker->markerModel != nullptr ? marker->markerModel->_id : 0);
+  }
+  const Json description = {{"clusterId", cluster->clusterId()},
+                            {"center", coordinateJson(cluster->coordinate())},
+                            {"markerIds", ids}};
+  callback(asList ? Json{{"clusters", Json::array({description})}} : description, true);
+}
+
+Ref<MAAnnotationView> ZVMap::mapView_viewForAnnotation(Ref<MAMapView> mapView,
+                                                       Ref<MAPointAnnotation> annotation) {
+  auto marker = std::dynamic_pointer_cast<ZVAMapMarker>(annotation);
+  if (marker == nullptr || mapView == nullptr) return nullptr;
+  const char* identifier = ZVAnnotationView::kMarkerReuseIdentifier;
+  if (auto cluster = std::dynamic_pointer_cast<ZVClusterAnnotation>(marker)) {
+    if (cluster->markers().size() < 2) {
+      if (cluster->markers().empty()) return nullptr;
+      marker = cluster->markers().front();
+    } else {
+      if (!clusterEnableDefaultStyle_) {
+        _callback_clusterAnnotation(markerClusterCreateCallback_, true, cluster);
+      }
+      identifier = ZVAnnotationView::kClusterReuseIdentifier;
+    }
+  }
+  auto view = std::dynamic_pointer_cast<ZVAnnotationView>(
+      mapView->dequeueReusableAnnotationViewWithIdentifier(identifier));
+  if (view == nullptr) {
+    view = objc_new<ZVAnnotationView>();
+    view->initWithAnnotation_reuseIdentifier(marker, identifier);
+    view->setDelegate(me());
+  }
+  view->setAnnotation(marker);
+  view->setRealAnnotation(marker);
+  const Ref<WXComponent> previous = view->customCallout();
+  if (previous != nullptr && previous->isViewLoaded()) previous->view()->removeFromSuperview();
+  Ref<WXComponent> callout;
+  if (marker->markerModel != nullptr) {
+    auto found = customCallout_.find(std::to_string(marker->markerModel->_id));
+    if (found != customCallout_.end()) callout = found->second;
+  }
+  view->setCustomCallout(callout);
+  view->updateInfo();
+  return view;
 }
 
 void ZVMap::mapView_didSingleTappedAtCoordinate(Ref<MAMapView>, CLLocationCoordinate2D coordinate) {

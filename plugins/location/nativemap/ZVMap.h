@@ -12,6 +12,7 @@
 #include "platform/maps/MAMapView.h"
 #include "plugins/location/nativemap/ZVAMapMarker.h"
 #include "plugins/location/nativemap/ZVAnnotationViewDelegate.h"
+#include "plugins/location/nativemap/ZVCoordinateQuadTree.h"
 #include "plugins/location/nativemap/ZVMapProtocol.h"
 #include "plugins/location/nativemap/ZVMapShapes.h"
 
@@ -106,6 +107,9 @@ class ZVMap : public NSObject, public ZVMapProtocol, public ZVAnnotationViewDele
   void mapViewDidFinishLoadingMap(Ref<MAMapView> mapView);
   void mapViewRequireLocationAuth(Ref<CLLocationManager> manager);
   Ref<MAOverlayRenderer> mapView_rendererForOverlay(Ref<MAMapView> mapView, Ref<MAOverlay> overlay);
+  // Marker views for page markers and clusters; none for other annotations.
+  Ref<MAAnnotationView> mapView_viewForAnnotation(Ref<MAMapView> mapView,
+                                                  Ref<MAPointAnnotation> annotation);
   const ZVMapShapes& shapes() const { return shapes_; }
 
  protected:
@@ -118,6 +122,8 @@ class ZVMap : public NSObject, public ZVMapProtocol, public ZVAnnotationViewDele
   double clusterGridSize_ = 60;
   PageCallback markerClusterCreateCallback_;
   PageCallback markerClusterClickCallback_;
+  // Made by the first filing that leaves cluster-joined markers; confined to the map queue.
+  Ref<ZVCoordinateQuadTree> coordinateQuadTree_;
 
  private:
   struct Filing;
@@ -131,6 +137,10 @@ class ZVMap : public NSObject, public ZVMapProtocol, public ZVAnnotationViewDele
   void regionChangeLater(bool begin);
   void raiseRegionChange(const char* type, const char* causedBy);
   Json markerEvent(const Ref<ZVAMapMarker>& marker) const;
+  // Sends a cluster callback with the cluster's id, centre and marker ids, alone or as the one
+  // entry of a "clusters" list.
+  void _callback_clusterAnnotation(const PageCallback& callback, bool asList,
+                                   const Ref<ZVClusterAnnotation>& cluster) const;
 
   Ref<MAMapView> mapView_;
   WeakRef<WXSDKInstance> weexInstance_;
