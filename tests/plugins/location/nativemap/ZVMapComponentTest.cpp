@@ -165,14 +165,14 @@ TEST_F(ZVMapComponentTest, AttributesGoToTheControllerAndTheMapFillsTheDefaultSi
   ASSERT_EQ(g_controller->attributes.size(), 1U);
   EXPECT_EQ(g_controller->attributes[0], (Json{{"latitude", 39.9}, {"longitude", 116.4}}));
   EXPECT_EQ(g_controller->weexInstance(), page_);
-  const double scale = page_->pixelScaleFactor();
-  EXPECT_DOUBLE_EQ(map->view()->frame().size.width, 300 * scale);
-  EXPECT_DOUBLE_EQ(map->view()->frame().size.height, 150 * scale);
+  // The host takes a component's default size one pixel to the point.
+  EXPECT_DOUBLE_EQ(map->view()->frame().size.width, 300);
+  EXPECT_DOUBLE_EQ(map->view()->frame().size.height, 150);
   EXPECT_EQ(
       components().updateComponent("m", {{"attrs", {{"scale", 12}}}, {"style", {{"height", 400}}}}),
       "");
   EXPECT_EQ(g_controller->attributes.back(), (Json{{"scale", 12}})) << "only what changed";
-  EXPECT_DOUBLE_EQ(g_controller->mapView->frame().size.height, 400 * scale);
+  EXPECT_DOUBLE_EQ(g_controller->mapView->frame().size.height, 400 * page_->pixelScaleFactor());
   ASSERT_EQ(map->view()->subviews().size(), 1U);
   EXPECT_EQ(map->view()->subviews()[0], g_controller->mapView);
 }
