@@ -88,7 +88,7 @@ void H5WEWebEngine::loadData(std::string bytes, std::string mimeType, std::strin
                              const std::string& baseURL) {
   const std::string url = baseURL.empty() ? "about:blank" : baseURL;
   push({url, Json(),
-        MVRPageLoader::Page{url, std::move(bytes), std::move(mimeType), std::move(charset)}});
+        MVRPageLoader::Page{url, std::move(bytes), std::move(mimeType), std::move(charset), {}}});
 }
 
 void H5WEWebEngine::push(Entry entry) {
@@ -173,9 +173,9 @@ void H5WEWebEngine::fetch(unsigned long generation) {
   auto owner = frame();
   const Entry& entry = entries_[index_];
   WeakRef<H5WEWebEngine> weak = std::static_pointer_cast<H5WEWebEngine>(shared_from_this());
-  auto arrive = [weak, generation](const std::optional<MVRPageLoader::Page>& page,
+  auto arrive = [weak, generation](std::optional<MVRPageLoader::Page> page,
                                    const std::string& error) {
-    if (auto engine = weak.lock()) engine->arrived(generation, page, error);
+    if (auto engine = weak.lock()) engine->arrived(generation, std::move(page), error);
   };
   if (entry.data) {
     dispatch_async(dispatch_get_main_queue(), [arrive, page = *entry.data] { arrive(page, ""); });
@@ -184,12 +184,12 @@ void H5WEWebEngine::fetch(unsigned long generation) {
   loader_->load(entry.url, entry.headers, owner->appContext(), std::move(arrive));
 }
 
-void H5WEWebEngine::arrived(unsigned long generation,
-                            const std::optional<MVRPageLoader::Page>& page,
+void H5WEWebEngine::arrived(unsigned long generation, std::optional<MVRPageLoader::Page> page,
                             const std::string& error) {
   if (generation != generation_) return;
   if (!page) return fail(error);
-  auto document = MVRHTMLDocument::fromBytes(page->bytes, page->mimeType, page->charset);
+  auto document = MVRHTMLDocument::fromBytes(page->bytes, page->mimeType, page->charset,
+                                             std::move(page->document));
   if (!document) return fail("the page is not text in its character set: " + page->url);
   if (auto owner = frame(); owner != nullptr && page->url != entries_[index_].url) {
     entries_[index_].url = page->url;

@@ -69,7 +69,7 @@ class H5WEWebEngine final : public MVRWebEngine {
   void navigate();
   void step(unsigned long generation, std::size_t step);
   void fetch(unsigned long generation);
-  void arrived(unsigned long generation, const std::optional<MVRPageLoader::Page>& page,
+  void arrived(unsigned long generation, std::optional<MVRPageLoader::Page> page,
                const std::string& error);
   void commit(MVRHTMLDocument document);
   void runPreloadScripts();

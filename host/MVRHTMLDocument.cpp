@@ -322,6 +322,9 @@ std::string_view tagName(std::string_view tag, TagNameBuffer& buffer) {
   }
   return {buffer.data(), length};
 }
+bool isHTMLType(const std::string& mimeType) {
+  return mimeType.empty() || lower(mimeType) == "text/html";
+}
 }  // namespace
 
 std::optional<std::string> MVRHTMLDocument::convert(std::string_view bytes, const std::string& from,
@@ -368,12 +371,25 @@ std::string MVRHTMLDocument::declaredCharset(std::string_view bytes) {
   return "";
 }
 
+// The page's charset: the response's, else (for HTML) its meta declaration, else UTF-8.
+std::string MVRHTMLDocument::sourceCharset(std::string_view bytes, bool html,
+                                           const std::string& charset) {
+  std::string from = charset.empty() && html ? declaredCharset(bytes) : charset;
+  return from.empty() ? "utf-8" : from;
+}
+
 std::optional<MVRHTMLDocument> MVRHTMLDocument::fromBytes(std::string_view bytes,
                                                           const std::string& mimeType,
                                                           const std::string& charset) {
-  const bool html = mimeType.empty() || lower(mimeType) == "text/html";
-  std::string from = charset.empty() && html ? declaredCharset(bytes) : charset;
-  if (from.empty()) from = "utf-8";
+  return fromBytes(bytes, mimeType, charset, MVRHTMLDocument());
+}
+
+std::optional<MVRHTMLDocument> MVRHTMLDocument::fromBytes(std::string_view bytes,
+                                                          const std::string& mimeType,
+                                                          const std::string& charset,
+                                                          MVRHTMLDocument partial) {
+  const bool html = isHTMLType(mimeType);
+  const std::string from = sourceCharset(bytes, html, charset);
   std::optional<std::string> converted;
   if (isUTF8Name(from)) {
     if (!isValidUTF8(bytes)) return std::nullopt;
@@ -382,12 +398,13 @@ std::optional<MVRHTMLDocument> MVRHTMLDocument::fromBytes(std::string_view bytes
     if (!converted) return std::nullopt;
   }
   const std::string_view text = converted ? std::string_view(*converted) : bytes;
-  MVRHTMLDocument document;
+  const bool begun = partial.reading_ && html && !converted;
+  MVRHTMLDocument document = begun ? std::move(partial) : MVRHTMLDocument();
   if (html) {
     // The text is never longer than the page; growing it step by step would copy it again
     // and again into fresh memory.
-    document.text_.reserve(text.size());
-    document.parseHTML(text);
+    if (!begun) document.text_.reserve(text.size());
+    document.parseHTML(text, true);
     if (document.text_.ends_with('\n')) document.text_.pop_back();
   } else {
     document.text_ = converted ? std::move(*converted) : std::string(text);
@@ -395,41 +412,74 @@ std::optional<MVRHTMLDocument> MVRHTMLDocument::fromBytes(std::string_view bytes
   return document;
 }
 
-void MVRHTMLDocument::parseHTML(std::string_view html) {
-  const char* const pageEnd = html.data() + html.size();
-  std::size_t at = 0;
-  while (at < html.size()) {
-    const std::size_t open = html.find('<', at);
-    appendText(html.substr(at, open == std::string_view::npos ? open : open - at), pageEnd);
-    if (open == std::string_view::npos) return;
-    if (html.substr(open).starts_with("<!--")) {
-      const std::size_t close = html.find("-->", open + 4);
-      at = close == std::string_view::npos ? html.size() : close + 3;
-      continue;
-    }
-    const std::size_t end = tagEnd(html, open);
-    if (end == std::string_view::npos) return;
-    const std::string_view tag = html.substr(open, end - open + 1);
-    TagNameBuffer buffer;
-    const std::string_view name = tagName(tag, buffer);
-    at = end + 1;
-    if (tag.starts_with("</")) {
-      if (isBlock(name)) breakLine();
-      continue;
-    }
-    if (name == "script" || name == "style" || name == "title" || name == "textarea") {
-      const std::size_t close = findClosing(html, at, name);
-      const std::string_view body = html.substr(at, close);
-      if (name == "title") title_ = plainText(body, pageEnd);
-      if (name == "style") styleSheets_ += std::string(body) + "\n";
-      if (name == "textarea") appendText(body, pageEnd);
-      if (close == std::string::npos) return;
-      at = tagEnd(html, at + close) == std::string_view::npos ? html.size()
-                                                              : tagEnd(html, at + close) + 1;
-      continue;
-    }
-    if (isBlock(name)) breakLine();
+void MVRHTMLDocument::readArrived(std::string_view page, const std::string& mimeType,
+                                  const std::string& charset, std::size_t expectedSize) {
+  if (!decided_) {
+    if (page.size() < kPrescanBytes) return;
+    decided_ = true;
+    const bool html = isHTMLType(mimeType);
+    reading_ = html && isUTF8Name(sourceCharset(page, html, charset));
+    if (reading_) text_.reserve(expectedSize);
   }
+  if (reading_) parseHTML(page, false);
+}
+
+// Reads on from read_ as far as the page's text and markup are complete; in a `whole` page,
+// what is cut short by its end is read as it stands.
+void MVRHTMLDocument::parseHTML(std::string_view html, bool whole) {
+  const char* const pageEnd = html.data() + html.size();
+  while (read_ < html.size()) {
+    const std::size_t open = html.find('<', read_);
+    if (open == std::string_view::npos && !whole) return;  // the text may go on
+    appendText(html.substr(read_, open == std::string_view::npos ? open : open - read_), pageEnd);
+    if (open == std::string_view::npos) {
+      read_ = html.size();
+      return;
+    }
+    read_ = open;
+    if (!readMarkup(html, whole)) return;
+  }
+}
+
+bool MVRHTMLDocument::readMarkup(std::string_view html, bool whole) {
+  const std::size_t open = read_;
+  // A comment's opening cut short is a tag without its end, so it waits like one.
+  if (html.substr(open).starts_with("<!--")) {
+    const std::size_t close = html.find("-->", open + 4);
+    if (close == std::string_view::npos && !whole) return false;
+    read_ = close == std::string_view::npos ? html.size() : close + 3;
+    return true;
+  }
+  const std::size_t end = tagEnd(html, open);
+  if (end == std::string_view::npos) return false;
+  const std::string_view tag = html.substr(open, end - open + 1);
+  TagNameBuffer buffer;
+  const std::string_view name = tagName(tag, buffer);
+  if (tag.starts_with("</")) {
+    read_ = end + 1;
+    if (isBlock(name)) breakLine();
+    return true;
+  }
+  if (name == "script" || name == "style" || name == "title" || name == "textarea")
+    return readRawText(html, end + 1, name, whole);
+  read_ = end + 1;
+  if (isBlock(name)) breakLine();
+  return true;
+}
+
+bool MVRHTMLDocument::readRawText(std::string_view html, std::size_t from, std::string_view name,
+                                  bool whole) {
+  const std::size_t close = findClosing(html, from, name);
+  const std::size_t closeEnd = close == std::string_view::npos ? close : tagEnd(html, from + close);
+  if (closeEnd == std::string_view::npos && !whole) return false;
+  const char* const pageEnd = html.data() + html.size();
+  const std::string_view body = html.substr(from, close);
+  if (name == "title") title_ = plainText(body, pageEnd);
+  if (name == "style") styleSheets_ += std::string(body) + "\n";
+  if (name == "textarea") appendText(body, pageEnd);
+  if (close == std::string_view::npos) return false;
+  read_ = closeEnd == std::string_view::npos ? html.size() : closeEnd + 1;
+  return true;
 }
 
 void MVRHTMLDocument::appendText(std::string_view raw, const char* readableEnd) {

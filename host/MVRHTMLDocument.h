@@ -15,6 +15,18 @@ class MVRHTMLDocument {
   static std::optional<MVRHTMLDocument> fromBytes(std::string_view bytes,
                                                   const std::string& mimeType,
                                                   const std::string& charset);
+  // The same, going on from `partial`, a document that readArrived began on a part of `bytes`.
+  static std::optional<MVRHTMLDocument> fromBytes(std::string_view bytes,
+                                                  const std::string& mimeType,
+                                                  const std::string& charset,
+                                                  MVRHTMLDocument partial);
+  // Reading a page while its bytes arrive, so that little is left to read once it is whole:
+  // `page` is the page so far, the same bytes and more at each call. A UTF-8 HTML page (by
+  // `mimeType`, `charset` or, once `page` is long enough to show it, its meta declaration) is
+  // read as far as its text and markup are complete; any other page waits for fromBytes.
+  // `expectedSize` (0 if unknown) is the whole page's.
+  void readArrived(std::string_view page, const std::string& mimeType, const std::string& charset,
+                   std::size_t expectedSize);
   // Converts between IANA character sets with iconv, strictly; nothing when a character does
   // not convert or the set is unknown.
   static std::optional<std::string> convert(std::string_view bytes, const std::string& from,
@@ -32,7 +44,12 @@ class MVRHTMLDocument {
   std::string takeText() { return std::move(text_); }
 
  private:
-  void parseHTML(std::string_view html);
+  static std::string sourceCharset(std::string_view bytes, bool html, const std::string& charset);
+  void parseHTML(std::string_view html, bool whole);
+  // The markup at read_; answers false where reading stops (until more of the page comes).
+  bool readMarkup(std::string_view html, bool whole);
+  // A script, style, title or textarea element's contents from `from` to its closing tag.
+  bool readRawText(std::string_view html, std::size_t from, std::string_view name, bool whole);
   // `raw` lies in the page, whose bytes up to `readableEnd` may be read past it.
   void appendText(std::string_view raw, const char* readableEnd);
   void breakLine();
@@ -41,4 +58,7 @@ class MVRHTMLDocument {
   std::string text_;
   std::string styleSheets_;
   bool pendingSpace_ = false;  // white space read that is written only before more text
+  std::size_t read_ = 0;       // bytes of the page read so far
+  bool decided_ = false;       // whether the page can be read while it arrives is known
+  bool reading_ = false;       // it can, and is
 };

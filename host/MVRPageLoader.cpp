@@ -47,8 +47,9 @@ void MVRPageLoader::load(const std::string& url, const Json& headers,
                          const Ref<MVRAppContext>& context, Completion completion) {
   cancel();
   completion_ = std::move(completion);
-  page_ = Page{url, "", "", ""};
-  if (url == "about:blank") return answerLater(Page{url, "", "text/html", "utf-8"}, "");
+  page_ = Page{url, "", "", "", {}};
+  expectedSize_ = 0;
+  if (url == "about:blank") return answerLater(Page{url, "", "text/html", "utf-8", {}}, "");
   if (hasScheme(url, "file:")) return loadFile(url, context);
   if (hasScheme(url, "http://") || hasScheme(url, "https://")) return loadRemote(url, headers);
   answerLater(std::nullopt, "unsupported URL: " + url);
@@ -73,7 +74,7 @@ void MVRPageLoader::loadFile(const std::string& url, const Ref<MVRAppContext>& c
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   if (bytes.size() > limit) return answerLater(std::nullopt, "page larger than the limit: " + url);
   std::string mime = KJPathUtil::getMimeTypeFromPath(path);
-  answerLater(Page{url, std::move(bytes), mime.empty() ? "text/html" : mime, ""}, "");
+  answerLater(Page{url, std::move(bytes), mime.empty() ? "text/html" : mime, "", {}}, "");
 }
 
 void MVRPageLoader::loadRemote(const std::string& url, const Json& headers) {
@@ -94,17 +95,18 @@ void MVRPageLoader::answerLater(std::optional<Page> page, std::string error) {
   auto self = std::static_pointer_cast<MVRPageLoader>(shared_from_this());
   WeakRef<MVRPageLoader> weak = self;
   dispatch_async(dispatch_get_main_queue(), [weak, generation = generation_, page = std::move(page),
-                                             error = std::move(error)] {
+                                             error = std::move(error)]() mutable {
     auto loader = weak.lock();
-    if (loader != nullptr && loader->generation_ == generation) loader->answer(page, error);
+    if (loader != nullptr && loader->generation_ == generation)
+      loader->answer(std::move(page), error);
   });
 }
 
-void MVRPageLoader::answer(const std::optional<Page>& page, const std::string& error) {
+void MVRPageLoader::answer(std::optional<Page> page, const std::string& error) {
   Completion completion = std::move(completion_);
   completion_ = nullptr;
   connection_ = nullptr;
-  if (completion) completion(page, error);
+  if (completion) completion(std::move(page), error);
 }
 
 void MVRPageLoader::netConnection_didReceiveResponse(const Ref<KJNetConnection>&,
@@ -117,13 +119,17 @@ void MVRPageLoader::netConnection_didReceiveResponse(const Ref<KJNetConnection>&
   page_.charset = MVRHTMLDocument::charsetOfContentType(contentType);
   // Growing the body by doubling would copy it again at every step.
   const long long length = response->expectedContentLength();
-  if (length > 0 && static_cast<std::uint64_t>(length) <= maxBytes())
-    page_.bytes.reserve(static_cast<std::size_t>(length));
+  if (length > 0 && static_cast<std::uint64_t>(length) <= maxBytes()) {
+    expectedSize_ = static_cast<std::size_t>(length);
+    page_.bytes.reserve(expectedSize_);
+  }
 }
 
+// The page is read as it comes, while the rest of it is still on its way.
 void MVRPageLoader::netConnection_didReceiveData(const Ref<KJNetConnection>&,
                                                  const std::string& data) {
   page_.bytes += data;
+  page_.document.readArrived(page_.bytes, page_.mimeType, page_.charset, expectedSize_);
 }
 
 void MVRPageLoader::netConnectionFinished(const Ref<KJNetConnection>&) {

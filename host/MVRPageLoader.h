@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "host/MVRHTMLDocument.h"
 #include "host/net/KJNetConnection.h"
 
 class MVRAppContext;
@@ -23,9 +24,11 @@ class MVRPageLoader : public NSObject, public KJNetConnectionDelegate {
     std::string bytes;
     std::string mimeType;
     std::string charset;  // from the response, else empty
+    // As far as it was read while it arrived (see MVRHTMLDocument::readArrived).
+    MVRHTMLDocument document;
   };
   // A page, or the reason it could not be had.
-  using Completion = std::function<void(const std::optional<Page>& page, const std::string& error)>;
+  using Completion = std::function<void(std::optional<Page> page, const std::string& error)>;
 
   static constexpr std::uint64_t kDefaultMaxBytes = std::uint64_t{16} << 20;
   static constexpr double kDefaultTimeoutSeconds = 60;
@@ -49,10 +52,11 @@ class MVRPageLoader : public NSObject, public KJNetConnectionDelegate {
   void loadRemote(const std::string& url, const Json& headers);
   // Answers on a later turn, unless cancelled or replaced before then.
   void answerLater(std::optional<Page> page, std::string error);
-  void answer(const std::optional<Page>& page, const std::string& error);
+  void answer(std::optional<Page> page, const std::string& error);
 
   Completion completion_;
   unsigned long generation_ = 0;
   Ref<KJNetConnection> connection_;
   Page page_;
+  std::size_t expectedSize_ = 0;  // the body's announced length, else 0
 };

@@ -104,4 +104,33 @@ TEST(HTMLDocumentTest, TextStopsAreFoundAtEveryOffsetOfARun) {
   }
 }
 
+// A page read while it arrives, cut anywhere (inside a tag, a comment, a reference, a raw-text
+// element or its closing tag), gives the same document as the page read whole; a page whose
+// meta declaration names another charset waits and is converted whole.
+TEST(HTMLDocumentTest, APageReadWhileItArrivesMatchesThePageReadWhole) {
+  const std::string body =
+      "<p class=\"a>b\">one &amp; two</p><!-- a <p> comment --><TITLE>T &lt;1&gt;</tItle>"
+      "<style>p { x: 1 }</style><script>if (a </b) {}</script><textarea> t  a </textarea>"
+      "<br/>caf\xc3\xa9 &#x20AC;&nbsp;three<b>four</b> five  six\t</div>";
+  std::string padding = "<p>";
+  while (padding.size() < 1100) padding += "word ";
+  for (const std::string& head :
+       {std::string("<meta charset=\"utf-8\">"), std::string("<meta charset=\"iso-8859-1\">")}) {
+    const std::string page = head + padding + "</p>" + body;
+    const auto whole = MVRHTMLDocument::fromBytes(page, "text/html", "");
+    ASSERT_TRUE(whole);
+    for (std::size_t cut = 1000; cut < page.size(); ++cut) {
+      MVRHTMLDocument partial;
+      partial.readArrived(std::string_view(page).substr(0, cut), "text/html", "", page.size());
+      partial.readArrived(std::string_view(page).substr(0, (cut + page.size()) / 2), "text/html",
+                          "", page.size());
+      const auto read = MVRHTMLDocument::fromBytes(page, "text/html", "", std::move(partial));
+      ASSERT_TRUE(read) << cut;
+      EXPECT_EQ(read->text(), whole->text()) << cut;
+      EXPECT_EQ(read->title(), whole->title()) << cut;
+      EXPECT_EQ(read->styleSheets(), whole->styleSheets()) << cut;
+    }
+  }
+}
+
 }  // namespace
