@@ -109,7 +109,8 @@ void ZVAnnotationView::cancelIconDownload() {
 
 Ref<UIImage> ZVAnnotationView::scaled(const Ref<UIImage>& image, const ZVMapMarkerModel& model) {
   if (model.width == 0 || model.height == 0) return image;
-  Ref<UIImage> resized = WXConvertZVMap::resizeWithImage_scaleSize(image, {model.width, model.height});
+  Ref<UIImage> resized =
+      WXConvertZVMap::resizeWithImage_scaleSize(image, {model.width, model.height});
   return resized != nullptr ? resized : image;
 }
 
