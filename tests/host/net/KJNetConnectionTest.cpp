@@ -223,6 +223,9 @@ TEST_F(NetTest, DeliversHeldBackDataWhileTheServerPauses) {
   exchange->connection->start();
   waitFor([&] { return exchange->delegate->body == "first,second,"; });
   EXPECT_TRUE(exchange->connection->isRunning());
+  // The client can read both chunks before the server reaches its hold; a release before that
+  // would be missed and the server would wait for ever.
+  waitFor([&] { return server_.heldCount() == 1; });
   server_.release();
   waitFor([&] { return exchange->delegate->done; });
   EXPECT_EQ(exchange->delegate->body, "first,second,third");
