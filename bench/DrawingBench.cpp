@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/BenchDrawing.h"
+#include "bench/BenchPictures.h"
 #include "bench/BenchReport.h"
 #include "bench/BenchTiming.h"
 #include "host/NXNativeView.h"
@@ -235,24 +236,10 @@ void drawingRows() {
                     "ms");
 }
 
-// A smooth colour field with sensor-like noise, as a photo is to a codec.
 bool writePhoto(const fs::path& path, int width, int height) {
-  VipsImage* base = vips_image_new();
-  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(base), 8));
-  bool ok = vips_xyz(&t[0], width, height, nullptr) == 0 &&
-            vips_extract_band(t[0], &t[1], 0, nullptr) == 0 &&
-            vips_extract_band(t[0], &t[2], 1, nullptr) == 0 &&
-            vips_linear1(t[1], &t[3], 255.0 / width, 0, nullptr) == 0 &&
-            vips_linear1(t[2], &t[4], 255.0 / height, 0, nullptr) == 0 &&
-            vips_gaussnoise(&t[5], width, height, "mean", 128.0, "sigma", 12.0, nullptr) == 0;
-  if (ok) {
-    VipsImage* bands[] = {t[3], t[4], t[5]};
-    ok = vips_bandjoin(bands, &t[6], 3, nullptr) == 0 &&
-         vips_cast_uchar(t[6], &t[7], nullptr) == 0 &&
-         vips_pngsave(t[7], path.c_str(), nullptr) == 0;
-  }
-  g_object_unref(base);
-  return ok;
+  return writeCameraLikePicture(width, height, [&](VipsImage* picture) {
+    return vips_pngsave(picture, path.c_str(), nullptr) == 0;
+  });
 }
 
 bool run(const std::string& command) {
